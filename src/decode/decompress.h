@@ -1,0 +1,18 @@
+// Expansion of one compressed blob of the return data.
+#pragma once
+
+#include <cstdint>
+
+#include "decode/byte_buffer.h"
+
+namespace lx {
+
+// The largest block: output positions and distances are 16-bit.
+inline constexpr uint32_t kMaxBlockSize = 65535;
+
+// Appends one 0x00 byte to the source, then expands it into the destination
+// (capacity = expectedSize, length 0). Returns the bytes produced, or -1 for an
+// invalid block. Allocates nothing.
+int32_t DecompressBlock(ByteBuffer& source, ByteBuffer& destination, uint32_t expectedSize);
+
+}  // namespace lx

@@ -1,0 +1,2 @@
+target_sources(lximport_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/memory_reader.cpp)
