@@ -7,11 +7,14 @@
 #include <memory>
 #include <string_view>
 
+#include "returnfile/return_header.h"
+
 namespace lx {
 
-inline constexpr uint32_t kReturnHeaderSize = 384;
 // Spare bytes after the body in its allocation, zeroed.
 inline constexpr uint32_t kBodySpare = 16;
+// The body length is a 32-bit number, and its allocation adds the spare bytes.
+inline constexpr uint32_t kMaxBodySize = UINT32_MAX - kBodySpare;
 
 struct ReturnFile {
   std::unique_ptr<uint8_t[]> body;  // size + kBodySpare bytes

@@ -1,0 +1,29 @@
+// The secrets of one opening of a return file: the copy of the header (whose
+// key block is the body key in the clear when the file is not protected), the
+// two keyed cipher states and the decrypted key block. OpenReturnFile wipes them on every path before it
+// returns; this overload takes their storage from the caller so that a test can
+// see the wipe.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "returnfile/cipher.h"
+#include "returnfile/return_file.h"
+#include "returnfile/return_header.h"
+
+namespace lx {
+
+struct OpeningSecrets {
+  ReturnHeader header;
+  CipherState bodyState;
+  CipherState passwordState;
+  uint8_t keyBlock[kKeyBlockSize];
+};
+
+// OpenReturnFile with the secrets kept in `secrets`, which reads all zero when
+// the call returns.
+int OpenReturnFile(ReturnFile& file, const char* path, std::string_view password,
+                   bool* wrongPassword, bool* swappedMagic, OpeningSecrets& secrets);
+
+}  // namespace lx
