@@ -16,8 +16,12 @@ int ttWriteStr(ConversionContext& ctx, const char* text, int32_t line, uint16_t 
 int ttWriteNum(ConversionContext& ctx, double value, int32_t line, uint16_t targetCopy);
 
 // Readers. Names are 8-character FieldNames; any other length is never found.
+// Clears *found; 0 while no value table or name table has been loaded, else 1,
+// with *found set and *value stored when the field has a value at the copy.
 int LookupNumber(ConversionContext& ctx, std::string_view name, bool* found, int32_t* value,
                  int32_t copy);
+// LookupNumber into a kept value's flag and number.
+int LookupStored(ConversionContext& ctx, std::string_view name, StoredValue& into, int32_t copy);
 const std::string* LookupText(ConversionContext& ctx, std::string_view name);
 const std::string* LookupTextAt(ConversionContext& ctx, std::string_view name, int32_t copy);
 int FieldPresent(ConversionContext& ctx, std::string_view name, int32_t copy, bool* present);

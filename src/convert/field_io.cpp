@@ -1,0 +1,169 @@
+// The readers and writers over the field index of the selected form.
+//
+// Before the first selection that loaded a value table and a name table (the
+// loaded flags are never cleared again) nothing is found: the text and check
+// writers then write nothing and succeed, while the number readers and writers
+// fail, which ends the converter that called them.
+#include "convert/field_io.h"
+
+#include <array>
+#include <cstring>
+
+namespace lx {
+namespace {
+
+constexpr char kCheckMark[] = "X";
+constexpr char kClearedBox[] = " ";
+
+bool NumbersLoaded(const FieldIndex& index) {
+  return index.valuesLoaded() && index.namesLoaded();
+}
+
+// The field's value at the copy: true only when the name is in the name table
+// and FindValue gives a value. Checking the name first keeps kNoField from
+// being looked up as if it were a field number.
+bool ValueOf(const FieldIndex& index, std::string_view name, int32_t copy, int32_t* value) {
+  if (!NumbersLoaded(index)) return false;
+  const uint32_t field = index.FieldNumberOf(name);
+  if (field == kNoField) return false;
+  const int32_t found = index.FindValue(field, copy);
+  if (found == kNoValue) return false;
+  *value = found;
+  return true;
+}
+
+const std::string* TextOf(const FieldIndex& index, std::string_view name, int32_t copy) {
+  if (!index.textsLoaded()) return nullptr;
+  int32_t value = 0;
+  if (!ValueOf(index, name, copy, &value)) return nullptr;
+  return index.FindText(value);
+}
+
+// Nine digits and nothing else: a ZIP code with its four-digit extension.
+bool IsNineDigitZip(const std::string& text) {
+  if (text.size() != 9) return false;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+int ttWriteStr(ConversionContext& ctx, const char* text, int32_t line, uint16_t targetCopy) {
+  ctx.trace.LineText(line, text, targetCopy);
+  ctx.trace.LabelNumber("\tttWriteStr(): ", line);
+  return ctx.api.writeStr(text, line, targetCopy);
+}
+
+int ttWriteNum(ConversionContext& ctx, double value, int32_t line, uint16_t targetCopy) {
+  ctx.trace.LabelNumber("\tttWriteNum(): ", line);
+  ctx.trace.LineNumber(line, value, targetCopy);
+  return ctx.api.writeNum(value, line, targetCopy);
+}
+
+int LookupNumber(ConversionContext& ctx, std::string_view name, bool* found, int32_t* value,
+                 int32_t copy) {
+  if (found != nullptr) *found = false;
+  if (!NumbersLoaded(ctx.index)) return 0;
+  int32_t stored = 0;
+  if (ValueOf(ctx.index, name, copy, &stored)) {
+    if (value != nullptr) *value = stored;
+    if (found != nullptr) *found = true;
+  }
+  return 1;
+}
+
+int LookupStored(ConversionContext& ctx, std::string_view name, StoredValue& into, int32_t copy) {
+  return LookupNumber(ctx, name, &into.found, &into.value, copy);
+}
+
+const std::string* LookupText(ConversionContext& ctx, std::string_view name) {
+  return TextOf(ctx.index, name, 0);
+}
+
+const std::string* LookupTextAt(ConversionContext& ctx, std::string_view name, int32_t copy) {
+  return TextOf(ctx.index, name, copy);
+}
+
+int FieldPresent(ConversionContext& ctx, std::string_view name, int32_t copy, bool* present) {
+  if (present == nullptr) return 0;
+  int32_t value = 0;
+  *present = ValueOf(ctx.index, name, copy, &value);
+  return 1;
+}
+
+int FieldHasValue(ConversionContext& ctx, int32_t copy, std::string_view name) {
+  const FieldIndex& index = ctx.index;
+  if (!NumbersLoaded(index)) return 0;
+  const uint32_t field = index.FieldNumberOf(name);
+  if (field == kNoField) return 0;
+  const int32_t entry = index.FindValueEntry(field, copy);
+  return entry != kNoValue && entry != kUnflaggedEntry ? 1 : 0;
+}
+
+int CopyText(ConversionContext& ctx, std::string_view name, int32_t line, int32_t copy,
+             uint16_t targetCopy) {
+  const std::string* text = TextOf(ctx.index, name, copy);
+  if (text == nullptr) return 1;
+  return ttWriteStr(ctx, text->c_str(), line, targetCopy);
+}
+
+int CopyZip(ConversionContext& ctx, std::string_view name, int32_t line, int32_t copy,
+            uint16_t targetCopy) {
+  const std::string* text = TextOf(ctx.index, name, copy);
+  if (text == nullptr) return 1;
+  if (!IsNineDigitZip(*text)) return ttWriteStr(ctx, text->c_str(), line, targetCopy);
+  // "123456789" becomes "12345-6789": 10 characters and the terminator.
+  std::array<char, 16> zip{};
+  std::memcpy(zip.data(), text->data(), 5);
+  zip[5] = '-';
+  std::memcpy(zip.data() + 6, text->data() + 5, 4);
+  return ttWriteStr(ctx, zip.data(), line, targetCopy);
+}
+
+int CopyCheck(ConversionContext& ctx, std::string_view name, int32_t line, int32_t copy,
+              uint16_t targetCopy) {
+  int32_t value = 0;
+  if (!ValueOf(ctx.index, name, copy, &value)) return 1;
+  return ttWriteStr(ctx, kCheckMark, line, targetCopy);
+}
+
+int CopyCheckFlag(ConversionContext& ctx, std::string_view name, int32_t line, int32_t copy,
+                  uint16_t targetCopy, bool* wrote) {
+  if (wrote == nullptr) return 0;
+  *wrote = false;
+  int32_t value = 0;
+  if (!ValueOf(ctx.index, name, copy, &value)) return 1;
+  *wrote = true;
+  return ttWriteStr(ctx, kCheckMark, line, targetCopy);
+}
+
+int CopyCheckOrBlank(ConversionContext& ctx, std::string_view name, int32_t line, int32_t copy,
+                     uint16_t targetCopy) {
+  if (!NumbersLoaded(ctx.index)) return 1;
+  int32_t value = 0;
+  const bool has = ValueOf(ctx.index, name, copy, &value);
+  return ttWriteStr(ctx, has ? kCheckMark : kClearedBox, line, targetCopy);
+}
+
+int CopyNumber(ConversionContext& ctx, std::string_view name, int32_t line, int32_t copy,
+               uint16_t targetCopy, uint32_t divisor) {
+  if (!NumbersLoaded(ctx.index)) return 0;
+  int32_t value = 0;
+  if (!ValueOf(ctx.index, name, copy, &value)) return 1;
+  return ttWriteNum(ctx, static_cast<double>(value) / static_cast<double>(divisor), line,
+                    targetCopy);
+}
+
+int CopyNumberOrZero(ConversionContext& ctx, std::string_view name, int32_t line, int32_t copy,
+                     uint16_t targetCopy, uint32_t divisor) {
+  if (!NumbersLoaded(ctx.index)) return 0;
+  int32_t value = 0;
+  const double written = ValueOf(ctx.index, name, copy, &value)
+                             ? static_cast<double>(value) / static_cast<double>(divisor)
+                             : 0.0;
+  return ttWriteNum(ctx, written, line, targetCopy);
+}
+
+}  // namespace lx

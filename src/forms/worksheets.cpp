@@ -1,0 +1,54 @@
+// The worksheet readers at the head of the schedule: they write nothing and
+// keep values in the context for the converters that run after them.
+#include "convert/field_io.h"
+#include "forms/converters.h"
+
+namespace lx {
+namespace {
+
+// A PIN text is kept only when it fits the kept-text limit; a missing or a
+// longer text leaves the kept value as it was.
+void KeepPin(ConversionContext& ctx, std::string_view name, StoredText& into) {
+  const std::string* text = LookupTextAt(ctx, name, 0);
+  if (text == nullptr || text->size() > StoredText::kMaxKeptText) return;
+  into.text = *text;
+  into.present = true;
+}
+
+}  // namespace
+
+int ReadFEFHDSUM(ConversionContext& ctx) {
+  KeepPin(ctx, "PTPIN   ", ctx.kept.TaxpayerPinText);
+  KeepPin(ctx, "STPIN   ", ctx.kept.SpousePinText);
+  return 1;
+}
+
+int ReadSREFTXBP(ConversionContext& ctx) {
+  StoredValue refund;
+  const int result = LookupStored(ctx, "REFNET  ", refund, 0);
+  if (result != 0 && refund.found) {
+    ctx.kept.StoredREFNET.present = true;
+    ctx.kept.StoredREFNET.value = static_cast<double>(refund.value);
+  }
+  return result;
+}
+
+int ReadF4255(ConversionContext& ctx) {
+  return LookupStored(ctx, "L13     ", ctx.kept.StoredF4255L13, 0);
+}
+
+int ReadFEDDED(ConversionContext& ctx) {
+  const int result = LookupStored(ctx, "EDUEXPT ", ctx.kept.StoredEDUEXPT, 0);
+  if (result == 0) return 0;
+  return LookupStored(ctx, "EDUEXPS ", ctx.kept.StoredEDUEXPS, 0);
+}
+
+// The two contributions are read and not kept: the step fails only while no
+// value table or name table has been loaded.
+int ReadFW24(ConversionContext& ctx) {
+  StoredValue contribution;
+  if (LookupStored(ctx, "TTCONT  ", contribution, 0) == 0) return 0;
+  return LookupStored(ctx, "STCONT  ", contribution, 0);
+}
+
+}  // namespace lx
