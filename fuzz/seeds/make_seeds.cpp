@@ -1,0 +1,300 @@
+// Writes the seed corpora of the fuzz targets with our own writer: returns
+// built from descriptions (every form of the schedule, with the fields its
+// converter reads), in every combination of the three data flags, compressed
+// and stored, wrapped for each target's input layout; containers protected
+// and not; compressed blocks of real tables.
+//
+// Usage: lx_make_seeds CORPUS_DIR   (writes CORPUS_DIR/<target>/seed-*)
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "../corpus_facts.h"
+#include "base/data_flags.h"
+#include "decode/compress.h"
+#include "decode/return_description.h"
+#include "forms/form_schedule.h"
+#include "returnfile/container_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct SeedField {
+  std::string_view code;
+  std::string_view name;
+  bool text;
+  uint16_t copy;
+};
+
+constexpr SeedField kSeedFields[] = {
+#include "seed_fields.inc"
+};
+
+// The parent forms whose "HCOPYNUM" child-form converters are told about.
+constexpr std::string_view kParentCodes[] = {"FSCHC", "FSCHE1WS", "FSCHF",
+                                             "F2106", "F8829",    "F4835"};
+constexpr std::string_view kCopyNumberName = "HCOPYNUM";
+
+// Seeds stay small: the committed corpora are a few hundred KB in all.
+constexpr std::size_t kFormsPerGroup = 12;
+
+// Field numbers and text ids of one form, numbered from 1 in first use.
+class SeedForm {
+ public:
+  SeedForm(std::string_view code, lx::DataFlags flags) : flags_(flags) { form_.code = code; }
+
+  void Number(std::string_view name, int32_t value, uint16_t copy) {
+    Entry(name, value, copy);
+  }
+  void Text(std::string_view name, std::string_view text, uint16_t copy) {
+    if (!form_.texts) form_.texts.emplace();
+    const auto id = static_cast<uint16_t>(form_.texts->size() + 1);
+    form_.texts->emplace_back(id, std::string(text));
+    // A text value names its id in the high half, or the low one with LayoutFlag.
+    const int32_t value = flags_.layout ? int32_t{id} : static_cast<int32_t>(uint32_t{id} << 16);
+    Entry(name, value, copy);
+  }
+  const lx::FormDescription& description() const { return form_; }
+
+ private:
+  void Entry(std::string_view name, int32_t value, uint16_t copy) {
+    if (!form_.names) form_.names.emplace();
+    uint16_t field = 0;
+    for (const auto& [known, number] : *form_.names) {
+      if (known == name) field = number;
+    }
+    if (field == 0) {
+      field = static_cast<uint16_t>(form_.names->size() + 1);
+      form_.names->emplace_back(std::string(name), field);
+    }
+    if (!form_.values) form_.values.emplace();
+    form_.values->push_back({.field = field, .copy = copy, .value = value});
+  }
+
+  lx::DataFlags flags_;
+  lx::FormDescription form_;
+};
+
+// A form of the code with every field its converter reads: texts that look
+// like the real ones, amounts that differ from field to field.
+lx::FormDescription FilledForm(std::string_view code, lx::DataFlags flags, int instance) {
+  SeedForm form(code, flags);
+  int32_t amount = 12345 + 1000 * instance;
+  for (const SeedField& field : kSeedFields) {
+    if (field.code != code) continue;
+    if (field.text) {
+      form.Text(field.name, field.name.substr(0, 3) == "ZIP" ? "123456789" : "Sample 12",
+                field.copy);
+    } else {
+      form.Number(field.name, amount, field.copy);
+      amount += 777;
+    }
+  }
+  for (const std::string_view parent : kParentCodes) {
+    if (parent == code) form.Number(kCopyNumberName, instance + 1, 0);
+  }
+  return form.description();
+}
+
+// The codes of the schedule, each once, in the schedule's order.
+std::vector<std::string> ScheduleCodes() {
+  std::vector<std::string> codes;
+  for (const lx::ScheduleRow& row : lx::FormSchedule()) {
+    if (row.code.empty()) continue;
+    bool known = false;
+    for (const std::string& code : codes) known = known || code == row.code;
+    if (!known) codes.emplace_back(row.code);
+  }
+  return codes;
+}
+
+void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "cannot write %s\n", path.string().c_str());
+    std::exit(1);
+  }
+}
+
+std::vector<uint8_t> Prefixed(std::vector<uint8_t> prefix, const std::vector<uint8_t>& body) {
+  prefix.insert(prefix.end(), body.begin(), body.end());
+  return prefix;
+}
+
+std::string FlagName(lx::DataFlags flags, bool stored) {
+  std::string name = "order";
+  name += flags.order ? "1" : "0";
+  name += flags.layout ? "-layout1" : "-layout0";
+  name += flags.swapped ? "-swapped1" : "-swapped0";
+  name += stored ? "-stored" : "-packed";
+  return name;
+}
+
+struct Corpus {
+  fs::path decode, convert, container, decompress;
+};
+
+// Which seeds one flag combination gets.
+struct BodyChoice {
+  bool stored = false;
+  bool convert = true;     // also a seed of the convert target
+  std::size_t every = 1;   // groups written: every n-th one, from `offset`
+  std::size_t offset = 0;
+};
+
+// Bodies for the decode and convert targets: one return per group of schedule
+// codes (a parent form before its children, so copy numbers are reported),
+// and returns without forms and with bare forms.
+void WriteBodies(const Corpus& corpus, const std::vector<std::string>& codes, lx::DataFlags flags,
+                 const BodyChoice& choice) {
+  const bool stored = choice.stored;
+  const std::string flagName = FlagName(flags, stored);
+  const uint8_t selector = flags.swapped ? 1 : 0;
+  const lx::BodyWriteOptions options{.stored = stored};
+  for (std::size_t first = 0; first < codes.size(); first += kFormsPerGroup) {
+    const std::size_t group = first / kFormsPerGroup;
+    if (group % choice.every != choice.offset % choice.every) continue;
+    lx::ReturnDescription description;
+    description.flags = flags;
+    for (std::size_t i = first; i < codes.size() && i < first + kFormsPerGroup; ++i) {
+      description.forms.push_back(FilledForm(codes[i], flags, 0));
+      // Repeating forms get a second instance.
+      if (codes[i].starts_with("FW2") || codes[i].starts_with("F1099")) {
+        description.forms.push_back(FilledForm(codes[i], flags, 1));
+      }
+    }
+    const std::vector<uint8_t> body = lx::BuildReturnBody(description, options);
+    const std::string name = "seed-" + flagName + "-group" + std::to_string(group);
+    WriteFile(corpus.decode / name, Prefixed({selector}, body));
+    if (!choice.convert) continue;
+    // Every other group also runs with refusals, one in sixteen calls.
+    const uint8_t rate = group % 2 == 0 ? 0 : 16;
+    WriteFile(corpus.convert / name, Prefixed({selector, rate, 1, 2, 3, 4}, body));
+  }
+  lx::ReturnDescription empty;
+  empty.flags = flags;
+  WriteFile(corpus.decode / ("seed-" + flagName + "-empty"),
+            Prefixed({selector}, lx::BuildReturnBody(empty, options)));
+  lx::ReturnDescription bare = empty;
+  for (const char* code : {"FW2", "FSCHC", "FASSC", "F8829", "FASS8"}) {
+    lx::FormDescription form;
+    form.code = code;
+    bare.forms.push_back(form);
+  }
+  if (choice.convert) {
+    WriteFile(corpus.convert / ("seed-" + flagName + "-bare"),
+              Prefixed({selector, 0, 0, 0, 0, 0}, lx::BuildReturnBody(bare, options)));
+  }
+}
+
+void WriteContainers(const Corpus& corpus, const std::vector<std::string>& codes) {
+  for (const bool swapped : {false, true}) {
+    lx::ReturnDescription description;
+    description.flags.swapped = swapped;
+    for (std::size_t i = 0; i < 4 && i < codes.size(); ++i) {
+      description.forms.push_back(FilledForm(codes[i], description.flags, 0));
+    }
+    const std::vector<uint8_t> body = lx::BuildReturnBody(description);
+    const std::string order = swapped ? "swapped" : "plain";
+    const std::pair<const char*, std::optional<std::string>> protections[] = {
+        {"open", std::nullopt},
+        {"protected", std::string(lx::fuzz::kSeedPassword)},
+        {"empty-password", std::string()},
+    };
+    for (const auto& [label, password] : protections) {
+      lx::ContainerOptions options{.swapped = swapped, .password = password, .seed = 7};
+      WriteFile(corpus.container / ("seed-" + order + "-" + label),
+                lx::WriteReturnContainer(body, options));
+    }
+    // A body of one byte: no whole block, nothing is encrypted.
+    WriteFile(corpus.container / ("seed-" + order + "-one-byte-body"),
+              lx::WriteReturnContainer(std::vector<uint8_t>{0xC0},
+                                       lx::ContainerOptions{.swapped = swapped, .seed = 7}));
+  }
+}
+
+void WriteBlock(const fs::path& path, const std::vector<uint8_t>& plain) {
+  const auto compressed = lx::CompressBlock(plain.data(), static_cast<uint32_t>(plain.size()));
+  if (!compressed) return;
+  const auto size = static_cast<uint16_t>(plain.size());
+  std::vector<uint8_t> input = {static_cast<uint8_t>(size & 0xFF), static_cast<uint8_t>(size >> 8)};
+  input.insert(input.end(), compressed->begin(), compressed->end());
+  WriteFile(path, input);
+}
+
+void WriteBlocks(const Corpus& corpus) {
+  // The worked examples: ABABABAB with and without its end token.
+  WriteFile(corpus.decompress / "seed-example-end",
+            {0x08, 0x00, 0x14, 0x44, 0x28, 0x2B, 0x10, 0x60, 0x00});
+  WriteFile(corpus.decompress / "seed-example-no-end", {0x08, 0x00, 0x14, 0x44, 0x28, 0x2B, 0x00});
+  // Tables as the writer compresses them: names, values, texts.
+  lx::DataFlags flags;
+  const lx::FormDescription fw2 = FilledForm("FW2", flags, 0);
+  std::vector<uint8_t> names;
+  for (const auto& [name, number] : *fw2.names) {
+    names.insert(names.end(), name.begin(), name.end());
+    names.push_back(static_cast<uint8_t>(number));
+    names.push_back(static_cast<uint8_t>(number >> 8));
+  }
+  WriteBlock(corpus.decompress / "seed-name-table", names);
+  std::vector<uint8_t> pool;
+  for (const auto& [id, text] : *fw2.texts) {
+    pool.push_back(static_cast<uint8_t>(id));
+    pool.push_back(static_cast<uint8_t>(id >> 8));
+    pool.insert(pool.end(), text.begin(), text.end());
+    pool.push_back(0);
+  }
+  WriteBlock(corpus.decompress / "seed-text-pool", pool);
+  std::vector<uint8_t> runs;
+  for (int i = 0; i < 3000; ++i) runs.push_back(static_cast<uint8_t>((i / 7) % 5 + 'a'));
+  WriteBlock(corpus.decompress / "seed-long-runs", runs);
+  std::vector<uint8_t> noise;
+  uint32_t x = 12345;
+  for (int i = 0; i < 600; ++i) {
+    x = x * 1103515245u + 12345u;
+    noise.push_back(static_cast<uint8_t>(x >> 24));
+  }
+  WriteBlock(corpus.decompress / "seed-noise", noise);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
+    return 2;
+  }
+  const fs::path root = argv[1];
+  const Corpus corpus{root / "fuzz_decode", root / "fuzz_convert", root / "fuzz_container",
+                      root / "fuzz_decompress"};
+  for (const fs::path& dir : {corpus.decode, corpus.convert, corpus.container, corpus.decompress}) {
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      if (entry.path().filename().string().starts_with("seed-")) fs::remove(entry.path());
+    }
+  }
+  const std::vector<std::string> codes = ScheduleCodes();
+  // The plain flags get every group, compressed and (for the parser) stored;
+  // each other combination two groups, a different pair each, so that every
+  // group meets several combinations and the corpora stay small.
+  const lx::DataFlags plain;
+  WriteBodies(corpus, codes, plain, {});
+  WriteBodies(corpus, codes, plain, {.stored = true, .convert = false});
+  for (std::size_t combo = 1; combo < 8; ++combo) {
+    const lx::DataFlags flags{.order = (combo & 1) != 0, .layout = (combo & 2) != 0,
+                              .swapped = (combo & 4) != 0};
+    WriteBodies(corpus, codes, flags, {.every = 4, .offset = combo});
+  }
+  WriteContainers(corpus, codes);
+  WriteBlocks(corpus);
+  return 0;
+}
