@@ -1,5 +1,6 @@
 // Fixed-capacity byte and integer blocks with a fill length. Reads are bounded
-// by the capacity (0xFF past it); appends past the capacity are dropped.
+// by the capacity (0xFF past it); appends past the capacity are dropped. New
+// blocks are zeroed, so no byte is ever read before something defined it.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,12 @@ class ByteBuffer {
   void Append(uint8_t byte) {
     if (length_ < capacity_) data_[length_++] = byte;
   }
+  // Appends n bytes; those beyond the capacity are dropped. Returns how many
+  // were kept.
+  uint32_t Append(const uint8_t* bytes, uint32_t n);
+  // Becomes a copy of the source: same capacity, bytes and length. False only
+  // when memory runs out; the buffer is then empty.
+  bool CopyFrom(const ByteBuffer& source);
 
   uint32_t capacity() const { return capacity_; }
   uint32_t length() const { return length_; }

@@ -51,12 +51,27 @@ class FieldIndex {
   int32_t f8829CopyNumber() const { return f8829CopyNumber_; }
 
  private:
+  static constexpr int32_t kSlotHoldsTriple = 1 << 24;
+
+  void LoadTriples(const SourceForm& form, bool releaseFirst);
+  // false when memory ran out.
+  bool LoadTexts(const SourceForm& form);
+  bool LoadNames(const ByteBuffer& names);
+  // The parent-form step of SelectNextInstance's walk; false when memory ran
+  // out while copying the form's name table.
+  bool PassParent(const SourceForm& form);
+  // The triple slot that FindValue / FindValueEntry would answer with, or -1.
+  int32_t FindSlot(uint32_t field, int32_t copy, bool anyFlag) const;
+
   const FormList& forms_;
   DataFlags flags_;
 
   std::optional<std::string> selectionName_;
   int32_t selectionCounter_ = 0;
-  IntArray valueTriples_;  // value, field | flags << 16, copy; 3 per entry slot
+  // Three integers per entry slot: the value; the field number in bits 0-15,
+  // the flag byte in bits 16-23 and kSlotHoldsTriple; the copy. A slot whose
+  // entry was not in use lacks kSlotHoldsTriple and is passed over.
+  IntArray valueTriples_;
   std::vector<std::pair<uint16_t, std::string>> textList_;  // newest at the back
   ByteBuffer nameTable_;   // field numbers in host order
   bool valuesLoaded_ = false;

@@ -1,0 +1,35 @@
+#include "decode/buffer_list.h"
+
+#include <new>
+#include <utility>
+
+namespace lx {
+
+int BufferList::AddCopy(const ByteBuffer& source) {
+  ByteBuffer copy;
+  if (!copy.CopyFrom(source)) return 0;
+  try {
+    items_.push_back(std::move(copy));  // strong guarantee: unchanged on failure
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return 1;
+}
+
+int BufferList::AddText(std::string_view text) {
+  // The item holds the text and its zero byte; its size must fit the capacity.
+  if (text.size() >= UINT32_MAX) return 0;
+  ByteBuffer item;
+  const uint32_t size = static_cast<uint32_t>(text.size());
+  if (!item.Allocate(size + 1)) return 0;
+  item.Append(reinterpret_cast<const uint8_t*>(text.data()), size);
+  item.Append(0);
+  try {
+    items_.push_back(std::move(item));
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  return 1;
+}
+
+}  // namespace lx

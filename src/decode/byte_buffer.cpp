@@ -1,0 +1,53 @@
+#include "decode/byte_buffer.h"
+
+#include <cstring>
+#include <new>
+
+namespace lx {
+
+bool ByteBuffer::Allocate(uint32_t n) {
+  Release();
+  if (n == 0) return true;  // an empty block needs no storage
+  data_.reset(new (std::nothrow) uint8_t[n]());
+  if (!data_) return false;
+  capacity_ = n;
+  return true;
+}
+
+void ByteBuffer::Release() {
+  data_.reset();
+  capacity_ = 0;
+  length_ = 0;
+}
+
+uint32_t ByteBuffer::Append(const uint8_t* bytes, uint32_t n) {
+  const uint32_t room = capacity_ - length_;
+  const uint32_t kept = n < room ? n : room;
+  if (kept != 0) std::memcpy(data_.get() + length_, bytes, kept);
+  length_ += kept;
+  return kept;
+}
+
+bool ByteBuffer::CopyFrom(const ByteBuffer& source) {
+  if (!Allocate(source.capacity_)) return false;
+  if (capacity_ != 0) std::memcpy(data_.get(), source.data_.get(), capacity_);
+  length_ = source.length_;
+  return true;
+}
+
+bool IntArray::Allocate(uint32_t n) {
+  Release();
+  if (n == 0 || n > kMaxEntries) return false;
+  data_.reset(new (std::nothrow) int32_t[n]());
+  if (!data_) return false;
+  capacity_ = n;
+  return true;
+}
+
+void IntArray::Release() {
+  data_.reset();
+  capacity_ = 0;
+  length_ = 0;
+}
+
+}  // namespace lx

@@ -1,0 +1,360 @@
+// The walk over the record tree of the decrypted body. Every record is read
+// from its tag onwards; after the first failed read a record reads nothing
+// more and fails, and with it every record that encloses it.
+#include "decode/record_parser.h"
+
+#include <array>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "decode/body_reader.h"
+#include "decode/decompress.h"
+#include "decode/record_tags.h"
+
+namespace lx {
+
+namespace {
+
+// Deepest nesting of records. The format sets no limit, but real returns nest
+// a handful of levels; each level costs two small frames on the caller's stack
+// (ParseRecord and the handler of its tag, about 250 bytes together on i686),
+// so 256 levels stay far inside the 1 MiB stack of a Windows thread.
+constexpr uint32_t kMaxDepth = 256;
+// Sizes that the dropped blobs of a form body expand to.
+constexpr uint32_t kDroppedValueBlobSize = 128;
+constexpr uint32_t kDroppedPoolBlobSize = 256;
+// Parts of a form body: value table, text pool, unused, nested record.
+constexpr uint16_t kFormBodyParts = 4;
+// Bytes read past in the records of fixed shape.
+constexpr uint32_t kFormTrailer = 12;
+constexpr uint32_t kSignatureTrailer = 63;
+constexpr uint32_t kDescribedGap = 6;
+constexpr uint32_t kDescribedPlain = 2;
+constexpr uint32_t kPairRecord = 17;
+constexpr uint32_t kLabelNumbers = 6;
+constexpr uint32_t kPartPrefix = 18;
+constexpr uint32_t kPlainPartTail = 16;
+
+enum class TableKind { kNames, kValues, kTexts };
+
+class RecordParser {
+ public:
+  RecordParser(MemoryReader& reader, const DataFlags& flags, FormList& forms)
+      : in_(reader, flags), forms_(forms), recordsLeft_(reader.size()) {}
+
+  int ParseRecord(uint32_t position);
+
+ private:
+  int Dispatch(uint8_t tag, uint32_t position);
+  int ParseForm();
+  int ReadDirectory(IntArray& offsets);
+  int ParseDirectory(uint32_t position);
+  int ParseFormBody(uint32_t position);
+  int ParseFieldTables(uint32_t position);
+  int ParseFieldTable();
+  int ParseDescribed();
+  int ParseSignature();
+  int ReadValueTablePart();
+  int ReadTextPoolPart();
+  int ParseChildren(uint32_t base, const IntArray& offsets);
+  int ReadTable(TableKind kind, uint32_t size);
+  int DropBlob(uint32_t expandedSize);
+  int Attach(TableKind kind, const ByteBuffer& table);
+  bool OnPath(uint32_t position) const;
+
+  BodyReader in_;
+  FormList& forms_;
+  std::optional<std::string> currentFormCode_;
+  // Positions of the records being parsed, outermost first: a record found on
+  // its own path again is a cycle, which would never end.
+  std::array<uint32_t, kMaxDepth> path_{};
+  uint32_t depth_ = 0;
+  // A tree enters each of its records once, and records start at distinct
+  // bytes, so a parse may enter at most as many records as the body has bytes.
+  // Beyond that it is walking shared records again and again: a few dozen
+  // directories whose entries all name the next one would take exponential time.
+  uint32_t recordsLeft_;
+};
+
+bool RecordParser::OnPath(uint32_t position) const {
+  for (uint32_t i = 0; i < depth_; ++i) {
+    if (path_[i] == position) return true;
+  }
+  return false;
+}
+
+int RecordParser::ParseRecord(uint32_t position) {
+  if (depth_ == kMaxDepth || recordsLeft_ == 0 || OnPath(position)) return 0;
+  --recordsLeft_;
+  // Each record restores the code that was current when it was entered, so
+  // that forms side by side in a directory each receive their own tables.
+  const std::optional<std::string> entryCode = currentFormCode_;
+  uint8_t tag = 0;
+  if (!in_.SeekTo(position) || !in_.ReadByte(tag) || !in_.SeekTo(position)) return 0;
+  path_[depth_++] = position;
+  const int result = Dispatch(tag, position);
+  --depth_;
+  if (entryCode) currentFormCode_ = entryCode;
+  return result;
+}
+
+int RecordParser::Dispatch(uint8_t tag, uint32_t position) {
+  uint8_t shortLength = 0;
+  uint16_t length = 0;
+  switch (tag) {
+    case kTagFiller:
+      return in_.Skip(2);
+    case kTagForm:
+      return ParseForm();
+    case kTagTopDirectory:
+    case kTagDirectory:
+    case kTagDirectory2:
+    case kTagDirectory3:
+    case kTagDirectory4:
+      return ParseDirectory(position);
+    case kTagFormBody:
+      return ParseFormBody(position);
+    case kTagDescribed:
+      return ParseDescribed();
+    case kTagShortText:
+    case kTagShortText2:
+    case kTagShortText3:
+      return in_.Skip(1) && in_.ReadByte(shortLength) && in_.Skip(shortLength);
+    case kTagFieldTable:
+      return ParseFieldTable();
+    case kTagFieldTables:
+      return ParseFieldTables(position);
+    case kTagSignature:
+      return ParseSignature();
+    case kTagPair:
+      return in_.Skip(1 + kPairRecord);
+    case kTagLabel:
+      return in_.Skip(1) && in_.ReadCount(length) && in_.Skip(length) && in_.Skip(kLabelNumbers);
+    default:
+      return 1;  // an unknown record counts as read
+  }
+}
+
+int RecordParser::ParseForm() {
+  uint16_t length = 0;
+  ByteBuffer code;
+  if (!in_.Skip(1) || !in_.ReadCount(length) || !code.Allocate(length)) return 0;
+  if (!in_.ReadBytes(code, length)) return 0;
+  // The code ends at its first NUL or after its length.
+  std::string text(reinterpret_cast<const char*>(code.data()), code.length());
+  const size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.resize(nul);
+  if (!forms_.AddForm(text)) return 0;
+  currentFormCode_ = std::move(text);
+  if (!in_.Skip(kFormTrailer)) return 0;
+  return ParseRecord(in_.position());
+}
+
+// The header of every directory: a count N, a second count that is never
+// compared with it, and N offsets from the directory's own position.
+int RecordParser::ReadDirectory(IntArray& offsets) {
+  uint16_t count = 0;
+  uint16_t secondCount = 0;
+  if (!in_.Skip(1) || !in_.ReadCount(count) || !in_.ReadWord(secondCount)) return 0;
+  if (count == 0 || !offsets.Allocate(count)) return 0;  // an empty directory is an error
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t offset = 0;
+    if (!in_.ReadLong(offset)) return 0;
+    offsets.Push(static_cast<int32_t>(offset));
+  }
+  return 1;
+}
+
+int RecordParser::ParseChildren(uint32_t base, const IntArray& offsets) {
+  for (uint32_t i = 0; i < offsets.length(); ++i) {
+    // Offsets wrap like the format's 32-bit positions; the seek bounds them.
+    if (!ParseRecord(base + static_cast<uint32_t>(offsets[i]))) return 0;
+  }
+  return 1;
+}
+
+int RecordParser::ParseDirectory(uint32_t position) {
+  IntArray offsets;
+  return ReadDirectory(offsets) && ParseChildren(position, offsets);
+}
+
+int RecordParser::ParseFormBody(uint32_t position) {
+  IntArray offsets;
+  if (!ReadDirectory(offsets)) return 0;
+  for (uint32_t part = 0; part < offsets.length(); ++part) {
+    const uint32_t at = position + static_cast<uint32_t>(offsets[part]);
+    int ok = 1;
+    switch (part) {
+      case 0:
+        ok = in_.SeekTo(at) && ReadValueTablePart();
+        break;
+      case 1:
+        ok = in_.SeekTo(at) && ReadTextPoolPart();
+        break;
+      case 2:
+        break;  // not used
+      case 3:
+        ok = ParseRecord(at);
+        break;
+      default:
+        return 0;  // a form body has at most four parts
+    }
+    if (!ok) return 0;
+  }
+  return 1;
+}
+
+int RecordParser::ParseFieldTables(uint32_t position) {
+  IntArray offsets;
+  if (!ReadDirectory(offsets)) return 0;
+  for (uint32_t i = 0; i < offsets.length(); ++i) {
+    const uint32_t at = position + static_cast<uint32_t>(offsets[i]);
+    uint8_t tag = 0;
+    if (!in_.SeekTo(at) || !in_.ReadByte(tag) || !in_.SeekTo(at)) return 0;
+    if (tag == kTagFieldTable && !ParseRecord(at)) return 0;
+  }
+  return 1;
+}
+
+int RecordParser::ParseFieldTable() {
+  uint16_t count = 0;
+  if (!in_.Skip(1) || !in_.ReadWord(count)) return 0;
+  if (count != 0 && !ReadTable(TableKind::kNames, uint32_t{in_.FixWord(count)} * kNameEntrySize)) {
+    return 0;
+  }
+  const uint32_t fieldDirectory = in_.position();
+  uint8_t tag = 0;
+  if (!in_.ReadByte(tag)) return 0;
+  if (tag != kTagFieldDirectory) return 1;
+  uint16_t children = 0;
+  uint16_t secondCount = 0;
+  if (!in_.ReadWord(children) || !in_.ReadWord(secondCount)) return 0;
+  if (children != secondCount) return 1;
+  IntArray offsets;
+  const uint16_t n = in_.FixWord(children);
+  if (n == 0 || !offsets.Allocate(n)) return 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t offset = 0;
+    if (!in_.ReadLong(offset)) return 0;
+    offsets.Push(static_cast<int32_t>(offset));
+  }
+  return ParseChildren(fieldDirectory, offsets);
+}
+
+int RecordParser::ParseDescribed() {
+  uint8_t described = 0;
+  if (!in_.Skip(1) || !in_.ReadByte(described)) return 0;
+  if (described != 0) {
+    uint16_t length = 0;
+    if (!in_.ReadCount(length) || !in_.Skip(length) || !in_.Skip(kDescribedGap)) return 0;
+    if (!in_.ReadCount(length) || !in_.Skip(length) || !in_.Skip(kDescribedGap)) return 0;
+  } else if (!in_.Skip(kDescribedPlain)) {
+    return 0;
+  }
+  return ParseRecord(in_.position());
+}
+
+int RecordParser::ParseSignature() {
+  uint16_t length = 0;
+  if (!in_.Skip(1) || !in_.ReadCount(length) || !in_.Skip(length)) return 0;
+  if (!in_.Skip(kSignatureTrailer)) return 0;
+  return ParseRecord(in_.position());
+}
+
+int RecordParser::ReadValueTablePart() {
+  if (!DropBlob(kDroppedValueBlobSize)) return 0;
+  uint8_t tag = 0;
+  uint8_t kind = 0;
+  if (!in_.ReadByte(tag)) return 0;
+  if (tag != kTagValueTable) return 1;
+  if (!in_.ReadByte(kind)) return 0;
+  if (kind == 0) {
+    uint8_t plain = 0;
+    uint16_t width = 0;
+    if (!in_.ReadByte(plain)) return 0;
+    if (plain != kValuePartPlain) return 1;
+    if (!in_.Skip(kPartPrefix) || !in_.ReadWord(width)) return 0;
+    return width != 0xFFFF ? in_.Skip(kPlainPartTail) : in_.Skip(4);
+  }
+  uint16_t count = 0;
+  if (!in_.ReadCount(count)) return 0;
+  return ReadTable(TableKind::kValues, uint32_t{count} * kValueEntrySize);
+}
+
+int RecordParser::ReadTextPoolPart() {
+  ByteBuffer header;
+  if (!in_.Skip(kPartPrefix + 2) || !header.Allocate(kPoolHeaderSize)) return 0;
+  if (!in_.ReadBytes(header, kPoolHeaderSize)) return 0;
+  const uint8_t* h = header.data();
+  if ((h[0] | h[1] | h[2] | h[3]) == 0) return 1;  // the form has no texts
+  const uint32_t size = in_.flags().layout ? h[4] + 256u * h[5] : h[7] + 256u * h[6];
+  return ReadTable(TableKind::kTexts, size) && DropBlob(kDroppedPoolBlobSize);
+}
+
+// Reads the blob of a table of the announced size and attaches the table to
+// the current form. An expansion of another size is not an error: the table
+// is then absent. A stored blob shorter than the announced size gives the
+// shorter table: the bytes past the blob belong to other records, so they are
+// never taken, and the whole entries that the blob does hold are kept.
+int RecordParser::ReadTable(TableKind kind, uint32_t size) {
+  ByteBuffer blob;
+  uint8_t tag = 0;
+  if (!in_.ReadBlob(blob, tag)) return 0;
+  ByteBuffer table;
+  if (tag == kBlobCompressed) {
+    // A block expands to at most kMaxBlockSize bytes: a larger table is absent.
+    if (size > kMaxBlockSize) return 1;
+    if (!table.Allocate(size)) return 0;
+    if (DecompressBlock(blob, table, size) != static_cast<int32_t>(size)) return 1;
+    return Attach(kind, table);
+  }
+  if (tag == kBlobStored) {
+    const uint32_t held = blob.length() < size ? blob.length() : size;
+    if (!table.Allocate(held)) return 0;
+    table.Append(blob.data(), held);
+    return Attach(kind, table);
+  }
+  return 1;
+}
+
+int RecordParser::DropBlob(uint32_t expandedSize) {
+  ByteBuffer blob;
+  uint8_t tag = 0;
+  if (!in_.ReadBlob(blob, tag)) return 0;
+  if (tag != kBlobCompressed) return 1;
+  ByteBuffer dropped;
+  if (!dropped.Allocate(expandedSize)) return 0;
+  DecompressBlock(blob, dropped, expandedSize);
+  return 1;
+}
+
+int RecordParser::Attach(TableKind kind, const ByteBuffer& table) {
+  switch (kind) {
+    case TableKind::kNames:
+      return forms_.AttachNameTable(currentFormCode_, table);
+    case TableKind::kValues:
+      return forms_.AttachValueTable(currentFormCode_, table);
+    case TableKind::kTexts:
+      return forms_.AttachTextPool(currentFormCode_, table);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int LoadReturnData(MemoryReader& reader, const DataFlags& flags, FormList& forms) {
+  try {
+    RecordParser parser(reader, flags, forms);
+    // The head record, checked before: tag, 6 bytes, a number, a run of n
+    // bytes and a number. The top directory follows at 12 + n.
+    uint8_t head[10];
+    reader.Rewind();
+    if (reader.Read(head, sizeof head) != sizeof head) return 0;
+    return parser.ParseRecord(12u + head[9]);
+  } catch (const std::bad_alloc&) {
+    return 0;  // a code or a list that could not grow: the parse fails
+  }
+}
+
+}  // namespace lx
