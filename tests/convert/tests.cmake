@@ -1,0 +1,4 @@
+lx_add_test(convert_field_io_test ${CMAKE_CURRENT_LIST_DIR}/field_io_test.cpp)
+target_link_libraries(convert_field_io_test PRIVATE lx_test_support)
+lx_add_test(convert_schedule_test ${CMAKE_CURRENT_LIST_DIR}/schedule_test.cpp)
+target_link_libraries(convert_schedule_test PRIVATE lx_test_support)
