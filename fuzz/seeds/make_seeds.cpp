@@ -9,112 +9,27 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "../corpus_facts.h"
+#include "corpus_facts.h"
 #include "base/data_flags.h"
 #include "decode/compress.h"
 #include "decode/return_description.h"
-#include "forms/form_schedule.h"
 #include "returnfile/container_writer.h"
+#include "seed_returns.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct SeedField {
-  std::string_view code;
-  std::string_view name;
-  bool text;
-  uint16_t copy;
-};
-
-constexpr SeedField kSeedFields[] = {
-#include "seed_fields.inc"
-};
-
-// The parent forms whose "HCOPYNUM" child-form converters are told about.
-constexpr std::string_view kParentCodes[] = {"FSCHC", "FSCHE1WS", "FSCHF",
-                                             "F2106", "F8829",    "F4835"};
-constexpr std::string_view kCopyNumberName = "HCOPYNUM";
-
 // Seeds stay small: the committed corpora are a few hundred KB in all.
 constexpr std::size_t kFormsPerGroup = 12;
 
-// Field numbers and text ids of one form, numbered from 1 in first use.
-class SeedForm {
- public:
-  SeedForm(std::string_view code, lx::DataFlags flags) : flags_(flags) { form_.code = code; }
-
-  void Number(std::string_view name, int32_t value, uint16_t copy) {
-    Entry(name, value, copy);
-  }
-  void Text(std::string_view name, std::string_view text, uint16_t copy) {
-    if (!form_.texts) form_.texts.emplace();
-    const auto id = static_cast<uint16_t>(form_.texts->size() + 1);
-    form_.texts->emplace_back(id, std::string(text));
-    // A text value names its id in the high half, or the low one with LayoutFlag.
-    const int32_t value = flags_.layout ? int32_t{id} : static_cast<int32_t>(uint32_t{id} << 16);
-    Entry(name, value, copy);
-  }
-  const lx::FormDescription& description() const { return form_; }
-
- private:
-  void Entry(std::string_view name, int32_t value, uint16_t copy) {
-    if (!form_.names) form_.names.emplace();
-    uint16_t field = 0;
-    for (const auto& [known, number] : *form_.names) {
-      if (known == name) field = number;
-    }
-    if (field == 0) {
-      field = static_cast<uint16_t>(form_.names->size() + 1);
-      form_.names->emplace_back(std::string(name), field);
-    }
-    if (!form_.values) form_.values.emplace();
-    form_.values->push_back({.field = field, .copy = copy, .value = value});
-  }
-
-  lx::DataFlags flags_;
-  lx::FormDescription form_;
-};
-
-// A form of the code with every field its converter reads: texts that look
-// like the real ones, amounts that differ from field to field.
-lx::FormDescription FilledForm(std::string_view code, lx::DataFlags flags, int instance) {
-  SeedForm form(code, flags);
-  int32_t amount = 12345 + 1000 * instance;
-  for (const SeedField& field : kSeedFields) {
-    if (field.code != code) continue;
-    if (field.text) {
-      form.Text(field.name, field.name.substr(0, 3) == "ZIP" ? "123456789" : "Sample 12",
-                field.copy);
-    } else {
-      form.Number(field.name, amount, field.copy);
-      amount += 777;
-    }
-  }
-  for (const std::string_view parent : kParentCodes) {
-    if (parent == code) form.Number(kCopyNumberName, instance + 1, 0);
-  }
-  return form.description();
-}
-
-// The codes of the schedule, each once, in the schedule's order.
-std::vector<std::string> ScheduleCodes() {
-  std::vector<std::string> codes;
-  for (const lx::ScheduleRow& row : lx::FormSchedule()) {
-    if (row.code.empty()) continue;
-    bool known = false;
-    for (const std::string& code : codes) known = known || code == row.code;
-    if (!known) codes.emplace_back(row.code);
-  }
-  return codes;
-}
+using lx::seeds::FilledForm;
 
 void WriteFile(const fs::path& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary);
@@ -163,15 +78,8 @@ void WriteBodies(const Corpus& corpus, const std::vector<std::string>& codes, lx
   for (std::size_t first = 0; first < codes.size(); first += kFormsPerGroup) {
     const std::size_t group = first / kFormsPerGroup;
     if (group % choice.every != choice.offset % choice.every) continue;
-    lx::ReturnDescription description;
-    description.flags = flags;
-    for (std::size_t i = first; i < codes.size() && i < first + kFormsPerGroup; ++i) {
-      description.forms.push_back(FilledForm(codes[i], flags, 0));
-      // Repeating forms get a second instance.
-      if (codes[i].starts_with("FW2") || codes[i].starts_with("F1099")) {
-        description.forms.push_back(FilledForm(codes[i], flags, 1));
-      }
-    }
+    const lx::ReturnDescription description =
+        lx::seeds::GroupReturn(codes, first, kFormsPerGroup, flags);
     const std::vector<uint8_t> body = lx::BuildReturnBody(description, options);
     const std::string name = "seed-" + flagName + "-group" + std::to_string(group);
     WriteFile(corpus.decode / name, Prefixed({selector}, body));
@@ -282,7 +190,7 @@ int main(int argc, char** argv) {
       if (entry.path().filename().string().starts_with("seed-")) fs::remove(entry.path());
     }
   }
-  const std::vector<std::string> codes = ScheduleCodes();
+  const std::vector<std::string> codes = lx::seeds::ScheduleCodes();
   // The plain flags get every group, compressed and (for the parser) stored;
   // each other combination two groups, a different pair each, so that every
   // group meets several combinations and the corpora stay small.
