@@ -26,6 +26,7 @@ int Refuse(ContainerInfo& info, const char* problem) {
 
 int ReadContainerInfo(const char* path, ContainerInfo& info) {
   info = ContainerInfo{};
+  if (path == nullptr) return Refuse(info, "no path");
   std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
   if (!file) return Refuse(info, "cannot open the file");
 

@@ -49,6 +49,7 @@ int OpenReturnFile(ReturnFile& file, const char* path, std::string_view password
   CloseReturnFile(file);
   ReleaseReturnFile(file);
 
+  if (path == nullptr) return 0;
   file.file = std::fopen(path, "rb");
   if (file.file == nullptr) return 0;
 

@@ -124,6 +124,9 @@ TEST_F(ReturnFileTest, ShortAndForeignFilesAreRefusedWithTheWrongPasswordFlagCle
   EXPECT_EQ(missing.result, 0);
   EXPECT_FALSE(missing.wrongPassword);
   EXPECT_FALSE(missing.swappedMagic);
+
+  ReturnFile file;
+  EXPECT_EQ(OpenReturnFile(file, nullptr, "", nullptr, nullptr), 0);
 }
 
 TEST_F(ReturnFileTest, OneByteBodyIsNotEncrypted) {
