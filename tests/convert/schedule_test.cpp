@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "convert/schedule_lines.h"
 #include "support/conversion_run.h"
 #include "support/recording_host.h"
 #include "support/return_builder.h"
@@ -14,19 +15,8 @@
 namespace lx::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
 constexpr char kJunctionDump[] = "Dumping form:FSCHA13";
 constexpr char kScheduleDone[] = "**** Necessary forms processed ****";
-
-// The junction's target form, begun and ended in every conversion.
-Lines Junction() { return {Begin(152), End()}; }
-
-Lines Concat(std::initializer_list<Lines> parts) {
-  Lines all;
-  for (const Lines& part : parts) all.insert(all.end(), part.begin(), part.end());
-  return all;
-}
 
 TEST(FormSchedule, AReturnWithoutScheduledFormsWritesOnlyTheJunctionForm) {
   ReturnBuilder built;

@@ -178,8 +178,11 @@ std::string Str(std::string_view text, int32_t line, int32_t copy) {
 std::string Refused(std::string line) { return line + " -> 0"; }
 
 std::string NumberText(double value) {
-  char buffer[64];
-  const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+  // Fixed notation, shortest digits that read back exactly: 1000000, not 1e+06.
+  // The largest double has 309 integer digits.
+  char buffer[400];
+  const auto [end, error] =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
   return error == std::errc() ? std::string(buffer, end) : std::string("?");
 }
 

@@ -56,7 +56,7 @@ class RecordingHost {
 // One call as a line, in the argument order of the host functions:
 //   lxBeginForm(52, 0)    lxBeginChildForm(31, 7, 2)    lxEndForm()
 //   lxWriteNum(123.45, 455, 1)    lxWriteStr("X", 501, 1)
-// numbers in their shortest exact form, texts quoted with \" \\ and \xNN
+// numbers as NumberText writes them, texts quoted with \" \\ and \xNN
 // escapes; a refused call ends in " -> 0".
 std::string Render(const HostCall& call);
 
@@ -68,7 +68,8 @@ std::string Num(double value, int32_t line, int32_t copy);
 std::string Str(std::string_view text, int32_t line, int32_t copy);
 // A line of the refused call.
 std::string Refused(std::string line);
-// A number in its shortest text that reads back exactly (123.45, -250, 0).
+// A number in the shortest fixed-point text that reads back exactly
+// (123.45, -250, 1000000, 0.012345).
 std::string NumberText(double value);
 
 }  // namespace lx::test
