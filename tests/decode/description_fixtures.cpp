@@ -65,7 +65,8 @@ ReturnDescription SampleDescription(DataFlags flags) {
                     i % 7 != 0});
   }
   for (uint16_t i = 0; i < 40; ++i) {
-    std::string name = "L" + std::to_string(i);
+    std::string name = "L";
+    name += std::to_string(i);
     name.resize(8, ' ');
     manyNames.emplace_back(name, i);
   }
@@ -81,10 +82,10 @@ int Parse(const std::vector<uint8_t>& body, const DataFlags& flags, FormList& fo
 
 namespace {
 
-template <typename T>
-std::string Show(const T& v) {
+template <typename... T>
+std::string Show(const T&... parts) {
   std::ostringstream s;
-  s << v;
+  (s << ... << parts);
   return s.str();
 }
 
@@ -92,26 +93,26 @@ std::string Show(const T& v) {
 
 std::string FirstDifference(const ReturnDescription& expected, const ReturnDescription& actual) {
   if (expected.forms.size() != actual.forms.size()) {
-    return "form count " + Show(expected.forms.size()) + " vs " + Show(actual.forms.size());
+    return Show("form count ", expected.forms.size(), " vs ", actual.forms.size());
   }
   for (size_t i = 0; i < expected.forms.size(); ++i) {
     const FormDescription& e = expected.forms[i];
     const FormDescription& a = actual.forms[i];
-    const std::string where = "form " + Show(i) + " (" + e.code + "): ";
-    if (e.code != a.code) return where + "code " + a.code;
-    if (e.names.has_value() != a.names.has_value()) return where + "names presence";
-    if (e.names && *e.names != *a.names) return where + "names";
-    if (e.texts.has_value() != a.texts.has_value()) return where + "texts presence";
-    if (e.texts && *e.texts != *a.texts) return where + "texts";
-    if (e.values.has_value() != a.values.has_value()) return where + "values presence";
+    const auto where = [&](const char* what) { return Show("form ", i, " (", e.code, "): ", what); };
+    if (e.code != a.code) return Show("form ", i, ": code ", e.code, " vs ", a.code);
+    if (e.names.has_value() != a.names.has_value()) return where("names presence");
+    if (e.names && *e.names != *a.names) return where("names");
+    if (e.texts.has_value() != a.texts.has_value()) return where("texts presence");
+    if (e.texts && *e.texts != *a.texts) return where("texts");
+    if (e.values.has_value() != a.values.has_value()) return where("values presence");
     if (!e.values) continue;
-    if (e.values->size() != a.values->size()) return where + "value count";
+    if (e.values->size() != a.values->size()) return where("value count");
     for (size_t k = 0; k < e.values->size(); ++k) {
       const ValueEntryDescription& x = (*e.values)[k];
       const ValueEntryDescription& y = (*a.values)[k];
       if (x.field != y.field || x.copy != y.copy || x.value != y.value || x.flags != y.flags ||
           x.used != y.used) {
-        return where + "value entry " + Show(k);
+        return Show("form ", i, " (", e.code, "): value entry ", k);
       }
     }
   }

@@ -2,3 +2,15 @@
 # compressor, the record parser with our writer, selection and the field index.
 lx_add_test(decode_round_trip_test ${CMAKE_CURRENT_LIST_DIR}/round_trip_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/description_fixtures.cpp)
+
+if(NOT CMAKE_CROSSCOMPILING)
+  # Files of an independent writer, read where they lie; skipped when absent.
+  find_package(nlohmann_json 3 QUIET)
+  if(nlohmann_json_FOUND)
+    lx_add_test(decode_golden_test ${CMAKE_CURRENT_LIST_DIR}/golden_decode_test.cpp
+                ${CMAKE_CURRENT_LIST_DIR}/description_fixtures.cpp)
+    target_link_libraries(decode_golden_test PRIVATE nlohmann_json::nlohmann_json)
+    target_compile_definitions(decode_golden_test PRIVATE
+      LX_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/../shared/golden")
+  endif()
+endif()
