@@ -125,6 +125,12 @@ constexpr Row kFASSRRows[] = {
     {kCopyCheck, "DISP    ", 0, 387, kNext, 0},
 };
 
+static_assert(ValidRows(kFASSCRows) && ValidRows(kFASSERows) && ValidRows(kFASSFRows) &&
+              ValidRows(kFASS2Rows) && ValidRows(kFASSRRows));
+static_assert(DistinctLines(kFASSCRows) && DistinctLines(kFASSERows) &&
+              DistinctLines(kFASSFRows) && DistinctLines(kFASS2Rows) &&
+              DistinctLines(kFASSRRows));
+
 constexpr AssetForm kFASSC{7, kFASSCRows, &InstanceCounters::FASSCCount, true};
 constexpr AssetForm kFASSE{15, kFASSERows, &InstanceCounters::FASSECount, true};
 constexpr AssetForm kFASSF{16, kFASSFRows, &InstanceCounters::FASSFCount, true};

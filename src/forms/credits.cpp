@@ -86,6 +86,12 @@ constexpr Row kF8812Rows[] = {
     {kCopyNumber, "L13     ", 0, 328, kFirst, 1},
 };
 
+static_assert(ValidRows(kF2441Rows) && ValidRows(kFWCHTXCRRows) && ValidRows(kF4136Rows) &&
+              ValidRows(kF8885TRows) && ValidRows(kF8885SRows) && ValidRows(kF8396Rows) &&
+              ValidRows(kF8839Rows) && ValidRows(kF8812Rows));
+static_assert(DistinctLines(kF2441Rows) && DistinctLines(kF8885TRows, kF8885SRows) &&
+              DistinctLines(kF8396Rows) && DistinctLines(kF8839Rows));
+
 }  // namespace
 
 int ConvertFWCHTXCR(ConversionContext& ctx) {

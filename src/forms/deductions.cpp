@@ -150,6 +150,14 @@ constexpr Row kF6251Rows[] = {
     {kCopyNumber, "L6      ", 0, 309, kFirst, 1},
 };
 
+static_assert(ValidRows(kFSCHARows) && ValidRows(kCarryoverAmountRows) &&
+              ValidRows(kFCO13FirstRows) && ValidRows(kFCO13SecondRows) &&
+              ValidRows(kFCO13GainsRows) && ValidRows(kF6252Rows) && ValidRows(kF2210Rows) &&
+              ValidRows(kF8801Rows) && ValidRows(kF6251Rows));
+static_assert(DistinctLines(kFSCHARows) && DistinctLines(kCarryoverAmountRows) &&
+              DistinctLines(kFCO13GainsRows) && DistinctLines(kF6252Rows) &&
+              DistinctLines(kF6251Rows));
+
 // A worksheet field kept for the Schedule D converter.
 struct KeptField {
   FieldName field;
@@ -170,8 +178,7 @@ constexpr KeptField kCapitalGainsTaxFields[] = {
 };
 
 int ReadKept(ConversionContext& ctx, const KeptField& f) {
-  StoredValue& kept = ctx.kept.*f.kept;
-  return LookupNumber(ctx, f.field.text, &kept.found, &kept.value, 0);
+  return LookupStored(ctx, f.field.text, ctx.kept.*f.kept, 0);
 }
 
 // Schedule D: kept worksheet values written to their lines when found.

@@ -63,6 +63,10 @@ constexpr Row kEmployeeRows[] = {
     {kCopyNumber, "L42     ", 0, 85, kNext, 1},
 };
 
+static_assert(ValidRows(kDayCareRows) && ValidRows(kHomeRows) && ValidRows(kEmployeeRows));
+static_assert(DistinctLines(kDayCareRows) && DistinctLines(kHomeRows) &&
+              DistinctLines(kEmployeeRows));
+
 // Writes the found asset's text; nothing for no entry or an empty text. The
 // text of a text item is followed by its zero byte, so it passes as it is.
 int WriteAssetText(ConversionContext& ctx, const ByteBuffer* item, int32_t line,

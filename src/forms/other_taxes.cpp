@@ -99,6 +99,16 @@ constexpr Row kFNONCASHRows[] = {
     {kCopyText, "L3      ", 0, 536, kNext, 0},
 };
 
+static_assert(ValidRows(kF25553TRows) && ValidRows(kF25553SRows) && ValidRows(kFTDFP1Rows) &&
+              ValidRows(kF8814Rows) && ValidRows(kF5329TRows) && ValidRows(kF5329SRows) &&
+              ValidRows(kFSCHHTRows) && ValidRows(kFSCHHSRows) && ValidRows(kFSSINCWRows) &&
+              ValidRows(kFNONCASHRows));
+// Taxpayer and spouse share their target forms, each on lines of its own.
+static_assert(DistinctLines(kF25553TRows, kF25553SRows) && DistinctLines(kFTDFP1Rows) &&
+              DistinctLines(kF8814Rows) && DistinctLines(kF5329TRows, kF5329SRows) &&
+              DistinctLines(kFSCHHTRows, kFSCHHSRows) && DistinctLines(kFSSINCWRows) &&
+              DistinctLines(kFNONCASHRows));
+
 }  // namespace
 
 int ConvertF25553T(ConversionContext& ctx) {

@@ -87,6 +87,14 @@ constexpr Row kF4835Rows[] = {
     {kCopyNumber, "CFOASUS ", 0, 271, kNext, 1},
 };
 
+static_assert(ValidRows(kFSCHE1WSRows) && ValidRows(kFSCHFRows) && ValidRows(kFK1PWRows) &&
+              ValidRows(kFK1SWRows) && ValidRows(kFK1EWRows) && ValidRows(kF2106Rows) &&
+              ValidRows(kF4835Rows));
+static_assert(DistinctLines(kFSCHE1WSRows) && DistinctLines(kFSCHFRows) &&
+              DistinctLines(kFK1PWRows) && DistinctLines(kFK1SWRows) &&
+              DistinctLines(kFK1EWRows) && DistinctLines(kF2106Rows) &&
+              DistinctLines(kF4835Rows));
+
 // "L1B     " goes to the royalty or the rental line when exactly one of the two
 // kinds is marked; with both or neither it is not written.
 int WritePropertyKind(ConversionContext& ctx, uint16_t target) {

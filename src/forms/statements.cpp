@@ -20,7 +20,20 @@ constexpr int32_t kInterestForm = 166;
 constexpr int32_t kDividendForm = 164;
 constexpr int32_t kGovernmentForm = 165;
 
-// ConvertF1099I: rows 1-3, the "L1      " rule, rows 4-17.
+// The last rows of both interest statements, the same for each.
+constexpr Row kInterestBoxRows[] = {
+    {kCopyCheck, "TBXN    ", 0, 203, kNext, 0},
+    {kCopyCheck, "TBXO    ", 0, 204, kNext, 0},
+    {kCopyCheck, "TBXA    ", 0, 192, kNext, 0},
+    {kCopyCheck, "TBXB    ", 0, 191, kNext, 0},
+    {kCopyCheck, "TBXU    ", 0, 213, kNext, 0},
+    {kCopyCheck, "TBXH    ", 0, 209, kNext, 0},
+    {kCopyNumber, "ADJ     ", 0, 193, kNext, 100},
+    {kCopyCheck, "INTE    ", 0, 219, kNext, 0},
+};
+
+// ConvertF1099I: rows 1-3, the "L1      " rule, rows 4-17 (4-9 here, then
+// the box rows).
 constexpr Row kF1099IHeadRows[] = {
     {kCopyCheck, "OWNS    ", 0, 200, kNext, 0},
     {kCopyCheck, "OWNJ    ", 0, 199, kNext, 0},
@@ -34,14 +47,6 @@ constexpr Row kF1099ITailRows[] = {
     {kCopyNumber, "L5      ", 0, 202, kNext, 100},
     {kCopyNumber, "TAX     ", 0, 198, kNext, 100},
     {kCopyText, "CTRY    ", 0, 197, kNext, 0},
-    {kCopyCheck, "TBXN    ", 0, 203, kNext, 0},
-    {kCopyCheck, "TBXO    ", 0, 204, kNext, 0},
-    {kCopyCheck, "TBXA    ", 0, 192, kNext, 0},
-    {kCopyCheck, "TBXB    ", 0, 191, kNext, 0},
-    {kCopyCheck, "TBXU    ", 0, 213, kNext, 0},
-    {kCopyCheck, "TBXH    ", 0, 209, kNext, 0},
-    {kCopyNumber, "ADJ     ", 0, 193, kNext, 100},
-    {kCopyCheck, "INTE    ", 0, 219, kNext, 0},
 };
 
 constexpr FieldName kExemptInterest{"INTE    "};
@@ -50,7 +55,7 @@ constexpr FieldName kInterest{"L1      "};
 constexpr int32_t kInterestLine = 201;
 constexpr int32_t kTaxableInterestMark = 195;
 
-// ConvertF1099O: the "X" on line 196, then these rows.
+// ConvertF1099O: the "X" on line 196, these rows, then the box rows.
 constexpr int32_t kDiscountMark = 196;
 constexpr Row kF1099ORows[] = {
     {kCopyText, "PNA1    ", 0, 211, kNext, 0},
@@ -60,14 +65,6 @@ constexpr Row kF1099ORows[] = {
     {kCopyNumber, "B4      ", 0, 208, kNext, 100},
     {kCopyNumber, "B7      ", 0, 207, kNext, 100},
     {kCopyNumber, "US      ", 0, 221, kNext, 100},
-    {kCopyCheck, "TBXN    ", 0, 203, kNext, 0},
-    {kCopyCheck, "TBXO    ", 0, 204, kNext, 0},
-    {kCopyCheck, "TBXA    ", 0, 192, kNext, 0},
-    {kCopyCheck, "TBXB    ", 0, 191, kNext, 0},
-    {kCopyCheck, "TBXU    ", 0, 213, kNext, 0},
-    {kCopyCheck, "TBXH    ", 0, 209, kNext, 0},
-    {kCopyNumber, "ADJ     ", 0, 193, kNext, 100},
-    {kCopyCheck, "INTE    ", 0, 219, kNext, 0},
 };
 
 // ConvertF1099D: the owner's "X", then these rows.
@@ -108,6 +105,13 @@ constexpr Row kF1099GTailRows[] = {
     {kCopyNumber, "L6      ", 0, 187, kNext, 1},
     {kCopyNumber, "L7      ", 0, 178, kNext, 1},
 };
+
+static_assert(ValidRows(kInterestBoxRows) && ValidRows(kF1099IHeadRows) &&
+              ValidRows(kF1099ITailRows) && ValidRows(kF1099ORows) && ValidRows(kF1099DRows) &&
+              ValidRows(kF1099GHeadRows) && ValidRows(kF1099GTailRows));
+static_assert(DistinctLines(kF1099IHeadRows, kF1099ITailRows, kInterestBoxRows) &&
+              DistinctLines(kF1099ORows, kInterestBoxRows) && DistinctLines(kF1099DRows) &&
+              DistinctLines(kF1099GHeadRows, kF1099GTailRows));
 
 constexpr int32_t kStateRefundLine = 186;
 
@@ -219,6 +223,7 @@ int ConvertF1099I(ConversionContext& ctx) {
     if (!ttWriteStr(ctx, "X", kTaxableInterestMark, target)) return 0;
   }
   if (!WriteRows(ctx, kF1099ITailRows, counter)) return 0;
+  if (!WriteRows(ctx, kInterestBoxRows, counter)) return 0;
   return EndForm(ctx, &counter);
 }
 
@@ -227,6 +232,7 @@ int ConvertF1099O(ConversionContext& ctx) {
   int32_t& counter = ctx.counters.F1099OCount;
   if (!ttWriteStr(ctx, "X", kDiscountMark, TargetCopyOf(kNext, counter))) return 0;
   if (!WriteRows(ctx, kF1099ORows, counter)) return 0;
+  if (!WriteRows(ctx, kInterestBoxRows, counter)) return 0;
   return EndForm(ctx, &counter);
 }
 

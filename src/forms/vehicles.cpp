@@ -57,7 +57,7 @@ int MarkByMethod(ConversionContext& ctx, int32_t copy, bool* holds) {
   return 1;
 }
 
-// One parent's lines of form 126, in the order of the description's table.
+// One parent's lines of form 126, in the order they are written.
 struct VehicleForm {
   int32_t parentForm;
   int32_t description;  // "DESC1   " / "DESC2   "
@@ -92,7 +92,7 @@ constexpr bool FollowsBlock(const VehicleForm& v) {
 static_assert(FollowsBlock(kFAUTOCW) && FollowsBlock(kFAUTOE) && FollowsBlock(kFAUTOFW) &&
               FollowsBlock(kFAUTORW) && FollowsBlock(kFAUTO2W));
 
-// Writes one vehicle as one child form. The description and "DES     " are
+// Writes one vehicle as one child form. The vehicle text and "DES     " are
 // read at copy 0; the vehicle's own fields at copy c.
 int WriteVehicle(ConversionContext& ctx, const VehicleForm& v, int32_t parentCopyNumber,
                  std::string_view descriptionField, int32_t c) {

@@ -97,7 +97,7 @@ TEST(Vehicles, EmployeeVehicleMarkByMethod) {
   }
 }
 
-// Vehicle v's own fields sit at copy v; the description fields and "DES     "
+// Vehicle v's own fields sit at copy v; the vehicle texts and "DES     "
 // at copy 0. The second worksheet's vehicles follow as copies 3 and 4.
 TEST(Vehicles, EmployeeWorksheetWritesItsSecondVehicle) {
   ReturnBuilder r;
