@@ -33,14 +33,22 @@ TEST(WageStatement, WritesItsHeadScaledFromCents) {
                     Junction()}));
 }
 
+// "S2", "ID2": appended rather than added, which g++ 12 misreads as an
+// overlapping copy (-Wrestrict) when optimising.
+std::string Tagged(const char* prefix, int32_t copy) {
+  std::string text = prefix;
+  text += std::to_string(copy);
+  return text;
+}
+
 // A wage statement with a state row (text, id, tax, wages) at each given copy.
 ReturnBuilder StatesAt(std::initializer_list<int32_t> copies) {
   ReturnBuilder built;
   FormBuilder& w2 = built.Form("FW2").Number("UNUSED  ", 1);
   for (const int32_t c : copies) {
     const auto copy = static_cast<uint16_t>(c);
-    w2.Text("STATEST ", "S" + std::to_string(c), copy)
-        .Text("STATEID ", "ID" + std::to_string(c), copy)
+    w2.Text("STATEST ", Tagged("S", c), copy)
+        .Text("STATEID ", Tagged("ID", c), copy)
         .Number("STATETAX", 100 * c, copy)
         .Number("STATEWAG", 1000 * c, copy);
   }
@@ -48,7 +56,7 @@ ReturnBuilder StatesAt(std::initializer_list<int32_t> copies) {
 }
 
 Lines StateRow(int32_t c, int32_t st, int32_t id, int32_t tax, int32_t wages) {
-  return {Str("S" + std::to_string(c), st, 1), Str("ID" + std::to_string(c), id, 1),
+  return {Str(Tagged("S", c), st, 1), Str(Tagged("ID", c), id, 1),
           Num(c, tax, 1), Num(10 * c, wages, 1)};
 }
 Lines FirstState(int32_t c) { return StateRow(c, 495, 493, 497, 499); }
