@@ -7,8 +7,8 @@ namespace lx::test {
 LoadedReturn::LoadedReturn(const ReturnBuilder& built)
     : body_(built.Body()),
       reader_(body_.data(), static_cast<uint32_t>(body_.size())),
-      ctx_(std::make_unique<ConversionContext>(reader_, built.flags(), host_.functions(), trace_)) {
-  loaded_ = LoadReturnData(ctx_->reader, ctx_->flags, ctx_->forms) != 0;
+      ctx_(reader_, built.flags(), host_.functions(), trace_) {
+  loaded_ = LoadReturnData(ctx_.reader, ctx_.flags, ctx_.forms) != 0;
 }
 
 }  // namespace lx::test

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "convert/context.h"
@@ -21,7 +20,7 @@ class LoadedReturn {
   // Builds the body and loads it; loaded() tells whether LoadReturnData succeeded.
   explicit LoadedReturn(const ReturnBuilder& built);
 
-  ConversionContext& ctx() { return *ctx_; }
+  ConversionContext& ctx() { return ctx_; }
   RecordingHost& host() { return host_; }
   RecordingTrace& trace() { return trace_; }
   bool loaded() const { return loaded_; }
@@ -32,7 +31,7 @@ class LoadedReturn {
   MemoryReader reader_;
   RecordingHost host_;
   RecordingTrace trace_;
-  std::unique_ptr<ConversionContext> ctx_;
+  ConversionContext ctx_;  // after everything it refers to
   bool loaded_ = false;
 };
 
