@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/converters.h"
+#include "forms/home_use_assets.h"
 #include "forms_run.h"
 #include "support/loaded_return.h"
 
@@ -146,6 +147,21 @@ TEST(Assets, HomeUseAssetsAddFourItemsEach) {
   EXPECT_EQ(ItemsOldestFirst(loaded.ctx().F8829AssetList), expected);
   EXPECT_TRUE(loaded.calls().empty());
   EXPECT_EQ(loaded.ctx().counters.FASSCCount, 0);
+}
+
+// An entry cut short by lack of memory stays the newest items of the list:
+// nothing is added after it and the walk passes it by.
+TEST(Assets, AnIncompleteEntryIsPassedOverAndBlocksLaterOnes) {
+  BufferList list;
+  ASSERT_EQ(AddTextLinkedAsset(list, "Office", "3", "old", 1), 1);
+  ASSERT_EQ(list.AddText("Cut"), 1);  // the description of an entry that got no further
+  EXPECT_EQ(AddNumberLinkedAsset(list, "Den", 2, "new", 1), 0);
+  EXPECT_EQ(list.count(), 5);
+  ASSERT_EQ(HomeUseAssetCount(list), 1);
+  const HomeUseAsset asset = HomeUseAssetNewestFirst(list, 0);
+  EXPECT_TRUE(ItemHoldsText(asset.description, "Office"));
+  EXPECT_TRUE(ItemHoldsText(asset.link, "3"));
+  EXPECT_EQ(ItemText(asset.text), "old");
 }
 
 }  // namespace
