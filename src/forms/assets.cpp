@@ -46,7 +46,8 @@ std::string_view TextOrEmpty(const std::string* text) {
   return text != nullptr ? std::string_view(*text) : std::string_view();
 }
 
-// The text to write for a collected asset and its depreciation.
+// The text to write for a collected asset ("DTPS    ", possibly empty) and its
+// depreciation.
 std::string_view InServiceText(ConversionContext& ctx) {
   return TextOrEmpty(LookupText(ctx, kInService.text));
 }
@@ -68,7 +69,8 @@ struct AssetForm {
 };
 
 // Lines 0-29 of form 31 come in blocks of six per parent: cost, business
-// percentage, date placed in service, description, (unused), "DES     ".
+// percentage, date placed in service, description, (unused), "DES     ";
+// the business assets put "SCH     " at offset 5 and "DES     " on line 388.
 constexpr Row kFASSCRows[] = {
     {kCopyText, "DESC    ", 0, 15, kNext, 0},
     {kCopyText, "DTPS    ", 0, 14, kNext, 0},
