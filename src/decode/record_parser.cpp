@@ -16,11 +16,9 @@ namespace lx {
 
 namespace {
 
-// Deepest nesting of records. The format sets no limit, but real returns nest
-// a handful of levels; each level costs two small frames on the caller's stack
-// (ParseRecord and the handler of its tag, about 250 bytes together on i686),
-// so 256 levels stay far inside the 1 MiB stack of a Windows thread.
-constexpr uint32_t kMaxDepth = 256;
+// Records on one path from the top directory; the frames it costs are
+// measured at kMaxRecordDepth.
+constexpr uint32_t kMaxDepth = kMaxRecordDepth;
 // Sizes that the dropped blobs of a form body expand to.
 constexpr uint32_t kDroppedValueBlobSize = 128;
 constexpr uint32_t kDroppedPoolBlobSize = 256;
