@@ -1,6 +1,11 @@
 // One whole conversion, step by step as the exported entry point makes it,
 // with the trace hook of the caller's choice (the exported function passes the
 // silent one; the CLI may pass one that prints).
+//
+// The result is one of the codes of entry/result_codes.h. Nothing is thrown:
+// an exception escaping any step (e.g. from the trace hook) ends the call
+// with LX_RESULT_BAD_RETURN after the same cleanup as a failing step, so the
+// library is unloaded and lxClose follows a successful lxOpen on every path.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +15,6 @@
 namespace lx {
 
 uint16_t ConvertReturn(const char* returnPath, const char* outputPath, const char* password,
-                       const char* hostLibraryPath, TraceHook& trace);
+                       const char* hostLibraryPath, TraceHook& trace) noexcept;
 
 }  // namespace lx

@@ -1,0 +1,160 @@
+// One whole conversion, in the entry point's fixed order of steps: bind the
+// host library, open the return file twice (the first opening tells whether
+// it is protected), check the body's head, open the output, run the form
+// schedule, close the output.
+//
+// Ownership: the host library, the return file with its body and the open
+// output return are each held by an object that releases them when it goes
+// out of scope, so every way out of a step (a result code or an exception)
+// leaves lxClose called after a successful lxOpen, the file closed, the body
+// released and the library unloaded, in this order.
+#include "entry/conversion_entry.h"
+
+#include <string_view>
+
+#include "base/data_flags.h"
+#include "convert/schedule.h"
+#include "entry/library_path.h"
+#include "entry/result_codes.h"
+#include "forms/form_schedule.h"
+#include "platform/dynamic_library.h"
+#include "returnfile/header_check.h"
+#include "returnfile/memory_reader.h"
+#include "returnfile/return_file.h"
+#include "target/target_binding.h"
+
+namespace lx {
+
+namespace {
+
+std::string_view TextOf(const char* text) {
+  return text == nullptr ? std::string_view{} : std::string_view(text);
+}
+
+// The output return between a successful lxOpen and its lxClose: closed once,
+// by Close on the normal path or by the destructor on any other.
+class OpenOutput {
+ public:
+  explicit OpenOutput(LxCloseFn close) : close_(close) {}
+  OpenOutput(const OpenOutput&) = delete;
+  OpenOutput& operator=(const OpenOutput&) = delete;
+  ~OpenOutput() { Close(); }
+
+  void Close() {
+    if (close_ == nullptr) return;
+    const LxCloseFn close = close_;
+    close_ = nullptr;
+    close();  // its result is not read
+  }
+
+ private:
+  LxCloseFn close_;
+};
+
+// The file is closed and its body released when the opening returns, and again
+// by ReturnFile itself should anything leave the scope early.
+void DropReturnFile(ReturnFile& file) {
+  CloseReturnFile(file);
+  ReleaseReturnFile(file);
+}
+
+// An opening of the return file; a null path names no file and fails as a
+// missing one does.
+int OpenReturn(ReturnFile& file, const char* path, std::string_view password, bool* wrongPassword,
+               bool* swappedMagic) {
+  if (path == nullptr) return 0;
+  return OpenReturnFile(file, path, password, wrongPassword, swappedMagic);
+}
+
+uint16_t RunEntrySteps(const char* returnPath, const char* outputPath, const char* password,
+                       const char* hostLibraryPath, TraceHook& trace) {
+  // Step 1: an absent password is the empty one.
+  const std::string_view givenPassword = TextOf(password);
+
+  // Step 2: the path buffer.
+  LibraryPathBuffer libraryPath;
+  if (!CopyLibraryPath(hostLibraryPath, libraryPath)) return kResultFileError;
+
+  // Step 3: load the host library.
+  trace.LabelText("Loading LX API library:", libraryPath.data());
+  DynamicLibrary library;
+  if (!library.Load(libraryPath.data())) return kResultHostNotLoaded;
+
+  // Step 4: bind its seven functions.
+  TargetApi api;
+  if (!BindTargetApi(library, api)) {
+    trace.Text("API library: failed. Throwing kLXBadInput");
+    return kResultHostIncomplete;
+  }
+  trace.Text("API library: loaded");
+  trace.LabelText("Opening input file:", TextOf(returnPath));
+
+  // Step 6: an opening with the empty password succeeds only for an
+  // unprotected file, which must not be given a password.
+  {
+    ReturnFile probe;
+    bool probeSwapped = false;
+    const int unprotected = OpenReturn(probe, returnPath, {}, nullptr, &probeSwapped);
+    DropReturnFile(probe);
+    if (unprotected != 0 && !givenPassword.empty()) return kResultBadPassword;
+  }
+
+  // Step 7: the opening whose body is converted.
+  ReturnFile file;
+  bool wrongPassword = false;
+  DataFlags flags;
+  if (OpenReturn(file, returnPath, givenPassword, &wrongPassword, &flags.swapped) == 0) {
+    ReleaseReturnFile(file);
+    return wrongPassword ? kResultBadPassword : kResultFileError;
+  }
+
+  // Step 8: the head of the body.
+  trace.Text("Input file opened");
+  trace.Text("Checking validity");
+  MemoryReader reader(file.body.get(), file.size);
+  if (CheckReturnHeader(reader, flags.order, flags.layout, trace) == 0) {
+    trace.Text("Checking validity failed. Wrong version");
+    DropReturnFile(file);
+    return kResultBadReturn;
+  }
+
+  // Step 9: the output return.
+  trace.LabelText("Checking validity: OK. Trying to open output file:", TextOf(outputPath));
+  if (api.lxOpen(outputPath) == 0) {
+    trace.Text("Error opening output file");
+    DropReturnFile(file);
+    return kResultOutputRefused;
+  }
+  OpenOutput output(api.lxClose);
+
+  // Step 10: the conversion.
+  trace.Text("Output file opened. Reading data ...");
+  uint16_t code = kResultOk;
+  if (RunConversion(reader, flags, api.formFunctions(), FormSchedule(), trace) == 0) {
+    trace.Text("Error reading file content");
+    code = kResultBadReturn;
+  }
+
+  // Steps 11 and 12: close the output, then the file; the library is
+  // unloaded as it goes out of scope.
+  trace.Text("Closing output file");
+  output.Close();
+  DropReturnFile(file);
+  return code;
+}
+
+}  // namespace
+
+uint16_t ConvertReturn(const char* returnPath, const char* outputPath, const char* password,
+                       const char* hostLibraryPath, TraceHook& trace) noexcept {
+  try {
+    return RunEntrySteps(returnPath, outputPath, password, hostLibraryPath, trace);
+  } catch (...) {
+    // Whatever escaped a step (a trace hook or the conversion running out of
+    // memory) has already been cleaned up by the scopes it left; the caller
+    // learns only that the conversion did not run to its end.
+    return kResultBadReturn;
+  }
+}
+
+}  // namespace lx
