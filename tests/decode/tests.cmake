@@ -2,6 +2,10 @@
 # compressor, the record parser with our writer, selection and the field index.
 lx_add_test(decode_containers_test ${CMAKE_CURRENT_LIST_DIR}/containers_test.cpp)
 lx_add_test(decode_decompress_test ${CMAKE_CURRENT_LIST_DIR}/decompress_test.cpp)
+lx_add_test(decode_field_index_test ${CMAKE_CURRENT_LIST_DIR}/field_index_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/description_fixtures.cpp)
+lx_add_test(decode_parser_test ${CMAKE_CURRENT_LIST_DIR}/parser_test.cpp
+            ${CMAKE_CURRENT_LIST_DIR}/description_fixtures.cpp)
 lx_add_test(decode_round_trip_test ${CMAKE_CURRENT_LIST_DIR}/round_trip_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/description_fixtures.cpp)
 
