@@ -165,7 +165,11 @@ TEST(CompressTest, BlocksExpandToExactlyTheirBytes) {
   }
   inputs.emplace_back("short matches", pairs);
   std::string text;
-  for (int i = 0; i < 2000; ++i) text += "L" + std::to_string(i % 97) + "      ";
+  for (int i = 0; i < 2000; ++i) {
+    text += 'L';
+    text += std::to_string(i % 97);
+    text.append(6, ' ');
+  }
   inputs.emplace_back("name-like text", Text(text));
   for (const auto& [name, bytes] : inputs) {
     const std::optional<std::vector<uint8_t>> block =
