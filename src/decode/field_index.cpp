@@ -8,6 +8,7 @@
 #include <new>
 
 #include "decode/record_tags.h"
+#include "decode/table_numbers.h"
 
 namespace lx {
 
@@ -29,18 +30,6 @@ bool IsParentForm(std::string_view code) {
   return false;
 }
 
-uint16_t Table16(const ByteBuffer& table, uint32_t at, bool bigEndian) {
-  const uint8_t a = table.At(at);
-  const uint8_t b = table.At(at + 1);
-  return static_cast<uint16_t>(bigEndian ? a << 8 | b : b << 8 | a);
-}
-
-uint32_t Table32(const ByteBuffer& table, uint32_t at, bool bigEndian) {
-  const uint32_t high = Table16(table, bigEndian ? at : at + 2, bigEndian);
-  const uint32_t low = Table16(table, bigEndian ? at + 2 : at, bigEndian);
-  return high << 16 | low;
-}
-
 }  // namespace
 
 void FieldIndex::LoadTriples(const SourceForm& form, bool releaseFirst) {
@@ -59,18 +48,18 @@ void FieldIndex::LoadTriples(const SourceForm& form, bool releaseFirst) {
   for (uint32_t i = 0; i < n; ++i) {
     const uint32_t entry = i * kValueEntrySize;
     if (table->At(entry + 13) != kEntryUsed) continue;
-    const uint32_t field = Table16(*table, entry + 10, big);
+    const uint32_t field = TableWord(*table, entry + 10, big);
     const uint32_t flagByte = table->At(entry + flagOffset);
-    valueTriples_[3 * i] = static_cast<int32_t>(Table32(*table, entry + 4, big));
+    valueTriples_[3 * i] = static_cast<int32_t>(TableLong(*table, entry + 4, big));
     valueTriples_[3 * i + 1] = static_cast<int32_t>(field | flagByte << 16) | kSlotHoldsTriple;
-    valueTriples_[3 * i + 2] = Table16(*table, entry + 8, big);
+    valueTriples_[3 * i + 2] = TableWord(*table, entry + 8, big);
     valuesLoaded_ = true;
   }
 }
 
-bool FieldIndex::LoadTexts(const SourceForm& form) {
+void FieldIndex::LoadTexts(const SourceForm& form) {
   const ByteBuffer* pool = form.textPools.Newest();
-  if (pool == nullptr) return true;
+  if (pool == nullptr) return;
   // The pool is read as if one zero byte followed it, which ends a last text
   // that lacks its own.
   const uint32_t size = pool->capacity();
@@ -78,11 +67,9 @@ bool FieldIndex::LoadTexts(const SourceForm& form) {
   uint32_t offset = 0;
   try {
     while (offset < size) {
-      const uint8_t a = byteAt(offset);
-      const uint8_t b = byteAt(offset + 1);
-      const auto id = static_cast<uint16_t>(flags_.order ? a << 8 | b : b << 8 | a);
+      const uint16_t id = TableWord(*pool, offset, flags_.order);
       offset += 2;
-      if (offset > size) return true;  // cut inside an id: the pool does not count
+      if (offset > size) return;  // cut inside an id: the pool does not count
       uint32_t end = offset;
       while (byteAt(end) != 0) ++end;
       textList_.emplace_back(id, std::string(reinterpret_cast<const char*>(pool->data()) + offset,
@@ -90,10 +77,9 @@ bool FieldIndex::LoadTexts(const SourceForm& form) {
       offset = end + 1;
     }
   } catch (const std::bad_alloc&) {
-    return true;  // loading stops without setting the flag
+    return;  // loading stops without setting the flag
   }
   textsLoaded_ = true;
-  return true;
 }
 
 bool FieldIndex::LoadNames(const ByteBuffer& names) {

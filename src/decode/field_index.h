@@ -54,8 +54,9 @@ class FieldIndex {
   static constexpr int32_t kSlotHoldsTriple = 1 << 24;
 
   void LoadTriples(const SourceForm& form, bool releaseFirst);
-  // false when memory ran out.
-  bool LoadTexts(const SourceForm& form);
+  // Adds the pool's texts at the head of the TextList; the texts-loaded flag
+  // only when the whole pool was read.
+  void LoadTexts(const SourceForm& form);
   bool LoadNames(const ByteBuffer& names);
   // The parent-form step of SelectNextInstance's walk; false when memory ran
   // out while copying the form's name table.

@@ -6,6 +6,7 @@
 
 #include "decode/record_tags.h"
 #include "decode/return_description.h"
+#include "decode/table_numbers.h"
 
 namespace lx {
 
@@ -13,23 +14,11 @@ namespace {
 
 constexpr uint32_t kFieldNameSize = 8;
 
-uint16_t Number16(const ByteBuffer& table, uint32_t at, bool bigEndian) {
-  const uint8_t a = table.At(at);
-  const uint8_t b = table.At(at + 1);
-  return static_cast<uint16_t>(bigEndian ? a << 8 | b : b << 8 | a);
-}
-
-int32_t Number32(const ByteBuffer& table, uint32_t at, bool bigEndian) {
-  const uint32_t first = Number16(table, at, bigEndian);
-  const uint32_t second = Number16(table, at + 2, bigEndian);
-  return static_cast<int32_t>(bigEndian ? first << 16 | second : second << 16 | first);
-}
-
 std::vector<std::pair<std::string, uint16_t>> Names(const ByteBuffer& table, DataFlags flags) {
   std::vector<std::pair<std::string, uint16_t>> names;
   for (uint32_t e = 0; e + kNameEntrySize <= table.capacity(); e += kNameEntrySize) {
     names.emplace_back(std::string(reinterpret_cast<const char*>(table.data()) + e, kFieldNameSize),
-                       Number16(table, e + 8, flags.order));
+                       TableWord(table, e + 8, flags.order));
   }
   return names;
 }
@@ -38,9 +27,9 @@ std::vector<ValueEntryDescription> Values(const ByteBuffer& table, DataFlags fla
   std::vector<ValueEntryDescription> values;
   for (uint32_t e = 0; e + kValueEntrySize <= table.capacity(); e += kValueEntrySize) {
     ValueEntryDescription entry;
-    entry.value = Number32(table, e + 4, flags.order);
-    entry.copy = Number16(table, e + 8, flags.order);
-    entry.field = Number16(table, e + 10, flags.order);
+    entry.value = static_cast<int32_t>(TableLong(table, e + 4, flags.order));
+    entry.copy = TableWord(table, e + 8, flags.order);
+    entry.field = TableWord(table, e + 10, flags.order);
     entry.used = table.At(e + 13) == kEntryUsed;
     entry.flags = table.At(e + (flags.layout ? 15 : 14));
     values.push_back(entry);
@@ -56,7 +45,7 @@ std::vector<std::pair<uint16_t, std::string>> Texts(const ByteBuffer& pool, Data
   const auto byteAt = [&](uint32_t p) -> uint8_t { return p < size ? pool.data()[p] : 0; };
   uint32_t offset = 0;
   while (offset + 2 <= size) {
-    const uint16_t id = Number16(pool, offset, flags.order);
+    const uint16_t id = TableWord(pool, offset, flags.order);
     offset += 2;
     uint32_t end = offset;
     while (byteAt(end) != 0) ++end;

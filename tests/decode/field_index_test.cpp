@@ -202,6 +202,32 @@ TEST(FieldIndexTest, TooManyEntriesLeaveNoTriples) {
   }
 }
 
+TEST(FieldIndexTest, APoolCutInsideAnIdKeepsItsTextsButDoesNotCount) {
+  struct Case {
+    std::vector<uint8_t> pool;
+    bool loaded;
+    const char* text;  // of id 1
+  };
+  const Case cases[] = {
+      {{1, 0, 'a', 0, 7}, false, "a"},
+      {{1, 0, 'a', 'b'}, true, "ab"},  // the last text ends with the pool
+      {{1, 0}, true, ""},
+  };
+  for (const Case& c : cases) {
+    FormList forms;
+    ASSERT_EQ(forms.AddForm("FA"), 1);
+    ByteBuffer pool;
+    ASSERT_TRUE(pool.Allocate(static_cast<uint32_t>(c.pool.size())));
+    pool.Append(c.pool.data(), static_cast<uint32_t>(c.pool.size()));
+    ASSERT_EQ(forms.AttachTextPool(std::string("FA"), pool), 1);
+    FieldIndex index(forms, {});
+    ASSERT_EQ(index.SelectForm("FA"), 1);
+    EXPECT_EQ(index.textsLoaded(), c.loaded) << c.text;
+    ASSERT_NE(index.FindText(0x00010000), nullptr) << c.text;
+    EXPECT_EQ(*index.FindText(0x00010000), c.text);
+  }
+}
+
 class IndexByFlags : public ::testing::TestWithParam<DataFlags> {};
 
 TEST_P(IndexByFlags, TableNumbersAndTextIdsFollowTheFlags) {
