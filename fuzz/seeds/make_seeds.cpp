@@ -126,7 +126,9 @@ void WriteContainers(const Corpus& corpus, const std::vector<std::string>& codes
     // A body of one byte: no whole block, nothing is encrypted.
     WriteFile(corpus.container / ("seed-" + order + "-one-byte-body"),
               lx::WriteReturnContainer(std::vector<uint8_t>{0xC0},
-                                       lx::ContainerOptions{.swapped = swapped, .seed = 7}));
+                                       lx::ContainerOptions{.swapped = swapped,
+                                                            .password = std::nullopt,
+                                                            .seed = 7}));
   }
 }
 

@@ -24,6 +24,9 @@ constexpr std::string_view kParentCodes[] = {"FSCHC", "FSCHE1WS", "FSCHF",
                                              "F2106", "F8829",    "F4835"};
 constexpr std::string_view kCopyNumberName = "HCOPYNUM";
 constexpr int32_t kFirstAmount = 12345;
+// Forms that no converter reads still carry a table: a conversion in which no
+// table was ever loaded reads no number at all.
+constexpr std::string_view kFillerName = "AMOUNT  ";
 
 // Field numbers and text ids of one form, numbered from 1 in first use.
 class SeedForm {
@@ -31,6 +34,7 @@ class SeedForm {
   SeedForm(std::string_view code, DataFlags flags) : flags_(flags) { form_.code = code; }
 
   void Number(std::string_view name, int32_t value, uint16_t copy) { Entry(name, value, copy); }
+  bool empty() const { return !form_.values; }
   void Text(std::string_view name, std::string_view text, uint16_t copy) {
     if (!form_.texts) form_.texts.emplace();
     const auto id = static_cast<uint16_t>(form_.texts->size() + 1);
@@ -88,6 +92,7 @@ FormDescription FilledForm(std::string_view code, DataFlags flags, int instance)
   for (const std::string_view parent : kParentCodes) {
     if (parent == code) form.Number(kCopyNumberName, instance + 1, 0);
   }
+  if (form.empty()) form.Number(kFillerName, amount, 0);
   return form.take();
 }
 
