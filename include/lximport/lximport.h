@@ -47,10 +47,16 @@ extern "C" {
 
 /*
  * Converts the return at returnPath into the output return at outputPath
- * (passed to the host's lxOpen). password may be NULL, which counts as empty;
- * an unprotected return must be converted with an empty password.
+ * (passed unchanged to the host's lxOpen). password may be NULL, which counts
+ * as empty; an unprotected return must be converted with an empty password.
  * hostLibraryPath names the host's form-writing library (at most 1997
- * characters; one trailing '*' is removed).
+ * characters; one trailing '*' is removed), which must export lxOpen,
+ * lxClose, lxBeginForm, lxBeginChildForm, lxEndForm, lxWriteNum and
+ * lxWriteStr with the C calling convention.
+ *
+ * Returns one of the LX_RESULT_ codes. On every path the host library is
+ * unloaded again before the function returns, lxClose is called once after
+ * a successful lxOpen and never otherwise, and nothing is thrown.
  */
 LXIMPORT_API uint16_t LXIMPORT_CALL TTaxToLedgix(const char* returnPath, const char* outputPath,
                                                  const char* password,

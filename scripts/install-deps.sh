@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Installs what building and testing lximport needs on Debian 12: the native
+# toolchain and libraries, the 32-bit mingw-w64 cross toolchain and Wine (32-bit,
+# so the i386 architecture is added). Run as root (or with sudo at hand).
+# Idempotent: when everything is there already it changes nothing and asks no
+# package server.
+set -euo pipefail
+
+packages=(
+  cmake make g++ binutils
+  libgtest-dev libgmock-dev googletest
+  libcli11-dev nlohmann-json3-dev libfmt-dev
+  g++-mingw-w64-i686 binutils-mingw-w64-i686
+  wine wine32:i386
+)
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  elif command -v sudo >/dev/null; then
+    sudo "$@"
+  else
+    echo "install-deps: run as root to install: ${missing[*]}" >&2
+    exit 1
+  fi
+}
+
+installed() {
+  dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null | grep -qx installed
+}
+
+missing=()
+for package in "${packages[@]}"; do
+  installed "$package" || missing+=("$package")
+done
+if [ "${#missing[@]}" -eq 0 ]; then
+  echo "install-deps: everything is installed"
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  as_root dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+as_root apt-get update
+as_root apt-get install -y "${missing[@]}"
