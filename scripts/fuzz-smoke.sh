@@ -7,6 +7,7 @@
 #
 #   FUZZ_SECONDS  time per target (default 60)
 #   FUZZ_JOBS     targets run at once (default: the number of cores)
+#   FUZZ_BUILD_DIR  build folder (default: build/fuzz, the preset's)
 #
 # New inputs a run finds go to a scratch folder, not into fuzz/corpus; the
 # input of a failure is kept under build/fuzz/artifacts/.
@@ -15,13 +16,15 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${FUZZ_SECONDS:-60}
 jobs=${FUZZ_JOBS:-$(nproc)}
+build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
 
 cd "$root"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz -j "$jobs"
+cmake --preset fuzz -B "$build" >/dev/null
+# Only the fuzz targets: the shared libraries of this tree are not needed here.
+cmake --build "$build" -j "$jobs" --target fuzz_decompress fuzz_decode fuzz_convert fuzz_container
 
-bin="$root/build/fuzz/fuzz"
-artifacts="$root/build/fuzz/artifacts"
+bin="$build/fuzz"
+artifacts="$build/artifacts"
 mkdir -p "$artifacts"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

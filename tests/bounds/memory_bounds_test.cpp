@@ -40,7 +40,7 @@ constexpr uint32_t kLargestValueCount = 65535 / 16;  // 4095 value entries
 constexpr uint32_t kLargestNameCount = 65535 / 10;   // 6553 names
 constexpr uint32_t kLargestEmptyTexts = 65535 / 3;   // an id and a NUL each
 // Field tables in the crafted bodies: enough that the body dwarfs its head.
-constexpr uint32_t kCraftedTables = 1024;
+constexpr uint32_t kCraftedTables = 256;
 
 struct Measure {
   std::size_t bodySize = 0;
