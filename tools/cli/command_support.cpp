@@ -1,0 +1,25 @@
+#include "command_support.h"
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <string>
+
+namespace lx::cli {
+
+void Complain(std::string_view command, std::string_view line) {
+  std::fprintf(stderr, "lximport %.*s: %.*s\n", static_cast<int>(command.size()), command.data(),
+               static_cast<int>(line.size()), line.data());
+}
+
+void AddPasswordOptions(CLI::App& command, PasswordOptions& options, bool withStdin) {
+  CLI::Option* file = command.add_option_function<std::string>(
+      "--password-file", [&options](const std::string& path) { options.file = path; },
+      "Read the password from FILE (one trailing line end is not part of it)");
+  file->type_name("FILE");
+  if (!withStdin) return;
+  CLI::Option* input = command.add_flag("--password-stdin", options.fromStdin,
+                                        "Read the password from the standard input");
+  file->excludes(input);
+}
+
+}  // namespace lx::cli

@@ -1,0 +1,16 @@
+// The subcommands of lximport. Each adds itself to the application; when it
+// runs, its callback leaves the command's exit status in status.
+#pragma once
+
+namespace CLI {
+class App;
+}
+
+namespace lx::cli {
+
+void AddConvertCommand(CLI::App& app, int& status);
+void AddInspectCommand(CLI::App& app, int& status);
+void AddPackCommand(CLI::App& app, int& status);
+void AddUnpackCommand(CLI::App& app, int& status);
+
+}  // namespace lx::cli

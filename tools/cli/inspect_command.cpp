@@ -1,0 +1,92 @@
+// lximport inspect: what a person debugging a failed import needs to know
+// about a return file, from its container to its forms and fields.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "byte_text.h"
+#include "command_support.h"
+#include "commands.h"
+#include "exit_status.h"
+#include "inspect_report.h"
+#include "inspection.h"
+#include "opened_return.h"
+#include "return_problems.h"
+#include "returnfile/container_info.h"
+#include "secret_text.h"
+
+namespace lx::cli {
+namespace {
+
+constexpr std::string_view kCommand = "inspect";
+
+struct InspectOptions {
+  std::string returnPath;
+  PasswordOptions password;
+  bool json = false;
+  std::optional<std::string> form;
+};
+
+int RunInspect(const InspectOptions& options) {
+  ContainerInfo info;
+  const bool fileIsProtected =
+      ReadContainerInfo(options.returnPath.c_str(), info) == 1 && info.isProtected;
+  SecretText secret;
+  std::string error;
+  const PasswordOutcome outcome = ObtainPassword(
+      options.password, fileIsProtected, "Password for " + options.returnPath + ": ", secret, error);
+  if (outcome == PasswordOutcome::kFailed) {
+    Complain(kCommand, error);
+    return StatusCode(ExitStatus::kNoPassword);
+  }
+  InspectReport report;
+  report.path = options.returnPath;
+  report.passwordGiven = outcome == PasswordOutcome::kGiven;
+  OpenedReturn opened;
+  ReadReturn(options.returnPath.c_str(), report.passwordGiven ? secret.c_str() : nullptr, opened);
+  secret.Clear();
+  report.opened = &opened;
+  if (opened.headChecked) {
+    report.forms = InspectForms(opened);
+    if (options.form) {
+      const std::optional<std::string> code = Utf8ToBytes(*options.form);
+      if (!code) {
+        Complain(kCommand, "--form: a code holds only characters up to U+00FF");
+        return StatusCode(ExitStatus::kUsage);
+      }
+      report.fieldsCode = *code;
+      report.fields = InspectFields(opened, *code);
+    }
+  }
+  if (options.json) {
+    const std::string text = InspectJson(report);
+    std::fwrite(text.data(), 1, text.size(), stdout);
+  } else {
+    PrintInspectText(stdout, report);
+  }
+  if (std::fflush(stdout) != 0) {
+    Complain(kCommand, "cannot write the standard output");
+    return StatusCode(ExitStatus::kOutputFailed);
+  }
+  return StatusCode(ProblemOf(opened, report.passwordGiven).status);
+}
+
+}  // namespace
+
+void AddInspectCommand(CLI::App& app, int& status) {
+  auto options = std::make_shared<InspectOptions>();
+  CLI::App* command = app.add_subcommand(
+      std::string(kCommand), "Show a return file's container, head check, forms and fields");
+  command->add_option("RETURN", options->returnPath, "The return file")->required();
+  AddPasswordOptions(*command, options->password, true);
+  command->add_flag("--json", options->json, "Print JSON instead of a report for people");
+  command->add_option_function<std::string>(
+             "--form", [options](const std::string& code) { options->form = code; },
+             "Also list the fields of every form with this code")
+      ->type_name("CODE");
+  command->callback([options, &status] { status = RunInspect(*options); });
+}
+
+}  // namespace lx::cli

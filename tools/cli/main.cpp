@@ -1,0 +1,49 @@
+// lximport: converts, inspects, packs and unpacks return files. The exit
+// statuses are listed in exit_status.h and docs/cli.md.
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <new>
+#include <string>
+
+#include "commands.h"
+#include "exit_status.h"
+#include "lximport/lximport.h"
+
+namespace {
+
+std::string VersionText() {
+  return std::string("lximport ") + LX_CLI_VERSION + "\nlibrary " + VavIDIzoVedezud();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using lx::cli::ExitStatus;
+  using lx::cli::StatusCode;
+  try {
+    CLI::App app("Brings returns saved by another tax program (tax year 2005) into the host's form "
+                 "library, and looks inside them.",
+                 "lximport");
+    app.set_version_flag("--version", VersionText, "Print the CLI's and the library's versions");
+    app.require_subcommand(1);
+    int status = StatusCode(ExitStatus::kOk);
+    lx::cli::AddConvertCommand(app, status);
+    lx::cli::AddInspectCommand(app, status);
+    lx::cli::AddPackCommand(app, status);
+    lx::cli::AddUnpackCommand(app, status);
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::Success& done) {
+      return app.exit(done);  // --help, --version
+    } catch (const CLI::ParseError& error) {
+      app.exit(error);
+      return StatusCode(ExitStatus::kUsage);
+    }
+    return status;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "lximport: out of memory\n");
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "lximport: %s\n", error.what());
+  }
+  return StatusCode(ExitStatus::kFailed);
+}

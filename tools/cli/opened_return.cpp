@@ -1,0 +1,35 @@
+#include "opened_return.h"
+
+#include "decode/record_parser.h"
+#include "returnfile/memory_reader.h"
+
+namespace lx::cli {
+
+OpenedReturn::Stage OpenedReturn::stage() const {
+  if (!containerRead) return Stage::kContainer;
+  if (!opened) return Stage::kOpening;
+  if (!headChecked) return Stage::kHead;
+  if (!parsed) return Stage::kRecords;
+  return Stage::kComplete;
+}
+
+void ReadReturn(const char* path, const char* password, OpenedReturn& out) {
+  out.containerRead = ReadContainerInfo(path, out.container) == 1;
+  if (!out.containerRead) return;
+  bool swapped = false;
+  out.opened = OpenReturnFile(out.file, path, password != nullptr ? password : "",
+                              &out.wrongPassword, &swapped) == 1;
+  out.flags.swapped = swapped;
+  if (!out.opened) {
+    ReleaseReturnFile(out.file);
+    return;
+  }
+  MemoryReader head(out.file.body.get(), out.file.size);
+  out.headChecked = CheckReturnHeader(head, out.flags.order, out.flags.layout, SilentTrace(),
+                                      &out.head) == 1;
+  if (!out.headChecked) return;
+  MemoryReader records(out.file.body.get(), out.file.size);
+  out.parsed = LoadReturnData(records, out.flags, out.forms) == 1;
+}
+
+}  // namespace lx::cli

@@ -1,0 +1,48 @@
+#include "summary_report.h"
+
+#include "byte_text.h"
+#include "text_table.h"
+
+namespace lx::cli {
+namespace {
+
+const char* UseText(CodeUse use) {
+  switch (use) {
+    case CodeUse::kConverted: return "converter";
+    case CodeUse::kSelectedOnly: return "selected only, no converter";
+    case CodeUse::kNotScheduled: return "not in the schedule";
+  }
+  return "";
+}
+
+std::string Joined(const std::vector<std::string>& codes) {
+  if (codes.empty()) return "none";
+  std::string text;
+  for (const std::string& code : codes) text += (text.empty() ? "" : ", ") + BytesForDisplay(code);
+  return text;
+}
+
+}  // namespace
+
+void PrintSummary(std::FILE* out, const std::string& returnPath, const ConversionSummary& summary) {
+  std::fprintf(out,
+               "Source forms of %s (counted by a dry run; each target form is counted for the "
+               "schedule row that began it):\n",
+               returnPath.c_str());
+  TextTable table({"code", "instances>", "target forms>", "taken by"});
+  std::vector<std::string> untaken;
+  for (const CodeSummary& code : summary.codes) {
+    table.Add({BytesForDisplay(code.code), std::to_string(code.instances),
+               std::to_string(code.targetForms), UseText(code.use)});
+    if (code.use != CodeUse::kConverted && code.instances > 0) untaken.push_back(code.code);
+  }
+  table.Print(out, 2);
+  std::fprintf(out, "Codes in the file that no converter takes: %s\n", Joined(untaken).c_str());
+  std::fprintf(out, "Converters that did not run (their form is not in the file): %s\n",
+               Joined(summary.convertersNotRun).c_str());
+  if (!summary.complete) {
+    std::fprintf(out, "The dry run did not reach the end of the schedule.\n");
+  }
+}
+
+}  // namespace lx::cli

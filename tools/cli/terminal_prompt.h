@@ -1,0 +1,20 @@
+// Asking for a password on the controlling terminal with echo turned off.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "secret_text.h"
+
+namespace lx::cli {
+
+// True when the standard input is a terminal, the only case in which lximport
+// asks for a password.
+bool StdinIsTerminal();
+
+// Writes the prompt to the terminal, reads one line without echo into secret
+// (its line end removed) and restores the terminal, also when interrupted.
+// False with the reason in error when the terminal cannot be used.
+bool PromptWithoutEcho(std::string_view prompt, SecretText& secret, std::string& error);
+
+}  // namespace lx::cli

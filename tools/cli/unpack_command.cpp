@@ -1,0 +1,85 @@
+// lximport unpack: the description of what a return file holds, in the form
+// pack reads, so that unpack, pack and unpack again give the same text.
+
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "atomic_file.h"
+#include "command_support.h"
+#include "commands.h"
+#include "decode/return_description.h"
+#include "description_json.h"
+#include "exit_status.h"
+#include "opened_return.h"
+#include "return_problems.h"
+#include "returnfile/container_info.h"
+#include "secret_text.h"
+
+namespace lx::cli {
+namespace {
+
+constexpr std::string_view kCommand = "unpack";
+
+struct UnpackOptions {
+  std::string returnPath;
+  std::string output;  // empty: the standard output
+  PasswordOptions password;
+};
+
+int RunUnpack(const UnpackOptions& options) {
+  ContainerInfo info;
+  const bool fileIsProtected =
+      ReadContainerInfo(options.returnPath.c_str(), info) == 1 && info.isProtected;
+  SecretText secret;
+  std::string error;
+  const PasswordOutcome outcome = ObtainPassword(
+      options.password, fileIsProtected, "Password for " + options.returnPath + ": ", secret, error);
+  if (outcome == PasswordOutcome::kFailed) {
+    Complain(kCommand, error);
+    return StatusCode(ExitStatus::kNoPassword);
+  }
+  const bool passwordGiven = outcome == PasswordOutcome::kGiven;
+  OpenedReturn opened;
+  ReadReturn(options.returnPath.c_str(), passwordGiven ? secret.c_str() : nullptr, opened);
+  secret.Clear();
+  const ReturnProblem problem = ProblemOf(opened, passwordGiven);
+  if (!problem.line.empty()) {
+    Complain(kCommand, options.returnPath + ": " + problem.line);
+    return StatusCode(problem.status);
+  }
+  if (passwordGiven && !opened.container.isProtected) {
+    Complain(kCommand, "note: " + options.returnPath + " is not protected; the password was not used");
+  }
+
+  const std::string text = FormatDescription(DescribeForms(opened.forms, opened.flags));
+  if (options.output.empty()) {
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+      Complain(kCommand, "cannot write the standard output");
+      return StatusCode(ExitStatus::kOutputFailed);
+    }
+    return StatusCode(ExitStatus::kOk);
+  }
+  if (!WriteFileAtomically(options.output, text, error)) {
+    Complain(kCommand, error);
+    return StatusCode(ExitStatus::kOutputFailed);
+  }
+  return StatusCode(ExitStatus::kOk);
+}
+
+}  // namespace
+
+void AddUnpackCommand(CLI::App& app, int& status) {
+  auto options = std::make_shared<UnpackOptions>();
+  CLI::App* command = app.add_subcommand(std::string(kCommand),
+                                         "Describe what a return file holds, as pack reads it");
+  command->add_option("RETURN", options->returnPath, "The return file")->required();
+  command->add_option("-o,--output", options->output,
+                      "The description to write (default: the standard output)")
+      ->type_name("DESCRIPTION.json");
+  AddPasswordOptions(*command, options->password, false);
+  command->callback([options, &status] { status = RunUnpack(*options); });
+}
+
+}  // namespace lx::cli
