@@ -1,6 +1,7 @@
 # The conversion entry point over the recording fake host, and the reference
 # form-writing library.
-lx_add_test(entry_test ${CMAKE_CURRENT_LIST_DIR}/entry_test.cpp)
+lx_add_test(entry_test ${CMAKE_CURRENT_LIST_DIR}/entry_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/library_path_test.cpp)
 target_link_libraries(entry_test PRIVATE lx_fakehost_control lx_test_support)
 
 lx_add_test(lxform_test ${CMAKE_CURRENT_LIST_DIR}/lxform_test.cpp)
