@@ -1,0 +1,7 @@
+# The fast paths against the plain ones they replace: the interleaved chaining
+# decryption, the word-buffered decompressor, and selection without rewalking
+# the form store. Each reference is kept here, for these tests only.
+lx_add_test(speed_sameness_test
+  ${CMAKE_CURRENT_LIST_DIR}/reference_cipher.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/cipher_lanes_test.cpp)
+target_include_directories(speed_sameness_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
