@@ -148,37 +148,41 @@ std::vector<uint8_t> NestedChainBody(uint32_t levels) {
   return out.Take();
 }
 
-std::vector<uint8_t> SmallestTablesBody(uint32_t tables) {
-  BodyWriter out(DataFlags{}, false);
+// A field table record of the largest name table, from the shortest stream,
+// without a field directory.
+void LargestFieldTable(BodyWriter& out) {
+  out.Byte(kTagFieldTable);
+  out.Count(kLargestNameCount);
+  CompressedBlob(out, ShortestLargestStream());
+  out.Byte(0);
+}
+
+// The head and one form whose nested record is a field table directory of
+// `entries` entries, for the caller to point.
+BodyWriter::Directory FormWithFieldTables(BodyWriter& out, uint32_t entries) {
   const BodyWriter::Directory top = Head(out);
   out.PointHere(top, 1);
   FormRecord(out);
-  const auto directory = out.BeginDirectory(kTagFieldTables, static_cast<uint16_t>(tables),
-                                            static_cast<uint16_t>(tables));
-  const std::vector<uint8_t> stream = ShortestLargestStream();
+  const auto count = static_cast<uint16_t>(entries);
+  return out.BeginDirectory(kTagFieldTables, count, count);
+}
+
+std::vector<uint8_t> SmallestTablesBody(uint32_t tables) {
+  BodyWriter out(DataFlags{}, false);
+  const BodyWriter::Directory directory = FormWithFieldTables(out, tables);
   for (uint32_t i = 0; i < tables; ++i) {
     out.PointHere(directory, static_cast<uint16_t>(i));
-    out.Byte(kTagFieldTable);
-    out.Count(kLargestNameCount);
-    CompressedBlob(out, stream);
-    out.Byte(0);  // no field directory
+    LargestFieldTable(out);
   }
   return out.Take();
 }
 
 std::vector<uint8_t> SharedTableBody(uint32_t entries) {
   BodyWriter out(DataFlags{}, false);
-  const BodyWriter::Directory top = Head(out);
-  out.PointHere(top, 1);
-  FormRecord(out);
-  const auto tables = out.BeginDirectory(kTagFieldTables, static_cast<uint16_t>(entries),
-                                         static_cast<uint16_t>(entries));
+  const BodyWriter::Directory directory = FormWithFieldTables(out, entries);
   const uint32_t shared = out.position();
-  for (uint32_t i = 0; i < entries; ++i) out.PointAt(tables, static_cast<uint16_t>(i), shared);
-  out.Byte(kTagFieldTable);
-  out.Count(kLargestNameCount);
-  CompressedBlob(out, ShortestLargestStream());
-  out.Byte(0);  // no field directory
+  for (uint32_t i = 0; i < entries; ++i) out.PointAt(directory, static_cast<uint16_t>(i), shared);
+  LargestFieldTable(out);
   return out.Take();
 }
 

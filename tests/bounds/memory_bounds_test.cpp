@@ -21,6 +21,7 @@
 #include "quiet_host.h"
 #include "returnfile/header_check.h"
 #include "returnfile/memory_reader.h"
+#include "seed_returns.h"
 
 namespace lx::bounds {
 namespace {
@@ -91,19 +92,9 @@ FormDescription LargestForm(const std::string& code) {
   return form;
 }
 
-std::vector<std::string> ScheduleCodes() {
-  std::vector<std::string> codes;
-  for (const ScheduleRow& row : FormSchedule()) {
-    bool known = row.code.empty();
-    for (const std::string& code : codes) known = known || code == row.code;
-    if (!known) codes.emplace_back(row.code);
-  }
-  return codes;
-}
-
 TEST(MemoryBounds, LargestTablesOnEveryScheduledForm) {
   ReturnDescription description;
-  for (const std::string& code : ScheduleCodes()) description.forms.push_back(LargestForm(code));
+  for (const std::string& code : seeds::ScheduleCodes()) description.forms.push_back(LargestForm(code));
   const std::vector<uint8_t> body = BuildReturnBody(description);
   ASSERT_FALSE(body.empty());
   const Measure m = MeasureConversion(body);
@@ -113,8 +104,7 @@ TEST(MemoryBounds, LargestTablesOnEveryScheduledForm) {
 }
 
 TEST(MemoryBounds, LargestTablesFromTheShortestRecords) {
-  const std::vector<uint8_t> body = SmallestTablesBody(kCraftedTables);
-  const Measure m = MeasureConversion(body);
+  const Measure m = MeasureConversion(SmallestTablesBody(kCraftedTables));
   Print("field tables of the largest name table from 5-byte streams", m);
   EXPECT_EQ(m.result, 1);
   ExpectWithinBound(m);
@@ -124,8 +114,7 @@ TEST(MemoryBounds, LargestTablesFromTheShortestRecords) {
 // bytes of body for each 65535-byte copy, four times the bound. Disabled
 // until the parser enters each record of the body at most once.
 TEST(MemoryBounds, DISABLED_OneTableNamedByManyEntries) {
-  const std::vector<uint8_t> body = SharedTableBody(kCraftedTables);
-  const Measure m = MeasureConversion(body);
+  const Measure m = MeasureConversion(SharedTableBody(kCraftedTables));
   Print("one field table of the largest name table named by every entry", m);
   ExpectWithinBound(m);
 }
