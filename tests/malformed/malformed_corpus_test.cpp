@@ -1,11 +1,11 @@
-// The malformed-file corpus: our writer's returns, cut at every record
-// boundary and damaged by a few thousand seeded mutations, and whole files
-// damaged in their container, each converted through TTaxToLedgix with the
-// reference form-writing library. Every file must get one of the result codes;
-// a body that passes the head check reaches lxOpen, so its output return must
-// be written and be valid JSON, and one that fails it must get 0xFFFD and no
-// output; no file may take more than kMaxSecondsPerFile. Under the asan preset
-// LeakSanitizer checks at exit that no file leaked.
+// The malformed-file corpus: the bundled sample and our writer's returns, cut
+// at every record boundary and damaged by a few thousand seeded mutations, and
+// whole files damaged in their container, each converted through TTaxToLedgix
+// with the reference form-writing library. Every file must get one of the
+// result codes; a body that passes the head check reaches lxOpen, so its
+// output return must be written and be valid JSON, and one that fails it must
+// get 0xFFFD and no output; no file may take more than kMaxSecondsPerFile.
+// Under the asan preset LeakSanitizer checks at exit that no file leaked.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,6 +22,7 @@
 #include "returnfile/container_writer.h"
 #include "returnfile/header_check.h"
 #include "returnfile/memory_reader.h"
+#include "returnfile/return_file.h"
 #include "seed_returns.h"
 
 namespace lx::malformed {
@@ -89,9 +90,32 @@ bool HeadPasses(const std::vector<uint8_t>& body) {
   return CheckReturnHeader(reader, order, layout) == 1;
 }
 
-std::vector<Base> GeneratedBases() {
+// The bundled sample's body, opened as the entry point opens it.
+std::optional<Base> SampleBase() {
+#if defined(LX_SAMPLE_RETURN)
+  ReturnFile file;
+  bool wrongPassword = false;
+  Base base{"sample", {}, {}};
+  if (OpenReturnFile(file, LX_SAMPLE_RETURN, "", &wrongPassword, &base.flags.swapped) != 1) {
+    return std::nullopt;
+  }
+  base.body.assign(file.body.get(), file.body.get() + file.size);
+  MemoryReader reader(file.body.get(), file.size);
+  if (CheckReturnHeader(reader, base.flags.order, base.flags.layout) != 1) return std::nullopt;
+  return base;
+#else
+  return std::nullopt;
+#endif
+}
+
+std::vector<Base> Bases() {
   const std::vector<std::string> codes = seeds::ScheduleCodes();
   std::vector<Base> bases;
+  if (std::optional<Base> sample = SampleBase()) {
+    bases.push_back(std::move(*sample));
+  } else {
+    std::printf("malformed corpus: no packed sample in this build; generated returns only\n");
+  }
   // Every form of the schedule at once, compressed and stored.
   bases.push_back({"all forms", BuildReturnBody(seeds::GroupReturn(codes, 0, codes.size(), {})),
                    {}});
@@ -114,7 +138,7 @@ std::vector<Base> GeneratedBases() {
 class Corpus : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    bases_ = new std::vector<Base>(GeneratedBases());
+    bases_ = new std::vector<Base>(Bases());
     probe_ = new ConversionProbe(LX_LXFORM_PATH);
   }
   static void TearDownTestSuite() {

@@ -12,6 +12,12 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport AND TARGET lxform)
   target_compile_definitions(lx_malformed_corpus_test PRIVATE
     LX_LXFORM_PATH="$<TARGET_FILE:lxform>")
   add_dependencies(lx_malformed_corpus_test lxform)
+  # The bundled sample joins the bases when the tools pack it in this tree.
+  if(TARGET lx_sample_returns)
+    add_dependencies(lx_malformed_corpus_test lx_sample_returns)
+    target_compile_definitions(lx_malformed_corpus_test PRIVATE
+      LX_SAMPLE_RETURN="${CMAKE_BINARY_DIR}/examples/sample-return.ret")
+  endif()
   # A hang is a failure too: no file may keep the corpus from ending.
   set_tests_properties(lx_malformed_corpus_test PROPERTIES TIMEOUT 600)
 endif()
