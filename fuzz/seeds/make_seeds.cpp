@@ -4,11 +4,15 @@
 // and stored, wrapped for each target's input layout; containers protected
 // and not; compressed blocks of real tables.
 //
-// Usage: lx_make_seeds CORPUS_DIR   (writes CORPUS_DIR/<target>/seed-*)
+// Usage: lx_make_seeds CORPUS_DIR [PACKED_RETURN...]
+//   writes CORPUS_DIR/<target>/seed-*; each packed, unprotected return given
+//   (the bundled sample, packed by `lximport pack`) adds sample* seeds:
+//   the file itself for the container target, its body for the others.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,6 +24,7 @@
 #include "decode/compress.h"
 #include "decode/return_description.h"
 #include "returnfile/container_writer.h"
+#include "returnfile/return_file.h"
 #include "seed_returns.h"
 
 namespace {
@@ -176,11 +181,32 @@ void WriteBlocks(const Corpus& corpus) {
   WriteBlock(corpus.decompress / "seed-noise", noise);
 }
 
+// A packed return as seeds: the file, and its body as the entry point reads it.
+void WritePackedReturn(const Corpus& corpus, const fs::path& path) {
+  lx::ReturnFile file;
+  bool wrongPassword = false;
+  lx::DataFlags flags;
+  if (lx::OpenReturnFile(file, path.string().c_str(), "", &wrongPassword, &flags.swapped) != 1) {
+    std::fprintf(stderr, "cannot open %s as an unprotected return\n", path.string().c_str());
+    std::exit(1);
+  }
+  const std::vector<uint8_t> body(file.body.get(), file.body.get() + file.size);
+  std::ifstream in(path, std::ios::binary);
+  const std::vector<uint8_t> whole((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+  const std::string stem = path.stem().string();
+  const std::string name = stem.starts_with("sample") ? stem : "sample-" + stem;
+  const uint8_t selector = flags.swapped ? 1 : 0;
+  WriteFile(corpus.container / name, whole);
+  WriteFile(corpus.decode / name, Prefixed({selector}, body));
+  WriteFile(corpus.convert / name, Prefixed({selector, 0, 0, 0, 0, 0}, body));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s CORPUS_DIR\n", argv[0]);
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s CORPUS_DIR [PACKED_RETURN...]\n", argv[0]);
     return 2;
   }
   const fs::path root = argv[1];
@@ -206,5 +232,6 @@ int main(int argc, char** argv) {
   }
   WriteContainers(corpus, codes);
   WriteBlocks(corpus);
+  for (int i = 2; i < argc; ++i) WritePackedReturn(corpus, argv[i]);
   return 0;
 }
