@@ -1,0 +1,445 @@
+// The lximport executable as people and scripts use it: every result code of
+// convert as one line and its own exit status, the output and the summary,
+// the password kept out of every output, pack and unpack round trips under
+// every variant, bad input refused without half-written files, and what
+// inspect reports.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/cli_runner.h"
+#include "description_json.h"
+#include "forms/form_schedule.h"
+#include "named_fields.h"
+#include "returnfile/container_writer.h"
+#include "returnfile/temp_files.h"
+
+namespace lx::clitest {
+namespace {
+
+using Json = nlohmann::json;
+
+const std::string kSample = LX_SAMPLE_JSON;
+const std::string kSamplePassword = LX_SAMPLE_PASSWORD;
+
+std::vector<std::string> Words(const std::string& line) {
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string word; in >> word;) words.push_back(word);
+  return words;
+}
+
+// The summary's line that starts with the text, without it.
+std::string SummaryLine(const CliRun& run, const std::string& start) {
+  for (const std::string& line : run.ErrLines()) {
+    if (line.starts_with(start)) return line.substr(start.size());
+  }
+  return "<missing: " + start + ">";
+}
+
+std::optional<ReturnDescription> Described(const std::string& json, DataFlags forced = {}) {
+  std::string error;
+  std::optional<ReturnDescription> description = cli::ParseDescription(json, forced, error);
+  EXPECT_TRUE(description) << error;
+  return description;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    folder_ = new test::TempFolder;
+    sample_ = folder_->PathOf("sample.ret");
+    protected_ = folder_->PathOf("sample-protected.ret");
+    ASSERT_EQ(RunCli({"pack", kSample, "-o", sample_}).status, 0);
+    ASSERT_EQ(RunCli({"pack", kSample, "-o", protected_, "--password-file", kSamplePassword}).status, 0);
+    const CliRun reference = RunCli({"convert", sample_, "-o", folder_->PathOf("reference.json")});
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    referenceOutput_ = ReadFile(folder_->PathOf("reference.json"));
+  }
+  static void TearDownTestSuite() {
+    delete folder_;
+    folder_ = nullptr;
+  }
+
+  std::string Path(const std::string& name) const { return folder_->PathOf(name); }
+  std::string WriteBytes(const std::string& name, const std::string& bytes) const {
+    WriteFile(Path(name), bytes);
+    return Path(name);
+  }
+  // A container around a body that is no return's.
+  std::string NotAReturnBody(const std::string& name) const {
+    std::string body;
+    while (body.size() < 320) body += "this body has no head record at all; ";
+    ContainerOptions options;
+    options.seed = 5;
+    const std::vector<uint8_t> file =
+        WriteReturnContainer(std::vector<uint8_t>(body.begin(), body.end()), options);
+    return WriteBytes(name, std::string(file.begin(), file.end()));
+  }
+
+  static test::TempFolder* folder_;
+  static std::string sample_;
+  static std::string protected_;
+  static std::string referenceOutput_;
+};
+
+test::TempFolder* CliTest::folder_ = nullptr;
+std::string CliTest::sample_;
+std::string CliTest::protected_;
+std::string CliTest::referenceOutput_;
+
+TEST_F(CliTest, VersionNamesTheCliAndTheLibrary) {
+  const CliRun run = RunCli({"--version"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("lximport 4.0.0"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("(vers: 04.00 - generated 2006/10/13-12:41:47)"), std::string::npos) << run.out;
+}
+
+TEST_F(CliTest, EachResultCodeIsOneLineAndItsOwnExitStatus) {
+  WriteFile(Path("wrong.txt"), "not-the-password\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"missing return", {"convert", Path("absent.ret"), "-o", Path("o1.json")}, "", 10, "(0xFFFF)"},
+      {"output folder missing", {"convert", sample_, "-o", Path("no/such/o2.json")}, "", 11, "(0xFFFE)"},
+      {"not a return", {"convert", NotAReturnBody("bad.ret"), "-o", Path("o3.json")}, "", 12, "(0xFFFD)"},
+      {"host library missing",
+       {"convert", sample_, "-o", Path("o4.json"), "--host-lib", Path("absent.so")}, "", 13, "(0xFFFC)"},
+      {"host library incomplete",
+       {"convert", sample_, "-o", Path("o5.json"), "--host-lib", LX_LIBRARY_PATH}, "", 14, "(0xFFFB)"},
+      {"wrong password",
+       {"convert", protected_, "-o", Path("o6.json"), "--password-file", Path("wrong.txt")}, "", 15,
+       "the password is wrong for this protected return"},
+      {"no password for a protected return", {"convert", protected_, "-o", Path("o7.json")}, "", 15,
+       "protected and no password was given"},
+      {"password for an unprotected return",
+       {"convert", sample_, "-o", Path("o8.json"), "--password-stdin"}, "secret\n", 15,
+       "the return is not protected"},
+      {"password file unreadable",
+       {"convert", protected_, "-o", Path("o9.json"), "--password-file", Path("absent.txt")}, "", 5,
+       "cannot read the password file"},
+      {"no output named", {"convert", sample_}, "", 2, "--output is required"},
+      {"two password sources",
+       {"convert", protected_, "-o", Path("o10.json"), "--password-stdin", "--password-file",
+        kSamplePassword},
+       "", 2, "excludes"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(c.args, c.input);
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << "\n" << run.err;
+    if (c.status >= 10) {
+      EXPECT_EQ(run.ErrLines().size(), 1u) << c.what << "\n" << run.err;
+    }
+  }
+}
+
+TEST_F(CliTest, ConvertWritesTheOutputAndSummarizesTheSample) {
+  const Json output = Json::parse(referenceOutput_);
+  EXPECT_GT(output.at("forms").size(), 60u);
+
+  const CliRun run = RunCli({"convert", protected_, "-o", Path("protected.json"), "--password-file",
+                             kSamplePassword});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(ReadFile(Path("protected.json")), referenceOutput_);
+
+  // Every scheduled converter ran; what is left are the forms the schedule
+  // only selects, none of them converted.
+  EXPECT_EQ(SummaryLine(run, "Converters that did not run (their form is not in the file): "), "none");
+  std::set<std::string> selectOnly;
+  for (const ScheduleRow& row : FormSchedule()) {
+    if (row.kind != StepKind::kLoad && row.selectOnly()) selectOnly.insert(std::string(row.code));
+  }
+  std::string untaken = SummaryLine(run, "Codes in the file that no converter takes: ");
+  std::replace(untaken.begin(), untaken.end(), ',', ' ');
+  const std::vector<std::string> words = Words(untaken);
+  EXPECT_EQ(std::set<std::string>(words.begin(), words.end()), selectOnly) << untaken;
+
+  const std::vector<std::vector<std::string>> rows = {
+      {"FW2", "2", "2", "converter"},       {"FINFOWKS", "1", "3", "converter"},
+      {"FCO13", "1", "3", "converter"},     {"FASSC", "2", "1", "converter"},
+      {"FAUTO2W", "1", "2", "converter"},   {"FSCHBTIN", "1", "2", "converter"},
+      {"FASSE2", "1", "1", "converter"},    {"F2120", "1", "0", "selected", "only,", "no", "converter"},
+  };
+  for (const auto& row : rows) {
+    bool found = false;
+    for (const std::string& line : run.ErrLines()) found = found || Words(line) == row;
+    EXPECT_TRUE(found) << row[0] << "\n" << run.err;
+  }
+}
+
+TEST_F(CliTest, TracePrintsTheStepsAndChangesNothing) {
+  const CliRun run = RunCli({"convert", sample_, "-o", Path("traced.json"), "--trace"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* text : {"Loading LX API library:", "Checking validity", "File signature:S2005",
+                           "Dumping form:FW2", "\tttBeginForm(): 52", "line 464 copy 1: \"36-4179255\"",
+                           "**** Necessary forms processed ****"}) {
+    EXPECT_NE(run.err.find(text), std::string::npos) << text;
+  }
+  EXPECT_EQ(ReadFile(Path("traced.json")), referenceOutput_);
+}
+
+TEST_F(CliTest, ThePasswordAppearsInNoOutput) {
+  const std::string password = "Zq7-never-shown-93";
+  WriteFile(Path("secret.txt"), password + "\n");
+  const std::string file = Path("secret.ret");
+  ASSERT_EQ(RunCli({"pack", kSample, "-o", file, "--password-file", Path("secret.txt")}).status, 0);
+  WriteFile(Path("almost.txt"), password + "x");
+  const std::vector<std::vector<std::string>> runs = {
+      {"convert", file, "-o", Path("s1.json"), "--password-file", Path("secret.txt")},
+      {"convert", file, "-o", Path("s2.json"), "--password-file", Path("secret.txt"), "--trace"},
+      {"convert", file, "-o", Path("s3.json"), "--password-stdin"},
+      {"convert", file, "-o", Path("s4.json"), "--password-file", Path("almost.txt"), "--trace"},
+      {"inspect", file, "--json", "--password-file", Path("secret.txt")},
+      {"inspect", file, "--form", "FW2", "--password-stdin"},
+      {"unpack", file, "--password-file", Path("secret.txt")},
+  };
+  for (const auto& args : runs) {
+    const CliRun run = RunCli(args, password + "\n");
+    EXPECT_EQ(run.out.find(password), std::string::npos) << args[0];
+    EXPECT_EQ(run.err.find(password), std::string::npos) << args[0];
+  }
+  for (const char* output : {"s1.json", "s2.json", "s3.json"}) {
+    const std::string bytes = ReadFile(Path(output));
+    EXPECT_FALSE(bytes.empty()) << output;
+    EXPECT_EQ(bytes.find(password), std::string::npos) << output;
+  }
+  EXPECT_FALSE(Exists(Path("s4.json"))) << "a wrong password converts nothing";
+}
+
+// pack then unpack gives the sample's tables under every variant, and unpack,
+// pack, unpack gives the same text again.
+TEST_F(CliTest, TheSampleRoundTripsUnderEveryVariant) {
+  const std::string sampleText = ReadFile(kSample);
+  for (int variant = 0; variant < 32; ++variant) {
+    const DataFlags flags{(variant & 1) != 0, (variant & 2) != 0, (variant & 4) != 0};
+    const bool stored = (variant & 8) != 0;
+    const bool protect = (variant & 16) != 0;
+    std::vector<std::string> options;
+    if (flags.order) options.push_back("--order");
+    if (flags.layout) options.push_back("--layout");
+    if (flags.swapped) options.push_back("--swapped");
+    if (stored) options.push_back("--stored");
+    std::vector<std::string> password;
+    if (protect) password = {"--password-file", kSamplePassword};
+    const std::string file = Path("v" + std::to_string(variant) + ".ret");
+    const std::string first = Path("v" + std::to_string(variant) + ".json");
+    std::vector<std::string> pack = {"pack", kSample, "-o", file};
+    pack.insert(pack.end(), options.begin(), options.end());
+    pack.insert(pack.end(), password.begin(), password.end());
+    ASSERT_EQ(RunCli(pack).status, 0) << variant;
+    std::vector<std::string> unpack = {"unpack", file, "-o", first};
+    unpack.insert(unpack.end(), password.begin(), password.end());
+    const CliRun unpacked = RunCli(unpack);
+    ASSERT_EQ(unpacked.status, 0) << variant << unpacked.err;
+
+    const std::optional<ReturnDescription> expected = Described(sampleText, flags);
+    const std::optional<ReturnDescription> got = Described(ReadFile(first));
+    ASSERT_TRUE(expected && got);
+    EXPECT_EQ(got->flags.order, flags.order) << variant;
+    EXPECT_EQ(got->flags.layout, flags.layout) << variant;
+    EXPECT_EQ(got->flags.swapped, flags.swapped) << variant;
+    ASSERT_EQ(got->forms.size(), expected->forms.size()) << variant;
+    for (size_t i = 0; i < got->forms.size(); ++i) {
+      EXPECT_TRUE(cli::SameTables(got->forms[i], expected->forms[i])) << variant << " form " << i;
+    }
+
+    const std::string again = Path("v" + std::to_string(variant) + "-again.ret");
+    std::vector<std::string> repack = {"pack", first, "-o", again};
+    repack.insert(repack.end(), password.begin(), password.end());
+    ASSERT_EQ(RunCli(repack).status, 0) << variant;
+    std::vector<std::string> reunpack = {"unpack", again};
+    reunpack.insert(reunpack.end(), password.begin(), password.end());
+    const CliRun second = RunCli(reunpack);
+    ASSERT_EQ(second.status, 0) << variant;
+    EXPECT_EQ(second.out, ReadFile(first)) << variant;
+  }
+}
+
+// The independent writer's files hold tables our writer would not make; the
+// raw form keeps them through unpack, pack and unpack.
+TEST_F(CliTest, GoldenFilesRoundTripThroughTheRawForm) {
+  std::ifstream list(std::string(LX_GOLDEN_DIR) + "/cases.json");
+  if (!list) GTEST_SKIP() << "no golden files at " << LX_GOLDEN_DIR;
+  const Json cases = Json::parse(list);
+  for (const Json& c : cases) {
+    const std::string name = c.at("name").get<std::string>();
+    std::vector<std::string> password;
+    if (!c.at("password").is_null()) {
+      WriteFile(Path(name + ".pw"), c.at("password").get<std::string>());
+      password = {"--password-file", Path(name + ".pw")};
+    }
+    std::vector<std::string> unpack = {"unpack", std::string(LX_GOLDEN_DIR) + "/" + name + ".ret"};
+    unpack.insert(unpack.end(), password.begin(), password.end());
+    const CliRun first = RunCli(unpack);
+    ASSERT_EQ(first.status, 0) << name << first.err;
+    WriteFile(Path(name + ".json"), first.out);
+    std::vector<std::string> pack = {"pack", Path(name + ".json"), "-o", Path(name + ".ret")};
+    pack.insert(pack.end(), password.begin(), password.end());
+    ASSERT_EQ(RunCli(pack).status, 0) << name;
+    std::vector<std::string> again = {"unpack", Path(name + ".ret")};
+    again.insert(again.end(), password.begin(), password.end());
+    const CliRun second = RunCli(again);
+    ASSERT_EQ(second.status, 0) << name;
+    EXPECT_EQ(second.out, first.out) << name;
+  }
+}
+
+TEST_F(CliTest, BadDescriptionsAreRefusedWithoutWritingAnything) {
+  const std::string existing = Path("existing.ret");
+  WriteFile(existing, "keep me");
+  struct Case {
+    const char* json;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"{\"forms\": [", "not valid JSON: line 1, column 12"},
+      {R"({"forms": [{"code": "FW2", "fields": [{"name": "WAGES", "number": "12"}]}]})",
+       "forms[0] (FW2): fields[0]: \"number\" must be a whole number"},
+      {R"({"forms": [{"code": "FW2", "fields": [{"name": "WAGESTOTAL", "number": 1}]}]})",
+       "forms[0] (FW2): fields[0]: name \"WAGESTOTAL\" is longer than 8 characters"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string description = WriteBytes("bad" + std::to_string(n++) + ".json", c.json);
+    for (const std::string& output : {Path("fresh.ret"), existing}) {
+      const CliRun run = RunCli({"pack", description, "-o", output});
+      EXPECT_EQ(run.status, 3) << c.json;
+      ASSERT_EQ(run.ErrLines().size(), 1u) << run.err;
+      EXPECT_NE(run.err.find(description + ": "), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(Exists(Path("fresh.ret")));
+    EXPECT_EQ(ReadFile(existing), "keep me");
+  }
+  const CliRun missing = RunCli({"pack", Path("absent.json"), "-o", Path("fresh.ret")});
+  EXPECT_EQ(missing.status, 3);
+  EXPECT_NE(missing.err.find("cannot open " + Path("absent.json")), std::string::npos);
+  // An output that cannot be written leaves no temporary file behind.
+  const CliRun unwritable = RunCli({"pack", kSample, "-o", Path("no/such/folder.ret")});
+  EXPECT_EQ(unwritable.status, 4);
+  EXPECT_NE(unwritable.err.find("cannot create a file next to"), std::string::npos) << unwritable.err;
+  const CliRun unpackUnwritable = RunCli({"unpack", sample_, "-o", Path("no/such/folder.json")});
+  EXPECT_EQ(unpackUnwritable.status, 4);
+}
+
+TEST_F(CliTest, ReadersNameWhatStopsThemAndTheStatusSaysWhich) {
+  const std::string header = WriteBytes("header-only.ret", "DIVA" + std::string(380, '\0'));
+  const std::string junk = WriteBytes("junk.ret", "PK\x03\x04 this is an archive, not a return");
+  WriteFile(Path("wrong.txt"), "not-the-password");
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {{junk}, 3, "not a return file: magic is neither DIVA nor DADA"},
+      {{header}, 3, "not a return file: no body after the header"},
+      {{NotAReturnBody("bad-head.ret")}, 3,
+       "not a tax-year-2005 return: the head check failed at body offset 0: head record tag is not 0xC0"},
+      {{protected_, "--password-file", Path("wrong.txt")}, 15, "wrong password"},
+      {{protected_}, 15, "the return is protected"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> unpack = {"unpack"};
+    unpack.insert(unpack.end(), c.args.begin(), c.args.end());
+    const CliRun run = RunCli(unpack);
+    EXPECT_EQ(run.status, c.status) << c.args[0] << run.err;
+    EXPECT_EQ(run.ErrLines().size(), 1u) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+    EXPECT_TRUE(run.out.empty());
+    std::vector<std::string> inspect = {"inspect"};
+    inspect.insert(inspect.end(), c.args.begin(), c.args.end());
+    EXPECT_EQ(RunCli(inspect).status, c.status) << c.args[0];
+  }
+}
+
+TEST_F(CliTest, InspectReportsContainerHeadFormsAndParents) {
+  const CliRun run = RunCli({"inspect", protected_, "--json", "--password-file", kSamplePassword});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Json report = Json::parse(run.out);
+  const Json& container = report.at("container");
+  EXPECT_EQ(container.at("magic"), "DIVA");
+  EXPECT_EQ(container.at("protected"), true);
+  EXPECT_EQ(container.at("bodySize").get<uint64_t>() + 384, container.at("fileSize").get<uint64_t>());
+  EXPECT_EQ(report.at("opening").at("verdict"), "accepted");
+  EXPECT_EQ(report.at("headCheck").at("passed"), true);
+  EXPECT_EQ(report.at("headCheck").at("signature"), "S2005");
+  EXPECT_EQ(report.at("flags"), Json({{"order", false}, {"layout", false}, {"swapped", false}}));
+  EXPECT_EQ(report.at("records").at("parsed"), true);
+
+  const Json& forms = report.at("forms");
+  ASSERT_EQ(forms.size(), Described(ReadFile(kSample))->forms.size());
+  const auto find = [&](const std::string& code, int instance) -> Json {
+    for (const Json& form : forms) {
+      if (form.at("code") == code && form.at("instance") == instance) return form;
+    }
+    return nullptr;
+  };
+  // The table sizes are those of the sample's second wage statement.
+  const std::optional<ReturnDescription> sample = Described(ReadFile(kSample));
+  std::vector<const FormDescription*> wages;
+  for (const FormDescription& form : sample->forms) {
+    if (form.code == "FW2") wages.push_back(&form);
+  }
+  ASSERT_EQ(wages.size(), 2u);
+  EXPECT_EQ(find("FW2", 2).at("names"), wages[1]->names->size());
+  EXPECT_EQ(find("FW2", 2).at("values"), wages[1]->values->size());
+  EXPECT_EQ(find("FW2", 2).at("texts"), wages[1]->texts->size());
+  EXPECT_TRUE(find("F1040A", 1).at("texts").is_null());
+  // Parent copy numbers, as selection reports them: the assets of the
+  // business schedule (HCOPYNUM 1), of the farm rental (HCOPYNUM 2), and the
+  // home-use asset after the home office form (HCOPYNUM 1).
+  EXPECT_EQ(find("FASSC", 1).at("parentCopy"), 1);
+  EXPECT_EQ(find("FASSR", 1).at("parentCopy"), 2);
+  EXPECT_EQ(find("FASS8", 1).at("f8829Copy"), 1);
+  EXPECT_EQ(find("FEFHDSUM", 1).at("parentCopy"), 0);
+
+  const CliRun wrong = RunCli({"inspect", protected_}, "");
+  EXPECT_EQ(wrong.status, 15);
+  EXPECT_NE(wrong.out.find("needed: the return is protected"), std::string::npos) << wrong.out;
+  const CliRun failed = RunCli({"inspect", NotAReturnBody("head.ret")});
+  EXPECT_NE(failed.out.find("failed at body offset 0: head record tag is not 0xC0"), std::string::npos)
+      << failed.out;
+}
+
+TEST_F(CliTest, InspectFormListsEveryInstancesFields) {
+  const CliRun run = RunCli({"inspect", sample_, "--json", "--form", "FW2"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Json fields = Json::parse(run.out).at("fields");
+  ASSERT_EQ(fields.size(), 2u);
+  const auto field = [&](int instance, const std::string& name, int copy) -> Json {
+    for (const Json& f : fields.at(instance - 1).at("fields")) {
+      if (f.at("name") == name && f.value("copy", -1) == copy) return f;
+    }
+    return nullptr;
+  };
+  EXPECT_EQ(field(1, "WAGES", 0).at("value"), 7245000);
+  EXPECT_EQ(field(1, "EIN", 0).at("text"), "36-4179255");
+  EXPECT_EQ(field(2, "STATEST", 2).at("text"), "MO");
+  EXPECT_EQ(field(2, "SPBX", 0).at("flags"), 1);
+
+  const CliRun table = RunCli({"inspect", sample_, "--form", "FSCHA"});
+  ASSERT_EQ(table.status, 0);
+  EXPECT_NE(table.out.find("FSCHA, instance 1:"), std::string::npos) << table.out;
+  // A name without a value entry is listed with dashes.
+  bool dashed = false;
+  std::istringstream lines(table.out);
+  for (std::string row; std::getline(lines, row);) {
+    dashed = dashed || Words(row) == std::vector<std::string>{"IT", "15", "-", "-", "-", "-"};
+  }
+  EXPECT_TRUE(dashed) << table.out;
+}
+
+}  // namespace
+}  // namespace lx::clitest

@@ -1,0 +1,27 @@
+// Running the built lximport executable from a test: its arguments, what its
+// standard input holds, and what it printed and returned.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace lx::clitest {
+
+struct CliRun {
+  int status = -1;  // the exit status, or -1 when it did not exit normally
+  std::string out;  // standard output
+  std::string err;  // standard error
+
+  // The lines of standard error, without their line ends.
+  std::vector<std::string> ErrLines() const;
+};
+
+// Runs lximport with the arguments (no shell in between); the standard input
+// holds the given bytes and is not a terminal.
+CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "");
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+bool Exists(const std::string& path);
+
+}  // namespace lx::clitest

@@ -1,0 +1,22 @@
+# The command-line tool (native only): its description format in-process, and
+# the executable itself as people and scripts run it.
+if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
+  find_package(nlohmann_json 3 REQUIRED)
+  set(lx_cli_paths
+    LX_CLI_PATH="$<TARGET_FILE:lximport_cli>"
+    LX_SAMPLE_JSON="${PROJECT_SOURCE_DIR}/examples/sample-return.json"
+    LX_SAMPLE_PASSWORD="${PROJECT_SOURCE_DIR}/examples/sample-password.txt"
+    LX_LIBRARY_PATH="$<TARGET_FILE:lximport>"
+    LX_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/../shared/golden")
+
+  lx_add_test(cli_description_test ${CMAKE_CURRENT_LIST_DIR}/description_test.cpp)
+  target_link_libraries(cli_description_test PRIVATE lximport_cli_support)
+
+  lx_add_test(cli_commands_test
+    ${CMAKE_CURRENT_LIST_DIR}/cli_commands_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/prompt_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cli_runner.cpp)
+  target_link_libraries(cli_commands_test PRIVATE lximport_cli_support nlohmann_json::nlohmann_json util)
+  target_compile_definitions(cli_commands_test PRIVATE ${lx_cli_paths})
+  add_dependencies(cli_commands_test lximport_cli lxform)
+endif()
