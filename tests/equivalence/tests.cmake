@@ -10,6 +10,15 @@ if(TARGET lximport AND TARGET lxform)
     # Where the native tree finds what this tree built.
     file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/equivalence-windows.txt CONTENT
       "$<TARGET_FILE:lx_equivalence_convert>\n$<TARGET_FILE:lximport>\n$<TARGET_FILE:lxform>\n")
+    # The comparison is the native tree's test program; run from here too, it
+    # runs whenever this tree is tested after the native one was built (the
+    # order of the full test run), and is skipped when there is none.
+    set(LX_NATIVE_BUILD_DIR ${PROJECT_SOURCE_DIR}/build/native CACHE PATH
+        "The native build tree whose equivalence test compares with this tree's DLLs")
+    add_test(NAME equivalence_under_wine
+      COMMAND sh -c "test -x \"$0\" || exit 77; exec \"$0\""
+              ${LX_NATIVE_BUILD_DIR}/tests/equivalence_test)
+    set_tests_properties(equivalence_under_wine PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 600)
   elseif(TARGET lximport_cli_support)
     set(LX_MINGW_BUILD_DIR ${PROJECT_SOURCE_DIR}/build/mingw CACHE PATH
         "The mingw build tree whose DLLs the equivalence test runs under Wine")
