@@ -346,7 +346,8 @@ TEST_F(CliTest, ReadersNameWhatStopsThemAndTheStatusSaysWhich) {
       {{junk}, 3, "not a return file: magic is neither DIVA nor DADA"},
       {{header}, 3, "not a return file: no body after the header"},
       {{NotAReturnBody("bad-head.ret")}, 3,
-       "not a tax-year-2005 return: the head check failed at body offset 0: head record tag is not 0xC0"},
+       "not a tax-year-2005 return: the head check failed at body offset 0 (byte 0x74): head "
+       "record tag is not 0xC0"},
       {{protected_, "--password-file", Path("wrong.txt")}, 15, "wrong password"},
       {{protected_}, 15, "the return is protected"},
   };
@@ -409,7 +410,7 @@ TEST_F(CliTest, InspectReportsContainerHeadFormsAndParents) {
   EXPECT_EQ(wrong.status, 15);
   EXPECT_NE(wrong.out.find("needed: the return is protected"), std::string::npos) << wrong.out;
   const CliRun failed = RunCli({"inspect", NotAReturnBody("head.ret")});
-  EXPECT_NE(failed.out.find("failed at body offset 0: head record tag is not 0xC0"), std::string::npos)
+  EXPECT_NE(failed.out.find("failed at body offset 0 (byte 0x74): head record tag is not 0xC0"), std::string::npos)
       << failed.out;
 }
 

@@ -16,6 +16,10 @@ namespace {
 
 using cli::NamedField;
 
+// Each of the sample's forms is in every seventh generated return at least,
+// so a hundred returns hold each form many times over.
+constexpr uint32_t kTemplatePeriod = 7;
+
 struct Template {
   std::string code;
   std::vector<NamedField> fields;
@@ -152,7 +156,6 @@ std::vector<CorpusCase> WriteCorpus(const std::string& folder, const std::string
   }
 
   const std::vector<Template> templates = TemplatesOf(*sample);
-  const uint32_t period = 7;  // each template is in every seventh case at least
   for (int i = 0; i < generated; ++i) {
     const auto n = static_cast<uint32_t>(i);
     Draw draw(0x5EED0000u + n);
@@ -171,7 +174,7 @@ std::vector<CorpusCase> WriteCorpus(const std::string& folder, const std::string
     ReturnDescription description;
     description.flags = c.flags;
     for (size_t t = 0; t < templates.size(); ++t) {
-      if (t % period != n % period && !draw.Chance(45)) continue;
+      if (t % kTemplatePeriod != n % kTemplatePeriod && !draw.Chance(45)) continue;
       const uint32_t copies = draw.Chance(20) ? 2 + draw.Below(2) : 1;
       for (uint32_t k = 0; k < copies; ++k) {
         FormDescription form;

@@ -85,10 +85,7 @@ void PrintInspectText(std::FILE* out, const InspectReport& report) {
   facts.Add({"password", PasswordVerdict(opened, report.passwordGiven)});
   if (opened.opened) {
     std::string verdict = "passed";
-    if (!opened.headChecked) {
-      verdict = "failed at body offset " + std::to_string(opened.head.offset) + ": " +
-                (opened.head.reason != nullptr ? opened.head.reason : "");
-    }
+    if (!opened.headChecked) verdict = "failed " + opened.HeadFailure();
     facts.Add({"head check", verdict});
     if (opened.head.signatureRead) {
       facts.Add({"signature",
@@ -150,7 +147,11 @@ std::string InspectJson(const InspectReport& report) {
   head["reason"] = opened.opened && !opened.headChecked && opened.head.reason != nullptr
                        ? Json(opened.head.reason)
                        : Json(nullptr);
-  head["offset"] = opened.opened && !opened.headChecked ? Json(opened.head.offset) : Json(nullptr);
+  const bool failedInside = opened.opened && !opened.headChecked;
+  head["offset"] = failedInside ? Json(opened.head.offset) : Json(nullptr);
+  head["byte"] = failedInside && opened.head.offset < opened.file.size
+                     ? Json(opened.file.body[opened.head.offset])
+                     : Json(nullptr);
   head["signature"] =
       opened.head.signatureRead
           ? Json(BytesToUtf8(std::string(reinterpret_cast<const char*>(opened.head.signature),

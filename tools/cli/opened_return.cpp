@@ -1,5 +1,7 @@
 #include "opened_return.h"
 
+#include <cstdio>
+
 #include "decode/record_parser.h"
 #include "returnfile/memory_reader.h"
 
@@ -11,6 +13,16 @@ OpenedReturn::Stage OpenedReturn::stage() const {
   if (!headChecked) return Stage::kHead;
   if (!parsed) return Stage::kRecords;
   return Stage::kComplete;
+}
+
+std::string OpenedReturn::HeadFailure() const {
+  std::string text = "at body offset " + std::to_string(head.offset);
+  if (head.offset < file.size && file.body) {
+    char byte[16];
+    std::snprintf(byte, sizeof byte, " (byte 0x%02X)", file.body[head.offset]);
+    text += byte;
+  }
+  return text + ": " + (head.reason != nullptr ? head.reason : "unknown reason");
 }
 
 void ReadReturn(const char* path, const char* password, OpenedReturn& out) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "base/data_flags.h"
 #include "decode/form_list.h"
@@ -30,6 +31,10 @@ struct OpenedReturn {
   DataFlags flags;
   bool parsed = false;  // the whole record tree parsed; forms holds what was met
   FormList forms;
+
+  // The head check's verdict when it failed: its reason, the body offset and
+  // the byte found there ("... at body offset 12 (byte 0x74): ...").
+  std::string HeadFailure() const;
 
   // How far it went, as the stage that stopped it.
   enum class Stage { kContainer, kOpening, kHead, kRecords, kComplete };

@@ -20,7 +20,8 @@ namespace lx::cli {
 namespace {
 
 constexpr std::string_view kCommand = "pack";
-// A description is read whole into memory before it is parsed.
+// A description is read whole into memory before it is parsed: a larger file
+// is refused rather than left to exhaust the memory.
 constexpr uint64_t kMaxDescriptionBytes = uint64_t{1} << 30;
 
 struct PackOptions {

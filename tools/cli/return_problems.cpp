@@ -16,10 +16,8 @@ ReturnProblem ProblemOf(const OpenedReturn& opened, bool passwordGiven) {
       }
       return {ExitStatus::kBadInput, "the body cannot be read"};
     case OpenedReturn::Stage::kHead:
-      return {ExitStatus::kBadInput,
-              "not a tax-year-2005 return: the head check failed at body offset " +
-                  std::to_string(opened.head.offset) + ": " +
-                  (opened.head.reason != nullptr ? opened.head.reason : "unknown reason")};
+      return {ExitStatus::kBadInput, "not a tax-year-2005 return: the head check failed " +
+                                         opened.HeadFailure()};
     case OpenedReturn::Stage::kRecords:
       return {ExitStatus::kBadInput,
               "the record tree cannot be parsed; " + std::to_string(opened.forms.count()) +
