@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "returnfile/container_info.h"
+
 namespace lx::cli {
 
 void Complain(std::string_view command, std::string_view line) {
@@ -20,6 +22,21 @@ void AddPasswordOptions(CLI::App& command, PasswordOptions& options, bool withSt
   CLI::Option* input = command.add_flag("--password-stdin", options.fromStdin,
                                         "Read the password from the standard input");
   file->excludes(input);
+}
+
+bool PasswordForReturn(std::string_view command, const std::string& returnPath,
+                       const PasswordOptions& options, SecretText& secret, ReturnPassword& result) {
+  ContainerInfo info;
+  result.fileIsProtected = ReadContainerInfo(returnPath.c_str(), info) == 1 && info.isProtected;
+  std::string error;
+  const PasswordOutcome outcome = ObtainPassword(options, result.fileIsProtected,
+                                                 "Password for " + returnPath + ": ", secret, error);
+  if (outcome == PasswordOutcome::kFailed) {
+    Complain(command, error);
+    return false;
+  }
+  result.given = outcome == PasswordOutcome::kGiven;
+  return true;
 }
 
 }  // namespace lx::cli

@@ -2,9 +2,11 @@
 // password options.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "password_source.h"
+#include "secret_text.h"
 
 namespace CLI {
 class App;
@@ -18,5 +20,16 @@ void Complain(std::string_view command, std::string_view line);
 // --password-file FILE and, when withStdin, --password-stdin, which exclude
 // each other.
 void AddPasswordOptions(CLI::App& command, PasswordOptions& options, bool withStdin);
+
+// The password for a command on a return file: from the chosen source, or
+// asked for on the terminal when the return is protected and none was chosen.
+struct ReturnPassword {
+  bool fileIsProtected = false;  // as far as the container can be read
+  bool given = false;            // secret holds the password
+};
+
+// False, after complaining, when the source could not be read.
+bool PasswordForReturn(std::string_view command, const std::string& returnPath,
+                       const PasswordOptions& options, SecretText& secret, ReturnPassword& result);
 
 }  // namespace lx::cli

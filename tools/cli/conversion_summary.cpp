@@ -131,17 +131,17 @@ bool SummarizeConversion(const char* path, const char* password, ConversionSumma
     return false;
   }
   std::map<std::string, size_t> indexOf;
-  for (int32_t i = 0; i < opened.forms.count(); ++i) {
-    const std::string& code = opened.forms.InFileOrder(i).code;
+  // The code's entry, added after the others when it is new.
+  const auto entryOf = [&](const std::string& code) -> CodeSummary& {
     const auto [at, added] = indexOf.try_emplace(code, summary.codes.size());
     if (added) {
-      CodeSummary entry;
+      CodeSummary& entry = summary.codes.emplace_back();
       entry.code = code;
       entry.use = UseOf(code);
-      summary.codes.push_back(entry);
     }
-    ++summary.codes[at->second].instances;
-  }
+    return summary.codes[at->second];
+  };
+  for (int32_t i = 0; i < opened.forms.count(); ++i) ++entryOf(opened.forms.InFileOrder(i).code).instances;
 
   RowAttribution attribution(opened.forms);
   FormFunctions host{DryBeginForm, DryBeginChildForm, DryEndForm, DryWriteNum, DryWriteStr};
@@ -151,15 +151,7 @@ bool SummarizeConversion(const char* path, const char* password, ConversionSumma
     summary.complete = RunConversion(reader, opened.flags, host, FormSchedule(), attribution) == 1;
   }
   for (const auto& [code, count] : attribution.begun()) {
-    if (code.empty()) continue;
-    const auto [at, added] = indexOf.try_emplace(code, summary.codes.size());
-    if (added) {
-      CodeSummary entry;
-      entry.code = code;
-      entry.use = UseOf(code);
-      summary.codes.push_back(entry);
-    }
-    summary.codes[at->second].targetForms += count;
+    if (!code.empty()) entryOf(code).targetForms += count;
   }
   std::set<std::string> listed;
   for (const ScheduleRow& row : FormSchedule()) {

@@ -18,7 +18,6 @@
 #include "lximport/lximport.h"
 #include "reference_host.h"
 #include "result_messages.h"
-#include "returnfile/container_info.h"
 #include "secret_text.h"
 #include "summary_report.h"
 #include "trace_printer.h"
@@ -67,19 +66,13 @@ int ReportResult(uint16_t code, bool fileIsProtected, bool passwordGiven) {
 }
 
 int RunConvert(const ConvertOptions& options) {
-  ContainerInfo info;
-  const bool readable = ReadContainerInfo(options.returnPath.c_str(), info) == 1;
-  const bool fileIsProtected = readable && info.isProtected;
-
   SecretText secret;
-  std::string error;
-  const PasswordOutcome outcome = ObtainPassword(
-      options.password, fileIsProtected, "Password for " + options.returnPath + ": ", secret, error);
-  if (outcome == PasswordOutcome::kFailed) {
-    Complain(kCommand, error);
+  ReturnPassword given;
+  if (!PasswordForReturn(kCommand, options.returnPath, options.password, secret, given)) {
     return StatusCode(ExitStatus::kNoPassword);
   }
-  const bool passwordGiven = outcome == PasswordOutcome::kGiven;
+  const bool fileIsProtected = given.fileIsProtected;
+  const bool passwordGiven = given.given;
   const char* password = passwordGiven ? secret.c_str() : nullptr;
 
   const bool reference = options.hostLibrary.empty();
@@ -115,6 +108,7 @@ int RunConvert(const ConvertOptions& options) {
   Complain(kCommand, "converted " + options.returnPath + " into " + options.output);
 
   ConversionSummary summary;
+  std::string error;
   if (!SummarizeConversion(options.returnPath.c_str(), password, summary, error)) {
     Complain(kCommand, "no summary: " + error);
     return StatusCode(ExitStatus::kOk);

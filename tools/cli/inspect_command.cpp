@@ -14,7 +14,6 @@
 #include "inspection.h"
 #include "opened_return.h"
 #include "return_problems.h"
-#include "returnfile/container_info.h"
 #include "secret_text.h"
 
 namespace lx::cli {
@@ -30,20 +29,14 @@ struct InspectOptions {
 };
 
 int RunInspect(const InspectOptions& options) {
-  ContainerInfo info;
-  const bool fileIsProtected =
-      ReadContainerInfo(options.returnPath.c_str(), info) == 1 && info.isProtected;
   SecretText secret;
-  std::string error;
-  const PasswordOutcome outcome = ObtainPassword(
-      options.password, fileIsProtected, "Password for " + options.returnPath + ": ", secret, error);
-  if (outcome == PasswordOutcome::kFailed) {
-    Complain(kCommand, error);
+  ReturnPassword password;
+  if (!PasswordForReturn(kCommand, options.returnPath, options.password, secret, password)) {
     return StatusCode(ExitStatus::kNoPassword);
   }
   InspectReport report;
   report.path = options.returnPath;
-  report.passwordGiven = outcome == PasswordOutcome::kGiven;
+  report.passwordGiven = password.given;
   OpenedReturn opened;
   ReadReturn(options.returnPath.c_str(), report.passwordGiven ? secret.c_str() : nullptr, opened);
   secret.Clear();

@@ -14,7 +14,6 @@
 #include "exit_status.h"
 #include "opened_return.h"
 #include "return_problems.h"
-#include "returnfile/container_info.h"
 #include "secret_text.h"
 
 namespace lx::cli {
@@ -29,18 +28,12 @@ struct UnpackOptions {
 };
 
 int RunUnpack(const UnpackOptions& options) {
-  ContainerInfo info;
-  const bool fileIsProtected =
-      ReadContainerInfo(options.returnPath.c_str(), info) == 1 && info.isProtected;
   SecretText secret;
-  std::string error;
-  const PasswordOutcome outcome = ObtainPassword(
-      options.password, fileIsProtected, "Password for " + options.returnPath + ": ", secret, error);
-  if (outcome == PasswordOutcome::kFailed) {
-    Complain(kCommand, error);
+  ReturnPassword password;
+  if (!PasswordForReturn(kCommand, options.returnPath, options.password, secret, password)) {
     return StatusCode(ExitStatus::kNoPassword);
   }
-  const bool passwordGiven = outcome == PasswordOutcome::kGiven;
+  const bool passwordGiven = password.given;
   OpenedReturn opened;
   ReadReturn(options.returnPath.c_str(), passwordGiven ? secret.c_str() : nullptr, opened);
   secret.Clear();
@@ -61,6 +54,7 @@ int RunUnpack(const UnpackOptions& options) {
     }
     return StatusCode(ExitStatus::kOk);
   }
+  std::string error;
   if (!WriteFileAtomically(options.output, text, error)) {
     Complain(kCommand, error);
     return StatusCode(ExitStatus::kOutputFailed);
