@@ -1,9 +1,13 @@
 // Method 4 of the compressed blobs: a bit-coded LZ77 stream of literals and
-// back-references. The stream is read least significant bit first, and every
-// read of the source is bounded by its capacity (0xFF beyond it), so a damaged
-// block can neither read outside its buffers nor grow the output past the
-// expected size.
+// back-references. The stream is read least significant bit first through a
+// 64-bit window that is refilled once per token, and every read of the source
+// is bounded by its capacity (0xFF beyond it), so a damaged block can neither
+// read outside its buffers nor grow the output past the expected size.
 #include "decode/decompress.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace lx {
 
@@ -17,45 +21,215 @@ constexpr uint32_t kMethodBits = 3;
 constexpr uint32_t kSourceLimit = 65000;
 // Length code of the end token; codes above it are invalid.
 constexpr uint32_t kEndCode = 256;
-// A variable-length number with more leading zero bits than this is at least
-// 2^18 - 1, beyond every valid length code and distance high part, so its
-// reading stops there and the block is invalid.
-constexpr uint32_t kMaxPrefixZeros = 16;
-constexpr uint32_t kTooLarge = 0xFFFFFFFF;
+// A variable-length number with z leading zero bits is at least 2^(z+1) - 1.
+// From 8 zero bits on that is 511 or more: above every valid length code, and
+// as a distance high part a distance beyond any output (at most 65535 bytes).
+// Such a prefix makes the block invalid, so no field is wider than 8 bits.
+constexpr uint32_t kMaxPrefixZeros = 7;
+// The longest token with valid fields: flag, length bit, a variable number of
+// at most 16 bits, distance bit, another of at most 16, the low byte.
+constexpr uint32_t kLongestToken = 1 + 1 + 16 + 1 + 16 + 8;
+// A refill leaves at least this many unread bits in the window.
+constexpr uint32_t kRefilled = 56;
+static_assert(kLongestToken <= kRefilled, "one refill covers a whole token");
 
-class BitReader {
+constexpr uint32_t kInvalid = 0xFFFFFFFF;
+
+// The unread bits of the stream, the next one in bit 0. Every refill ORs in
+// whole words of the stream at their positions, so the bits at and above
+// `count_` are zero or the stream's own bits, and ORing them in again changes
+// nothing. Past the source's capacity the stream is all ones.
+class BitWindow {
  public:
-  explicit BitReader(const ByteBuffer& source) : source_(source) {}
+  explicit BitWindow(const ByteBuffer& source)
+      : bytes_(source.data()), capacity_(source.capacity()) {}
 
-  uint32_t Bit() {
-    const uint32_t bit = (source_.At(position_ >> 3) >> (position_ & 7)) & 1u;
-    ++position_;
-    return bit;
+  // At least kLongestToken unread bits in the window: when fewer are left,
+  // a refill makes them kRefilled or more.
+  void Refill() {
+    if (count_ >= kLongestToken) return;
+    window_ |= WordAt(next_) << count_;
+    next_ += (63 - count_) >> 3;
+    count_ |= kRefilled;
   }
-  // count bits, the first read the least significant; count is at most 17.
-  uint32_t Bits(uint32_t count) {
-    uint32_t value = 0;
-    for (uint32_t i = 0; i < count; ++i) value |= Bit() << i;
+
+  uint32_t Peek(uint32_t bits) const {
+    return static_cast<uint32_t>(window_) & ((1u << bits) - 1);
+  }
+  void Drop(uint32_t bits) {
+    window_ >>= bits;
+    count_ -= bits;
+  }
+  uint32_t Take(uint32_t bits) {
+    const uint32_t value = Peek(bits);
+    Drop(bits);
     return value;
   }
-  // z zero bits, a 1 bit, then z + 1 bits u: the number 2^(z+1) - 1 + u.
-  // kTooLarge when the prefix is too long for any valid field.
+  // z zero bits, a 1 bit, then z + 1 bits u: the number 2^(z+1) - 1 + u, or
+  // kInvalid when z exceeds kMaxPrefixZeros.
   uint32_t Variable() {
-    uint32_t zeros = 0;
-    while (Bit() == 0) {
-      if (++zeros > kMaxPrefixZeros) return kTooLarge;
-    }
+    constexpr uint32_t kStop = 1u << (kMaxPrefixZeros + 1);  // counting stops here
+    const auto zeros = static_cast<uint32_t>(std::countr_zero(Peek(kMaxPrefixZeros + 1) | kStop));
+    if (zeros > kMaxPrefixZeros) return kInvalid;
+    Drop(zeros + 1);
     const uint32_t width = zeros + 1;
-    return (1u << width) - 1 + Bits(width);
+    return (1u << width) - 1 + Take(width);
   }
-  // The index of the source byte that holds the next unread bit.
-  uint32_t Byte() const { return position_ >> 3; }
-  void Skip(uint32_t bits) { position_ += bits; }
+  // The index of the source byte that holds the next unread bit. Decoding
+  // stops once it reaches kSourceLimit, so next_ stays far below 2^29.
+  uint32_t Byte() const { return (next_ * 8 - count_) >> 3; }
 
  private:
-  const ByteBuffer& source_;
-  uint32_t position_ = 0;  // stream bit index: bit b of byte i is 8 * i + b
+  // The eight stream bytes from `at` on, the first in the low bits.
+  uint64_t WordAt(uint32_t at) const {
+    constexpr uint32_t kWord = sizeof(uint64_t);
+    if (capacity_ >= kWord && at <= capacity_ - kWord) return Load(bytes_ + at);
+    if (at >= capacity_) return ~uint64_t{0};
+    if (capacity_ >= kWord) {
+      // The source's last word, moved down to `at`, ones above its end.
+      const uint32_t shift = 8 * (at - (capacity_ - kWord));  // 8 to 56
+      return Load(bytes_ + capacity_ - kWord) >> shift | ~uint64_t{0} << (64 - shift);
+    }
+    uint64_t word = 0;  // a source shorter than a word
+    for (uint32_t i = 0; i < kWord; ++i)
+      word |= uint64_t{at + i < capacity_ ? bytes_[at + i] : uint8_t{0xFF}} << (8 * i);
+    return word;
+  }
+  // Eight bytes, the first in the low bits: one load on a little-endian machine.
+  static uint64_t Load(const uint8_t* b) {
+    return uint64_t{b[0]} | uint64_t{b[1]} << 8 | uint64_t{b[2]} << 16 | uint64_t{b[3]} << 24 |
+           uint64_t{b[4]} << 32 | uint64_t{b[5]} << 40 | uint64_t{b[6]} << 48 |
+           uint64_t{b[7]} << 56;
+  }
+
+  const uint8_t* bytes_;
+  uint32_t capacity_;
+  uint32_t next_ = 0;   // the next source byte to load into the window
+  uint32_t count_ = 0;  // unread bits in the window
+  uint64_t window_ = 0;
 };
+
+// The output of the callers' destination: empty at the call, with room for
+// the whole block. Bytes are produced into a staging area on the stack and
+// appended to the destination a run at a time, so that the decoder touches
+// only its own memory per byte; produced bytes before `flushed_` are in the
+// destination, the others in the stage. Flush before the destination is read.
+class StagedOutput {
+ public:
+  explicit StagedOutput(ByteBuffer& destination) : destination_(destination) {}
+  StagedOutput(const StagedOutput&) = delete;
+  StagedOutput& operator=(const StagedOutput&) = delete;
+
+  void Put(uint8_t byte) {
+    stage_[staged_++] = byte;
+    if (staged_ == kStageSize) Flush();
+  }
+  // `length` bytes from `distance` bytes back. A copy that overlaps its own
+  // output repeats its last `distance` bytes; bytes go kGroup at a time from
+  // wherever a group lies wholly before the bytes it makes.
+  void Copy(uint32_t produced, uint32_t distance, uint32_t length) {
+    uint32_t from = produced - distance;
+    while (length != 0) {
+      uint32_t run = std::min(length, kStageSize - staged_);
+      uint8_t* to = stage_ + staged_;
+      if (from < flushed_) {
+        run = std::min(run, flushed_ - from);
+        CopyForward(to, destination_.data() + from, run);
+      } else if (distance >= kGroup) {
+        CopyForward(to, stage_ + (from - flushed_), run);
+      } else {
+        // The output repeats with period `distance`, so each byte equals the
+        // one a whole number of periods of at least kGroup bytes before it.
+        const uint32_t step = (kGroup + distance - 1) / distance * distance;
+        const uint8_t* source = stage_ + (from - flushed_);
+        const uint32_t single = std::min(run, step);
+        for (uint32_t k = 0; k < single; ++k) to[k] = source[k];
+        CopyForward(to + single, to + single - step, run - single);
+      }
+      staged_ += run;
+      from += run;
+      length -= run;
+      if (staged_ == kStageSize) Flush();
+    }
+  }
+  void Flush() {
+    destination_.Append(stage_, staged_);
+    flushed_ += staged_;
+    staged_ = 0;
+  }
+
+ private:
+  // A few copies' worth: appends stay rare, and the stage sits in one page.
+  static constexpr uint32_t kStageSize = 1024;
+  static constexpr uint32_t kGroup = 8;
+
+  // n bytes from `from` to `to`, in groups of kGroup: `from` lies in another
+  // array or at least kGroup bytes before `to`.
+  static void CopyForward(uint8_t* to, const uint8_t* from, uint32_t n) {
+    uint32_t k = 0;
+    for (; k + kGroup <= n; k += kGroup) std::memcpy(to + k, from + k, kGroup);
+    for (; k < n; ++k) to[k] = from[k];
+  }
+
+  ByteBuffer& destination_;
+  uint32_t flushed_ = 0;
+  uint32_t staged_ = 0;
+  uint8_t stage_[kStageSize];
+};
+
+// Any other destination (one not empty, or too small): every byte appended
+// alone, every copied byte read back through the bounded read, so that the
+// result is the same as for any destination.
+class BoundedOutput {
+ public:
+  explicit BoundedOutput(ByteBuffer& destination) : destination_(destination) {}
+
+  void Put(uint8_t byte) { destination_.Append(byte); }
+  void Copy(uint32_t produced, uint32_t distance, uint32_t length) {
+    const uint32_t start = produced - distance;
+    for (uint32_t k = 0; k < length; ++k) destination_.Append(destination_.At(start + k));
+  }
+  void Flush() {}
+
+ private:
+  ByteBuffer& destination_;
+};
+
+template <typename Output>
+int32_t Expand(BitWindow& in, Output& out, uint32_t expectedSize) {
+  uint32_t produced = 0;
+  const auto finished = [&]() -> int32_t {
+    return in.Byte() < kSourceLimit ? static_cast<int32_t>(produced) : -1;
+  };
+  for (;;) {
+    in.Refill();
+    if (in.Take(1) == 0) {  // literal
+      if (produced >= expectedSize) return finished();
+      out.Put(static_cast<uint8_t>(in.Take(8)));
+      ++produced;
+      if (in.Byte() >= kSourceLimit) return -1;
+      continue;
+    }
+    const uint32_t code = in.Take(1) == 1 ? 0 : in.Variable();
+    if (code == kEndCode) return static_cast<int32_t>(produced);
+    if (code > kEndCode) return -1;  // kInvalid included
+    uint32_t high = 0;
+    if (code >= 1) {
+      high = in.Take(1) == 1 ? 0 : in.Variable();
+      if (high == kInvalid) return -1;
+    }
+    const uint32_t low = in.Take(8);
+    // high is at most 510 here, so the distance cannot overflow.
+    const uint32_t distance = high * 256 + low;
+    // A distance of 0 names bytes not produced yet: no writer makes one.
+    if (distance > produced || distance == 0) return -1;
+    const uint32_t length = std::min(code + 2, expectedSize - produced);
+    out.Copy(produced, distance, length);
+    produced += length;
+    if (produced >= expectedSize) return finished();
+    if (in.Byte() >= kSourceLimit) return -1;
+  }
+}
 
 }  // namespace
 
@@ -65,43 +239,18 @@ int32_t DecompressBlock(ByteBuffer& source, ByteBuffer& destination, uint32_t ex
   // Output positions are 16-bit: a larger block cannot be expanded exactly.
   if (expectedSize > kMaxBlockSize) return -1;
 
-  BitReader in(source);
-  in.Skip(kMethodBits);
-  uint32_t produced = 0;
-  const auto finished = [&]() -> int32_t {
-    return in.Byte() < kSourceLimit ? static_cast<int32_t>(produced) : -1;
-  };
-
-  for (;;) {
-    if (in.Bit() == 0) {  // literal
-      if (produced >= expectedSize) return finished();
-      destination.Append(static_cast<uint8_t>(in.Bits(8)));
-      ++produced;
-      if (in.Byte() >= kSourceLimit) return -1;
-      continue;
-    }
-    const uint32_t code = in.Bit() == 1 ? 0 : in.Variable();
-    if (code == kEndCode) return static_cast<int32_t>(produced);
-    if (code > kEndCode) return -1;
-    uint32_t high = 0;
-    if (code >= 1) {
-      high = in.Bit() == 1 ? 0 : in.Variable();
-      if (high == kTooLarge) return -1;
-    }
-    const uint32_t low = in.Bits(8);
-    // high is below 2^18 here, so the distance cannot overflow.
-    const uint32_t distance = high * 256 + low;
-    // A distance of 0 names bytes not produced yet: no writer makes one.
-    if (distance > produced || distance == 0) return -1;
-    uint32_t length = code + 2;
-    if (length > expectedSize - produced) length = expectedSize - produced;
-    const uint32_t start = produced - distance;
-    // Byte by byte: a copy that overlaps its own output repeats the last bytes.
-    for (uint32_t k = 0; k < length; ++k) destination.Append(destination.At(start + k));
-    produced += length;
-    if (produced >= expectedSize) return finished();
-    if (in.Byte() >= kSourceLimit) return -1;
+  BitWindow in(source);
+  in.Refill();
+  in.Drop(kMethodBits);
+  // Bytes produced before a failure stay in the destination either way.
+  if (destination.length() == 0 && destination.capacity() >= expectedSize) {
+    StagedOutput out(destination);
+    const int32_t result = Expand(in, out, expectedSize);
+    out.Flush();
+    return result;
   }
+  BoundedOutput out(destination);
+  return Expand(in, out, expectedSize);
 }
 
 }  // namespace lx

@@ -3,5 +3,9 @@
 # the form store. Each reference is kept here, for these tests only.
 lx_add_test(speed_sameness_test
   ${CMAKE_CURRENT_LIST_DIR}/reference_cipher.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/cipher_lanes_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/cipher_lanes_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/reference_decompress.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/decompress_sameness_test.cpp)
 target_include_directories(speed_sameness_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+target_compile_definitions(speed_sameness_test PRIVATE
+  LX_FUZZ_CORPUS_DIR="${PROJECT_SOURCE_DIR}/fuzz/corpus")
