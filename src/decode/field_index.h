@@ -1,29 +1,30 @@
 // Selection of one source form at a time and the field index built from its
 // tables: value triples, texts and a copy of its field name table.
+//
+// SelectNextInstance behaves as a walk over the forms from the oldest to the
+// result, passing every parent form on the way; it reaches the same instance,
+// copy numbers and tables without walking again: the instances of a code come
+// from the store's index, and the parent forms' effects from a ParentWalk
+// summed up once per state of the store.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "base/data_flags.h"
-#include "decode/byte_buffer.h"
+#include "decode/field_tables.h"
 #include "decode/form_list.h"
+#include "decode/parent_walk.h"
 
 namespace lx {
 
-// Field numbers are 16-bit; this one says "no such field".
-inline constexpr uint32_t kNoField = 0xFFFF;
-// FindValue's "no value" and FindValueEntry's "entry without a stored value".
-inline constexpr int32_t kNoValue = -1;
-inline constexpr int32_t kUnflaggedEntry = static_cast<int32_t>(0xEEEEEEEE);
-
 class FieldIndex {
  public:
-  FieldIndex(const FormList& forms, DataFlags flags) : forms_(forms), flags_(flags) {}
+  FieldIndex(const FormList& forms, DataFlags flags) : forms_(forms), tables_(flags), flags_(flags) {}
 
   // Selects the newest form with the code. 1, or 0 when none has it (or memory
   // runs out while copying its name table).
@@ -35,51 +36,48 @@ class FieldIndex {
                          int32_t* f8829CopyNumber);
 
   // The field number of an 8-character name, or kNoField.
-  uint32_t FieldNumberOf(std::string_view name) const;
+  uint32_t FieldNumberOf(std::string_view name) const { return tables_.FieldNumberOf(name); }
   // A value, or kNoValue. Copy 0: any stored copy; -1: stored copy 0; else the
   // stored copy equal to the copy's low 16 bits. Only flagged triples count.
-  int32_t FindValue(uint32_t field, int32_t copy) const;
+  int32_t FindValue(uint32_t field, int32_t copy) const { return tables_.FindValue(field, copy); }
   // A value when flagged, kUnflaggedEntry when not, kNoValue when none.
-  int32_t FindValueEntry(uint32_t field, int32_t copy) const;
+  int32_t FindValueEntry(uint32_t field, int32_t copy) const {
+    return tables_.FindValueEntry(field, copy);
+  }
   // The text that a value names, or null.
-  const std::string* FindText(int32_t value) const;
+  const std::string* FindText(int32_t value) const { return tables_.FindText(value); }
 
-  bool valuesLoaded() const { return valuesLoaded_; }
-  bool textsLoaded() const { return textsLoaded_; }
-  bool namesLoaded() const { return namesLoaded_; }
+  bool valuesLoaded() const { return tables_.valuesLoaded(); }
+  bool textsLoaded() const { return tables_.textsLoaded(); }
+  bool namesLoaded() const { return tables_.namesLoaded(); }
   int32_t parentCopyNumber() const { return parentCopyNumber_; }
   int32_t f8829CopyNumber() const { return f8829CopyNumber_; }
+  // The tables as a reader sees them, for comparing two indexes.
+  const FieldTables& tables() const { return tables_; }
 
  private:
-  static constexpr int32_t kSlotHoldsTriple = 1 << 24;
-
-  void LoadTriples(const SourceForm& form, bool releaseFirst);
-  // Adds the pool's texts at the head of the TextList; the texts-loaded flag
-  // only when the whole pool was read.
-  void LoadTexts(const SourceForm& form);
-  bool LoadNames(const ByteBuffer& names);
-  // The parent-form step of SelectNextInstance's walk; false when memory ran
-  // out while copying the form's name table.
-  bool PassParent(const SourceForm& form);
-  // The triple slot that FindValue / FindValueEntry would answer with, or -1.
-  int32_t FindSlot(uint32_t field, int32_t copy, bool anyFlag) const;
+  // The forms that SelectNextInstance steps through for the code; throws
+  // std::bad_alloc.
+  std::span<const int32_t> Instances(std::string_view code, bool prefix);
+  // What the walk does to the index up to and including the form at `last`.
+  // False when memory runs out.
+  bool WalkTo(int32_t last);
+  void Report(ParentKind kind, int32_t copyNumber);
 
   const FormList& forms_;
+  FieldTables tables_;
   DataFlags flags_;
+  ParentWalk walk_;
 
   std::optional<std::string> selectionName_;
   int32_t selectionCounter_ = 0;
-  // Three integers per entry slot: the value; the field number in bits 0-15,
-  // the flag byte in bits 16-23 and kSlotHoldsTriple; the copy. A slot whose
-  // entry was not in use lacks kSlotHoldsTriple and is passed over.
-  IntArray valueTriples_;
-  std::vector<std::pair<uint16_t, std::string>> textList_;  // newest at the back
-  ByteBuffer nameTable_;   // field numbers in host order
-  bool valuesLoaded_ = false;
-  bool textsLoaded_ = false;
-  bool namesLoaded_ = false;
   int32_t parentCopyNumber_ = 0;
   int32_t f8829CopyNumber_ = 0;
+
+  // The instances of the last prefix selected, for that store revision.
+  std::optional<std::string> prefixCode_;
+  uint64_t prefixRevision_ = 0;
+  std::vector<int32_t> prefixInstances_;
 };
 
 }  // namespace lx

@@ -1,5 +1,6 @@
 #include "decode/form_list.h"
 
+#include <algorithm>
 #include <new>
 
 namespace lx {
@@ -21,41 +22,77 @@ int Attach(SourceForm* form, BufferList SourceForm::*kind, const ByteBuffer& tab
 }  // namespace
 
 int FormList::AddForm(std::string_view code) {
+  // Every step that can run out of memory comes before the first change that
+  // would need undoing, except the new code's entry, which is taken back.
+  const std::string_view kept = UpToNul(code);
+  auto slot = positions_.find(kept);
+  const bool newCode = slot == positions_.end();
   try {
     auto form = std::make_unique<SourceForm>();
-    form->code = std::string(UpToNul(code));
+    form->code = std::string(kept);
+    if (newCode) slot = positions_.emplace(form->code, std::vector<int32_t>{}).first;
+    slot->second.reserve(slot->second.size() + 1);
     forms_.push_back(std::move(form));
   } catch (const std::bad_alloc&) {
-    return 0;  // push_back's strong guarantee leaves the list as it was
+    if (newCode && slot != positions_.end()) positions_.erase(slot);
+    return 0;
   }
+  slot->second.push_back(count() - 1);  // room was reserved
+  ++revision_;
   return 1;
 }
 
-const SourceForm* FormList::FindNewestForm(std::string_view code) const {
-  const std::string_view wanted = UpToNul(code);
-  for (auto it = forms_.rbegin(); it != forms_.rend(); ++it) {
-    if ((*it)->code == wanted) return it->get();
-  }
-  return nullptr;
+SourceForm* FormList::Newest(std::string_view code) const {
+  const auto slot = positions_.find(UpToNul(code));
+  if (slot == positions_.end()) return nullptr;
+  return forms_[slot->second.back()].get();
 }
 
-SourceForm* FormList::FindNewestForm(std::string_view code) {
-  return const_cast<SourceForm*>(static_cast<const FormList*>(this)->FindNewestForm(code));
-}
+const SourceForm* FormList::FindNewestForm(std::string_view code) const { return Newest(code); }
+
+SourceForm* FormList::FindNewestForm(std::string_view code) { return Newest(code); }
 
 int FormList::AttachValueTable(const std::optional<std::string>& code, const ByteBuffer& table) {
   if (!code) return 1;
-  return Attach(FindNewestForm(*code), &SourceForm::valueTables, table);
+  ++revision_;
+  return Attach(Newest(*code), &SourceForm::valueTables, table);
 }
 
 int FormList::AttachTextPool(const std::optional<std::string>& code, const ByteBuffer& pool) {
   if (!code) return 1;
-  return Attach(FindNewestForm(*code), &SourceForm::textPools, pool);
+  ++revision_;
+  return Attach(Newest(*code), &SourceForm::textPools, pool);
 }
 
 int FormList::AttachNameTable(const std::optional<std::string>& code, const ByteBuffer& names) {
   if (!code) return 1;
-  return Attach(FindNewestForm(*code), &SourceForm::nameTables, names);
+  ++revision_;
+  return Attach(Newest(*code), &SourceForm::nameTables, names);
+}
+
+void FormList::Release() {
+  forms_.clear();
+  positions_.clear();
+  ++revision_;
+}
+
+std::span<const int32_t> FormList::InstancesOf(std::string_view code) const {
+  const auto slot = positions_.find(code);
+  if (slot == positions_.end()) return {};
+  return slot->second;
+}
+
+std::vector<int32_t> FormList::InstancesStartingWith(std::string_view prefix) const {
+  std::vector<int32_t> merged;
+  // The codes that begin with the prefix sort together, from the prefix on.
+  for (auto slot = positions_.lower_bound(prefix);
+       slot != positions_.end() && std::string_view(slot->first).starts_with(prefix); ++slot) {
+    const size_t before = merged.size();
+    merged.insert(merged.end(), slot->second.begin(), slot->second.end());
+    std::inplace_merge(merged.begin(), merged.begin() + static_cast<ptrdiff_t>(before),
+                       merged.end());
+  }
+  return merged;
 }
 
 }  // namespace lx

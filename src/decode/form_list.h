@@ -1,10 +1,18 @@
 // The form store: one SourceForm per form record of the return, with copies of
 // the tables found below it. Nothing is removed before the store is released.
+//
+// Besides the forms in file order the store keeps, for every code, the file
+// positions of its forms, so that the newest form of a code (which every
+// attach while parsing looks up) and the instances of a code (which selection
+// steps through) are found without walking the store.
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +32,8 @@ class FormList {
  public:
   // Adds a new form with the code as the newest. 0 when memory runs out.
   int AddForm(std::string_view code);
-  // The newest form with exactly this code, or null.
+  // The newest form with exactly this code (compared up to its first NUL),
+  // or null.
   SourceForm* FindNewestForm(std::string_view code);
   const SourceForm* FindNewestForm(std::string_view code) const;
 
@@ -34,13 +43,30 @@ class FormList {
   int AttachTextPool(const std::optional<std::string>& code, const ByteBuffer& pool);
   int AttachNameTable(const std::optional<std::string>& code, const ByteBuffer& names);
 
-  void Release() { forms_.clear(); }
+  void Release();
   int32_t count() const { return static_cast<int32_t>(forms_.size()); }
   // Form i in file order (0 = the first the parser met, the oldest).
   const SourceForm& InFileOrder(int32_t i) const { return *forms_[i]; }
 
+  // The file-order positions of the forms whose code is exactly `code` (a
+  // code holding a NUL matches none), oldest first.
+  std::span<const int32_t> InstancesOf(std::string_view code) const;
+  // The same for the forms whose code begins with `prefix`, merged into file
+  // order. Throws std::bad_alloc when memory runs out.
+  std::vector<int32_t> InstancesStartingWith(std::string_view prefix) const;
+
+  // Changes whenever the store does through this interface (a form added, a
+  // table attached, the store released), so that what is derived from the
+  // store can tell whether it is still current.
+  uint64_t revision() const { return revision_; }
+
  private:
+  SourceForm* Newest(std::string_view code) const;
+
   std::vector<std::unique_ptr<SourceForm>> forms_;  // file order: oldest first
+  // Every code's positions in forms_, oldest first; never an empty list.
+  std::map<std::string, std::vector<int32_t>, std::less<>> positions_;
+  uint64_t revision_ = 0;
 };
 
 }  // namespace lx

@@ -1,0 +1,182 @@
+// The field index's tables. The numbers inside the tables are big-endian when
+// OrderFlag is set and little-endian when it is clear; the name table copy
+// holds them in host (little-endian) order, so lookups need no flag.
+#include "decode/field_tables.h"
+
+#include <cstring>
+#include <new>
+
+#include "decode/record_tags.h"
+#include "decode/table_numbers.h"
+
+namespace lx {
+
+namespace {
+
+// Offsets inside a 16-byte value entry.
+constexpr uint32_t kEntryValue = 4;
+constexpr uint32_t kEntryCopy = 8;
+constexpr uint32_t kEntryField = 10;
+constexpr uint32_t kEntryMark = 13;
+constexpr uint32_t kEntryFlags = 14;        // LayoutFlag clear
+constexpr uint32_t kEntryFlagsLayout = 15;  // LayoutFlag set
+// The field number's place in a 10-byte name entry, after the name.
+constexpr uint32_t kNameNumber = kFieldNameSize;
+static_assert(kNameNumber + 2 == kNameEntrySize, "name, then a 16-bit number");
+constexpr uint32_t kTripleInts = 3;
+
+}  // namespace
+
+bool ValueTriple::Answers(uint32_t field, int32_t wantedCopy, bool anyFlag) const {
+  const auto bits = static_cast<uint32_t>(word);
+  if ((word & kSlotHoldsTriple) == 0 || (bits & 0xFFFF) != (field & 0xFFFF)) return false;
+  const auto stored = static_cast<uint32_t>(copy);
+  const uint32_t wanted = static_cast<uint32_t>(wantedCopy) & 0xFFFF;
+  if (anyFlag) return stored == wanted;
+  if ((word & kStoredValue) == 0) return false;
+  if (wantedCopy == 0) return true;  // any copy
+  if (wantedCopy == -1) return stored == 0;
+  return stored == wanted;
+}
+
+uint32_t UnpackedEntries(const ByteBuffer& table) {
+  const uint32_t n = table.capacity() / kValueEntrySize;
+  return n > IntArray::kMaxEntries / kTripleInts ? 0 : n;
+}
+
+std::optional<ValueTriple> EntryTriple(const ByteBuffer& table, uint32_t i, DataFlags flags) {
+  const uint32_t entry = i * kValueEntrySize;
+  if (table.At(entry + kEntryMark) != kEntryUsed) return std::nullopt;
+  const bool big = flags.order;
+  const uint32_t field = TableWord(table, entry + kEntryField, big);
+  const uint32_t flagByte = table.At(entry + (flags.layout ? kEntryFlagsLayout : kEntryFlags));
+  return ValueTriple{
+      .value = static_cast<int32_t>(TableLong(table, entry + kEntryValue, big)),
+      .word = static_cast<int32_t>(field | flagByte << 16) | ValueTriple::kSlotHoldsTriple,
+      .copy = TableWord(table, entry + kEntryCopy, big)};
+}
+
+uint32_t NameTableField(const ByteBuffer& table, std::string_view name, bool bigEndian) {
+  if (name.size() != kFieldNameSize) return kNoField;
+  const uint8_t* bytes = table.data();
+  for (uint32_t e = 0; e + kNameEntrySize <= table.capacity(); e += kNameEntrySize) {
+    if (std::memcmp(bytes + e, name.data(), kFieldNameSize) == 0)
+      return TableWord(table, e + kNameNumber, bigEndian);
+  }
+  return kNoField;
+}
+
+void FieldTables::LoadTriples(const SourceForm& form, bool releaseFirst) {
+  const ByteBuffer* table = form.valueTables.Newest();
+  if (table == nullptr) return;
+  if (releaseFirst) valueTriples_.Release();
+  if (table->capacity() / kValueEntrySize == 0) return;
+  // More than IntArray::kMaxEntries / 3 entries fail here and leave no triples.
+  const uint32_t n = UnpackedEntries(*table);
+  if (n == 0 || !valueTriples_.Allocate(kTripleInts * n)) {
+    valueTriples_.Release();
+    return;
+  }
+  for (uint32_t i = 0; i < n; ++i) {
+    const std::optional<ValueTriple> triple = EntryTriple(*table, i, flags_);
+    if (!triple) continue;
+    valueTriples_[kTripleInts * i] = triple->value;
+    valueTriples_[kTripleInts * i + 1] = triple->word;
+    valueTriples_[kTripleInts * i + 2] = triple->copy;
+    valuesLoaded_ = true;
+  }
+}
+
+void FieldTables::LoadTexts(const SourceForm& form) {
+  const ByteBuffer* pool = form.textPools.Newest();
+  if (pool == nullptr) return;
+  const bool whole = ReadTextPool(*pool, flags_.order, [&](uint16_t id, std::string_view text) {
+    try {
+      textList_.emplace_back(id, std::string(text));
+    } catch (const std::bad_alloc&) {
+      return false;  // loading stops without setting the flag
+    }
+    return true;
+  });
+  if (whole) textsLoaded_ = true;
+}
+
+bool FieldTables::LoadNames(const ByteBuffer& names) {
+  if (!nameTable_.CopyFrom(names)) return false;
+  if (flags_.order) {
+    // Field numbers in host (little-endian) order, so lookups need no flag.
+    uint8_t* bytes = nameTable_.data();
+    for (uint32_t e = 0; e + kNameEntrySize <= nameTable_.capacity(); e += kNameEntrySize) {
+      const uint8_t high = bytes[e + kNameNumber];
+      bytes[e + kNameNumber] = bytes[e + kNameNumber + 1];
+      bytes[e + kNameNumber + 1] = high;
+    }
+  }
+  namesLoaded_ = true;
+  return true;
+}
+
+bool FieldTables::LoadFormTables(const SourceForm& form) {
+  LoadTriples(form, true);
+  if (form.textPools.Newest() != nullptr) {
+    textList_.clear();
+    LoadTexts(form);
+  }
+  const ByteBuffer* names = form.nameTables.Newest();
+  if (names != nullptr) {
+    nameTable_.Release();
+    if (names->capacity() != 0 && !LoadNames(*names)) return false;
+  }
+  return true;
+}
+
+void FieldTables::ReleaseAll() {
+  valueTriples_.Release();
+  textList_.clear();
+  nameTable_.Release();
+}
+
+void FieldTables::MarkLoaded(bool values, bool texts, bool names) {
+  valuesLoaded_ = valuesLoaded_ || values;
+  textsLoaded_ = textsLoaded_ || texts;
+  namesLoaded_ = namesLoaded_ || names;
+}
+
+uint32_t FieldTables::FieldNumberOf(std::string_view name) const {
+  return NameTableField(nameTable_, name, false);
+}
+
+std::optional<uint32_t> FieldTables::FindSlot(uint32_t field, int32_t copy, bool anyFlag) const {
+  const uint32_t slots = valueTriples_.capacity() / kTripleInts;
+  for (uint32_t i = 0; i < slots; ++i) {
+    const ValueTriple triple{.value = valueTriples_[kTripleInts * i],
+                             .word = valueTriples_[kTripleInts * i + 1],
+                             .copy = valueTriples_[kTripleInts * i + 2]};
+    if (triple.Answers(field, copy, anyFlag)) return i;
+  }
+  return std::nullopt;
+}
+
+int32_t FieldTables::FindValue(uint32_t field, int32_t copy) const {
+  const std::optional<uint32_t> slot = FindSlot(field, copy, false);
+  return slot ? valueTriples_[kTripleInts * *slot] : kNoValue;
+}
+
+int32_t FieldTables::FindValueEntry(uint32_t field, int32_t copy) const {
+  const std::optional<uint32_t> slot = FindSlot(field, copy, true);
+  if (!slot) return kNoValue;
+  if ((valueTriples_[kTripleInts * *slot + 1] & ValueTriple::kStoredValue) == 0)
+    return kUnflaggedEntry;
+  return valueTriples_[kTripleInts * *slot];
+}
+
+const std::string* FieldTables::FindText(int32_t value) const {
+  const auto bits = static_cast<uint32_t>(value);
+  const uint32_t id = flags_.layout ? bits & 0xFFFF : bits >> 16;
+  for (auto it = textList_.rbegin(); it != textList_.rend(); ++it) {
+    if (it->first == id) return &it->second;
+  }
+  return nullptr;
+}
+
+}  // namespace lx
