@@ -15,6 +15,7 @@
 #include "base/data_flags.h"
 #include "convert/schedule.h"
 #include "entry/library_path.h"
+#include "entry/protection_probe.h"
 #include "entry/result_codes.h"
 #include "forms/form_schedule.h"
 #include "platform/dynamic_library.h"
@@ -90,13 +91,10 @@ uint16_t RunEntrySteps(const char* returnPath, const char* outputPath, const cha
   trace.LabelText("Opening input file:", TextOf(returnPath));
 
   // Step 6: an opening with the empty password succeeds only for an
-  // unprotected file, which must not be given a password.
-  {
-    ReturnFile probe;
-    bool probeSwapped = false;
-    const int unprotected = OpenReturn(probe, returnPath, {}, nullptr, &probeSwapped);
-    DropReturnFile(probe);
-    if (unprotected != 0 && !givenPassword.empty()) return kResultBadPassword;
+  // unprotected file, which must not be given a password. Only its result is
+  // used, so the probe finds it without reading or decrypting the body.
+  if (ProbeWithEmptyPassword(returnPath) != 0 && !givenPassword.empty()) {
+    return kResultBadPassword;
   }
 
   // Step 7: the opening whose body is converted.

@@ -1,0 +1,90 @@
+// OpenReturnFile's steps for the empty password, without the work whose
+// outcome no one reads: an unprotected file's result does not depend on its
+// decrypted body, and a protected file's only on the first two bytes of it,
+// which the first block's decryption gives (chaining decrypts each block from
+// its own ciphertext and the one before). What could still fail an opening is
+// kept: the allocation of the body (taken and given back untouched) and a file
+// that ends before the size it reported (its last byte is read).
+#include "entry/protection_probe.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <span>
+
+#include "base/secure_wipe.h"
+#include "returnfile/cipher.h"
+#include "returnfile/opening_secrets.h"
+#include "returnfile/return_file.h"
+#include "returnfile/return_header.h"
+
+namespace lx {
+
+namespace {
+
+struct FileCloser {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
+
+// The file's size, the position left at the start; -1 when it cannot be found.
+long FileSize(std::FILE* file) {
+  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
+  const long size = std::ftell(file);
+  if (std::fseek(file, 0, SEEK_SET) != 0) return -1;
+  return size;
+}
+
+// Whether an allocation of the body's size would succeed, as the opening's does.
+bool BodyFits(uint32_t size) {
+  const std::unique_ptr<uint8_t[]> room(new (std::nothrow) uint8_t[size + kBodySpare]);
+  return room != nullptr;
+}
+
+}  // namespace
+
+int ProbeWithEmptyPassword(const char* path) {
+  if (path == nullptr) return 0;
+  const OpenFile file(std::fopen(path, "rb"));
+  if (!file) return 0;
+
+  Wiped<OpeningSecrets> guarded;
+  OpeningSecrets& secrets = guarded.get();
+  ReturnHeader& header = secrets.header;
+  if (std::fread(header.bytes, 1, kMagicSize, file.get()) != kMagicSize) return 0;
+  const MagicKind magic = ClassifyMagic(header.magic());
+  if (magic == MagicKind::kUnknown) return 0;
+  const bool swapped = magic == MagicKind::kSwapped;
+
+  const long fileSize = FileSize(file.get());
+  if (std::fread(header.bytes, 1, kReturnHeaderSize, file.get()) != kReturnHeaderSize) return 0;
+  if (fileSize <= static_cast<long>(kReturnHeaderSize)) return 0;
+  const unsigned long bodySize = static_cast<unsigned long>(fileSize) - kReturnHeaderSize;
+  if (bodySize > kMaxBodySize) return 0;
+  const auto size = static_cast<uint32_t>(bodySize);
+  if (!BodyFits(size)) return 0;
+
+  // The first block (or the whole body, when shorter), then the last byte.
+  uint8_t head[kCipherBlockSize] = {};
+  const uint32_t headSize = std::min<uint32_t>(size, kCipherBlockSize);
+  if (std::fread(head, 1, headSize, file.get()) != headSize) return 0;
+  if (size > headSize) {
+    if (std::fseek(file.get(), fileSize - 1, SEEK_SET) != 0) return 0;
+    if (std::fgetc(file.get()) == EOF) return 0;
+  }
+  if (!header.isProtected()) return 1;
+
+  // The empty password: a key of length 0.
+  KeyCipher(secrets.passwordState, nullptr, 0, swapped);
+  std::memcpy(secrets.keyBlock, header.keyBlock().data(), kKeyBlockSize);
+  DecryptChained(secrets.passwordState, secrets.keyBlock, header.iv(), swapped);
+  KeyCipher(secrets.bodyState, secrets.keyBlock, kKeyBlockSize, swapped);
+  DecryptChained(secrets.bodyState, std::span<uint8_t>(head, headSize), header.iv(), swapped);
+  const bool bodyHead =
+      size >= sizeof kBodyHeadMark && std::memcmp(head, kBodyHeadMark, sizeof kBodyHeadMark) == 0;
+  return bodyHead ? 1 : 0;
+}
+
+}  // namespace lx
