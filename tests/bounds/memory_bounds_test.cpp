@@ -42,6 +42,9 @@ constexpr uint32_t kLargestNameCount = 65535 / 10;   // 6553 names
 constexpr uint32_t kLargestEmptyTexts = 65535 / 3;   // an id and a NUL each
 // Field tables in the crafted bodies: enough that the body dwarfs its head.
 constexpr uint32_t kCraftedTables = 256;
+// Entries naming one shared table: enough that their copies pass the
+// allowance as well as the bound.
+constexpr uint32_t kSharedEntries = 4096;
 
 struct Measure {
   std::size_t bodySize = 0;
@@ -114,7 +117,7 @@ TEST(MemoryBounds, LargestTablesFromTheShortestRecords) {
 // bytes of body for each 65535-byte copy, four times the bound. Disabled
 // until the parser enters each record of the body at most once.
 TEST(MemoryBounds, DISABLED_OneTableNamedByManyEntries) {
-  const Measure m = MeasureConversion(SharedTableBody(kCraftedTables));
+  const Measure m = MeasureConversion(SharedTableBody(kSharedEntries));
   Print("one field table of the largest name table named by every entry", m);
   ExpectWithinBound(m);
 }
