@@ -22,8 +22,8 @@ int Attach(SourceForm* form, BufferList SourceForm::*kind, const ByteBuffer& tab
 }  // namespace
 
 int FormList::AddForm(std::string_view code) {
-  // Every step that can run out of memory comes before the first change that
-  // would need undoing, except the new code's entry, which is taken back.
+  // Running out of memory at any step leaves the store as it was: the new
+  // form is taken back, and so is the new code's entry.
   const std::string_view kept = UpToNul(code);
   auto slot = positions_.find(kept);
   const bool newCode = slot == positions_.end();
@@ -31,13 +31,17 @@ int FormList::AddForm(std::string_view code) {
     auto form = std::make_unique<SourceForm>();
     form->code = std::string(kept);
     if (newCode) slot = positions_.emplace(form->code, std::vector<int32_t>{}).first;
-    slot->second.reserve(slot->second.size() + 1);
     forms_.push_back(std::move(form));
+    try {
+      slot->second.push_back(count() - 1);
+    } catch (const std::bad_alloc&) {
+      forms_.pop_back();
+      throw;
+    }
   } catch (const std::bad_alloc&) {
     if (newCode && slot != positions_.end()) positions_.erase(slot);
     return 0;
   }
-  slot->second.push_back(count() - 1);  // room was reserved
   ++revision_;
   return 1;
 }
