@@ -21,9 +21,11 @@ inline uint32_t Round(const CipherState& state, uint32_t x) {
 }
 
 // Blocks decrypted side by side: enough independent chains of table lookups
-// to cover their latency, few enough that the blocks stay in the registers of
-// x86-64 (i686 spills some and still gains most of the overlap).
-constexpr std::size_t kLanes = 8;
+// to cover their latency, and on x86-64 the most whose blocks, the state and
+// a round's scratch values all stay in the sixteen registers (with eight, one
+// block spills to the stack every round). i686 spills some at any count and
+// still gains most of the overlap.
+constexpr std::size_t kLanes = 7;
 using LaneIndices = std::make_index_sequence<kLanes>;
 
 // Where general registers are 64 bits wide, both halves of a block share one
@@ -73,7 +75,7 @@ void WriteHalf(uint8_t* bytes, uint32_t word, bool swapped) {
 
 // A block as one number: the first half in the low 32 bits, the second in the
 // high 32 bits. The plain variant is the swapped one with the bytes of each
-// half reversed; so written, both compile to a move (and byte swaps).
+// half reversed; so written, both compile to moves (and byte swaps).
 inline uint64_t ReverseHalves(uint64_t block) {
   return uint64_t{ReverseBytes(static_cast<uint32_t>(block))} |
          uint64_t{ReverseBytes(static_cast<uint32_t>(block >> 32))} << 32;
@@ -140,17 +142,20 @@ void DecryptChainedAs(const CipherState& state, std::span<uint8_t> data, CipherI
   std::size_t left = data.size() / kCipherBlockSize;
 
   for (; left >= kLanes; left -= kLanes, block += kLanes * kCipherBlockSize) {
-    uint64_t cipher[kLanes];
-    for (std::size_t n = 0; n < kLanes; ++n)
-      cipher[n] = LoadBlock<kSwapped>(block + n * kCipherBlockSize);
     uint64_t plain[kLanes];
-    std::copy_n(cipher, kLanes, plain);
+    for (std::size_t n = 0; n < kLanes; ++n)
+      plain[n] = LoadBlock<kSwapped>(block + n * kCipherBlockSize);
     DecryptLanes(state, plain, LaneIndices{});
-    for (std::size_t n = 0; n < kLanes; ++n) {
-      const uint64_t chain = n == 0 ? previous : cipher[n - 1];
+    // Each block chains from the ciphertext of the one before it, still in
+    // place while the blocks are written from the last to the first; the
+    // group's last ciphertext chains into the next group.
+    const uint64_t last = LoadBlock<kSwapped>(block + (kLanes - 1) * kCipherBlockSize);
+    for (std::size_t n = kLanes - 1; n > 0; --n) {
+      const uint64_t chain = LoadBlock<kSwapped>(block + (n - 1) * kCipherBlockSize);
       StoreBlock<kSwapped>(block + n * kCipherBlockSize, plain[n] ^ chain);
     }
-    previous = cipher[kLanes - 1];
+    StoreBlock<kSwapped>(block, plain[0] ^ previous);
+    previous = last;
   }
 
   // The last blocks of a body whose block count is not a multiple of kLanes.
@@ -239,9 +244,8 @@ void DecryptBlock(const CipherState& state, uint32_t& left, uint32_t& right) {
 // Chaining decryption parallelises across blocks: every plaintext block needs
 // only its own ciphertext and the one before it. kLanes blocks are therefore
 // decrypted side by side, round by round, so that their S-box lookups overlap
-// instead of waiting on each other. Each group's ciphertext halves are read
-// into registers before any of its bytes are overwritten, and the last of them
-// chains into the next group: the data is decrypted in place in one pass.
+// instead of waiting on each other; the data is decrypted in place in one
+// pass, with no copy of it beyond one group's blocks.
 void DecryptChained(const CipherState& state, std::span<uint8_t> data, CipherIv iv, bool swapped) {
   if (swapped) {
     DecryptChainedAs<true>(state, data, iv);
