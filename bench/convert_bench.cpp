@@ -1,0 +1,117 @@
+// Whole conversions of generated returns of 100 to 100,000 forms through
+// ConvertReturn (what the exported entry point runs), with a host library
+// that accepts everything, reported as time per form; and the same files only
+// read and decrypted (one opening), the floor that a conversion builds on.
+#include <benchmark/benchmark.h>
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "base/trace.h"
+#include "bench_returns.h"
+#include "entry/conversion_entry.h"
+#include "returnfile/return_file.h"
+
+namespace {
+
+// The scratch folder of the generated files, removed when the run ends.
+class Scratch {
+ public:
+  Scratch() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lx-bench-XXXXXX").string();
+    if (mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+  ~Scratch() {
+    std::error_code ignored;
+    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
+  }
+  const std::string& folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+};
+
+// The generated file of that many forms, written once; empty when it cannot be.
+const std::string& ReturnPath(uint32_t forms) {
+  static const Scratch scratch;
+  static std::map<uint32_t, std::string> paths;
+  if (const auto found = paths.find(forms); found != paths.end()) return found->second;
+  std::string path;
+  if (!scratch.folder().empty()) {
+    path = scratch.folder() + "/forms-" + std::to_string(forms) + ".ret";
+    if (!lx::bench::WriteFile(path, lx::bench::GeneratedFile(lx::bench::GeneratedReturn(forms))))
+      path.clear();
+  }
+  return paths.emplace(forms, path).first->second;
+}
+
+void PerForm(benchmark::State& state, uint32_t forms) {
+  state.counters["forms"] = forms;
+  // Seconds per form, shown in the time unit's place.
+  state.counters["per_form"] = benchmark::Counter(
+      forms, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_Convert(benchmark::State& state) {
+  const auto forms = static_cast<uint32_t>(state.range(0));
+  const std::string& path = ReturnPath(forms);
+  if (path.empty()) {
+    state.SkipWithError("cannot write the return file");
+    return;
+  }
+  for (auto _ : state) {
+    const uint16_t code =
+        lx::ConvertReturn(path.c_str(), "/dev/null", "", LX_BENCH_HOST_PATH, lx::SilentTrace());
+    if (code != 0) {
+      state.SkipWithError("the conversion failed");
+      return;
+    }
+  }
+  PerForm(state, forms);
+}
+
+void BM_ReadAndDecrypt(benchmark::State& state) {
+  const auto forms = static_cast<uint32_t>(state.range(0));
+  const std::string& path = ReturnPath(forms);
+  if (path.empty()) {
+    state.SkipWithError("cannot write the return file");
+    return;
+  }
+  for (auto _ : state) {
+    lx::ReturnFile file;
+    bool swapped = false;
+    if (lx::OpenReturnFile(file, path.c_str(), {}, nullptr, &swapped) == 0) {
+      state.SkipWithError("the return file does not open");
+      return;
+    }
+    benchmark::DoNotOptimize(file.body.get());
+    lx::ReleaseReturnFile(file);
+  }
+  PerForm(state, forms);
+}
+
+BENCHMARK(BM_Convert)->ArgName("forms")->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadAndDecrypt)->ArgName("forms")->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Keeps the host library loaded for the whole run, so that each conversion's
+  // own load and unload is the cheap one of a library already in memory.
+  void* host = dlopen(LX_BENCH_HOST_PATH, RTLD_NOW);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  if (host != nullptr) dlclose(host);
+  return 0;
+}

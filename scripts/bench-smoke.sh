@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Builds the benchmarks (a native tree with LX_BUILD_BENCH=ON, in
+# build/bench-smoke) and runs every one of them once, briefly, on small
+# returns through bench/report --smoke. Fails when a benchmark cannot be
+# built, fails, or finds its output differing from the reference library's
+# (each benchmark checks that before timing). The figures it prints are not
+# measurements; bench/report without --smoke measures.
+#
+# The reference libraries come from Debian's packages; when one is missing
+# and the script runs as root (as CI does), it installs them.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+packages=(libbenchmark-dev libssl-dev libgcrypt20-dev zlib1g-dev pkg-config python3)
+
+missing=()
+for package in "${packages[@]}"; do
+  dpkg -s "$package" >/dev/null 2>&1 || missing+=("$package")
+done
+if ((${#missing[@]} > 0)); then
+  if [[ $(id -u) -ne 0 ]]; then
+    echo "bench-smoke: missing packages: ${missing[*]}" >&2
+    exit 1
+  fi
+  apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+exec python3 "$root/bench/report" --smoke --build-dir "$root/build/bench-smoke"
