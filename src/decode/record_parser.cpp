@@ -3,10 +3,10 @@
 // more and fails, and with it every record that encloses it.
 #include "decode/record_parser.h"
 
-#include <array>
 #include <new>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "decode/body_reader.h"
 #include "decode/decompress.h"
@@ -39,7 +39,7 @@ enum class TableKind { kNames, kValues, kTexts };
 class RecordParser {
  public:
   RecordParser(MemoryReader& reader, const DataFlags& flags, FormList& forms)
-      : in_(reader, flags), forms_(forms), recordsLeft_(reader.size()) {}
+      : in_(reader, flags), forms_(forms), entered_(reader.size(), false) {}
 
   int ParseRecord(uint32_t position);
 
@@ -59,38 +59,35 @@ class RecordParser {
   int ReadTable(TableKind kind, uint32_t size);
   int DropBlob(uint32_t expandedSize);
   int Attach(TableKind kind, const ByteBuffer& table);
-  bool OnPath(uint32_t position) const;
+  bool EnterOnce(uint32_t position);
 
   BodyReader in_;
   FormList& forms_;
   std::optional<std::string> currentFormCode_;
-  // Positions of the records being parsed, outermost first: a record found on
-  // its own path again is a cycle, which would never end.
-  std::array<uint32_t, kMaxDepth> path_{};
   uint32_t depth_ = 0;
-  // A tree enters each of its records once, and records start at distinct
-  // bytes, so a parse may enter at most as many records as the body has bytes.
-  // Beyond that it is walking shared records again and again: a few dozen
-  // directories whose entries all name the next one would take exponential time.
-  uint32_t recordsLeft_;
+  // One bit per body byte: the records entered so far. A tree enters each of
+  // its records once; a record met a second time is either a cycle (on its
+  // own path), which would never end, or a record shared by several entries,
+  // which lets a small body make the store copy one large table again and
+  // again, and a few dozen directories whose entries all name the next one
+  // take exponential time. Both fail the parse.
+  std::vector<bool> entered_;
 };
 
-bool RecordParser::OnPath(uint32_t position) const {
-  for (uint32_t i = 0; i < depth_; ++i) {
-    if (path_[i] == position) return true;
-  }
-  return false;
+bool RecordParser::EnterOnce(uint32_t position) {
+  if (position >= entered_.size() || entered_[position]) return false;
+  entered_[position] = true;
+  return true;
 }
 
 int RecordParser::ParseRecord(uint32_t position) {
-  if (depth_ == kMaxDepth || recordsLeft_ == 0 || OnPath(position)) return 0;
-  --recordsLeft_;
+  if (depth_ == kMaxDepth || !EnterOnce(position)) return 0;
   // Each record restores the code that was current when it was entered, so
   // that forms side by side in a directory each receive their own tables.
   const std::optional<std::string> entryCode = currentFormCode_;
   uint8_t tag = 0;
   if (!in_.SeekTo(position) || !in_.ReadByte(tag) || !in_.SeekTo(position)) return 0;
-  path_[depth_++] = position;
+  ++depth_;
   const int result = Dispatch(tag, position);
   --depth_;
   if (entryCode) currentFormCode_ = entryCode;
@@ -182,22 +179,15 @@ int RecordParser::ParseFormBody(uint32_t position) {
   if (!ReadDirectory(offsets)) return 0;
   for (uint32_t part = 0; part < offsets.length(); ++part) {
     const uint32_t at = position + static_cast<uint32_t>(offsets[part]);
+    if (part >= kFormBodyParts) return 0;  // a form body has at most four parts
     int ok = 1;
-    switch (part) {
-      case 0:
-        ok = in_.SeekTo(at) && ReadValueTablePart();
-        break;
-      case 1:
-        ok = in_.SeekTo(at) && ReadTextPoolPart();
-        break;
-      case 2:
-        break;  // not used
-      case 3:
-        ok = ParseRecord(at);
-        break;
-      default:
-        return 0;  // a form body has at most four parts
-    }
+    if (part == 0) {
+      ok = in_.SeekTo(at) && ReadValueTablePart();
+    } else if (part == 1) {
+      ok = in_.SeekTo(at) && ReadTextPoolPart();
+    } else if (part == 3) {
+      ok = ParseRecord(at);
+    }  // part 2 is not used
     if (!ok) return 0;
   }
   return 1;

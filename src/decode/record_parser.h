@@ -18,9 +18,8 @@ inline constexpr uint32_t kMaxRecordDepth = 256;
 
 // Parses the whole body into the (empty) form list. 1 on success, 0 when any
 // record fails; forms added before a failure stay in the list. A record met
-// again on its own path (a cycle), nesting beyond kMaxRecordDepth, and a
-// parse that enters more records than the body has bytes (shared records
-// walked over and over) fail the parse.
+// a second time (a cycle, or a record shared by several entries) and nesting
+// beyond kMaxRecordDepth fail the parse.
 int LoadReturnData(MemoryReader& reader, const DataFlags& flags, FormList& forms);
 
 }  // namespace lx

@@ -113,10 +113,10 @@ TEST(MemoryBounds, LargestTablesFromTheShortestRecords) {
   ExpectWithinBound(m);
 }
 
-// A table expanded and kept again for every entry that names its record: 4
-// bytes of body for each 65535-byte copy, four times the bound. Disabled
-// until the parser enters each record of the body at most once.
-TEST(MemoryBounds, DISABLED_OneTableNamedByManyEntries) {
+// A table that would be expanded and kept again for every entry naming its
+// record: 4 bytes of body for each 65535-byte copy, four times the bound. The
+// parser enters each record once, so the second entry fails the parse.
+TEST(MemoryBounds, OneTableNamedByManyEntries) {
   const Measure m = MeasureConversion(SharedTableBody(kSharedEntries));
   Print("one field table of the largest name table named by every entry", m);
   ExpectWithinBound(m);
