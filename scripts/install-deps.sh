@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Installs what building and testing lximport needs on Debian 12: the native
 # toolchain and libraries, the 32-bit mingw-w64 cross toolchain and Wine (32-bit,
-# so the i386 architecture is added). Run as root (or with sudo at hand).
+# so the i386 architecture is added), clang with its sanitizer and fuzzer
+# runtimes, and the libraries the benchmarks compare against. Run as root (or with sudo at hand).
 # Idempotent: when everything is there already it changes nothing and asks no
 # package server.
 set -euo pipefail
 
 packages=(
-  cmake make g++ binutils
+  cmake make g++ binutils python3
   libgtest-dev libgmock-dev googletest
   libcli11-dev nlohmann-json3-dev libfmt-dev
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386
+  clang libclang-rt-14-dev
+  libbenchmark-dev libssl-dev libgcrypt20-dev zlib1g-dev
 )
 
 as_root() {

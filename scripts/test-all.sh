@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds lximport and runs every test: the native build (library, CLI, tests),
-# then the 32-bit Windows build with its tests under Wine. Exits non-zero when
+# the sanitizer build, the fuzz smoke runs, the benchmark smoke run, then the
+# 32-bit Windows build with its tests under Wine. Exits non-zero when
 # anything fails to build or any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,6 +13,15 @@ jobs="$(nproc)"
 cmake --preset native
 cmake --build --preset native -j "$jobs"
 ctest --preset native
+
+# Hostile input: the whole suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer (malformed-file corpus and resource bounds
+# included), then a short seeded run of each fuzz target.
+SAN_JOBS="$jobs" bash scripts/sanitizer-tests.sh
+FUZZ_SECONDS="${FUZZ_SECONDS:-60}" FUZZ_JOBS="$jobs" bash scripts/fuzz-smoke.sh
+
+# The benchmarks build and run once, briefly; bench/report measures.
+bash scripts/bench-smoke.sh
 
 # The Windows tests need a Wine prefix: CTest makes it first (the wine_prefix
 # test), inside build/mingw.
