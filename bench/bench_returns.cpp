@@ -173,7 +173,8 @@ std::vector<uint8_t> GeneratedFile(const ReturnDescription& description) {
 }
 
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"), &std::fclose);
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "wb"),
+                                                             &std::fclose);
   if (!file) return false;
   return std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
 }

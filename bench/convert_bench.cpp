@@ -97,9 +97,19 @@ void BM_ReadAndDecrypt(benchmark::State& state) {
   PerForm(state, forms);
 }
 
-BENCHMARK(BM_Convert)->ArgName("forms")->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)
+BENCHMARK(BM_Convert)
+    ->ArgName("forms")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAndDecrypt)->ArgName("forms")->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)
+BENCHMARK(BM_ReadAndDecrypt)
+    ->ArgName("forms")
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -112,8 +112,7 @@ void BM_DecryptOpenSsl(benchmark::State& state) {
   for (auto _ : state) {
     uint8_t iv[lx::kCipherIvSize];
     std::memcpy(iv, Bytes().iv, sizeof iv);
-    BF_cbc_encrypt(data.data(), data.data(), static_cast<long>(data.size()), &key, iv,
-                   BF_DECRYPT);
+    BF_cbc_encrypt(data.data(), data.data(), static_cast<long>(data.size()), &key, iv, BF_DECRYPT);
     benchmark::DoNotOptimize(data.data());
     benchmark::ClobberMemory();
   }

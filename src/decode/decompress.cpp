@@ -53,9 +53,7 @@ class BitWindow {
     count_ |= kRefilled;
   }
 
-  uint32_t Peek(uint32_t bits) const {
-    return static_cast<uint32_t>(window_) & ((1u << bits) - 1);
-  }
+  uint32_t Peek(uint32_t bits) const { return static_cast<uint32_t>(window_) & ((1u << bits) - 1); }
   void Drop(uint32_t bits) {
     window_ >>= bits;
     count_ -= bits;

@@ -24,7 +24,8 @@ namespace lx {
 
 class FieldIndex {
  public:
-  FieldIndex(const FormList& forms, DataFlags flags) : forms_(forms), tables_(flags), flags_(flags) {}
+  FieldIndex(const FormList& forms, DataFlags flags)
+      : forms_(forms), tables_(flags), flags_(flags) {}
 
   // Selects the newest form with the code. 1, or 0 when none has it (or memory
   // runs out while copying its name table).

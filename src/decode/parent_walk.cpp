@@ -39,7 +39,8 @@ OwnTables ReadOwnTables(const SourceForm& form, DataFlags flags) {
     own.setsValues = EntryTriple(*values, i, flags).has_value();
 
   if (const ByteBuffer* pool = form.textPools.Newest(); pool != nullptr)
-    own.setsTexts = ReadTextPool(*pool, flags.order, [](uint16_t, std::string_view) { return true; });
+    own.setsTexts =
+        ReadTextPool(*pool, flags.order, [](uint16_t, std::string_view) { return true; });
 
   // A name table of 0 bytes is released and not copied: no names.
   const ByteBuffer* names = form.nameTables.Newest();

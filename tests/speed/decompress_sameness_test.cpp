@@ -93,18 +93,30 @@ Bytes ValueTable(Random& random, uint32_t entries) {
   Bytes table;
   for (uint32_t i = 0; i < entries; ++i) {
     const uint32_t value = random() % 3 == 0 ? random() : random() % 1000;
-    const uint8_t entry[16] = {0, 0, 0, 0, static_cast<uint8_t>(value >> 24),
-                               static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
-                               static_cast<uint8_t>(value), 0, static_cast<uint8_t>(random() % 3),
-                               0, static_cast<uint8_t>(1 + i % 40), 0, 0xCC, 1, 0};
+    const uint8_t entry[16] = {0,
+                               0,
+                               0,
+                               0,
+                               static_cast<uint8_t>(value >> 24),
+                               static_cast<uint8_t>(value >> 16),
+                               static_cast<uint8_t>(value >> 8),
+                               static_cast<uint8_t>(value),
+                               0,
+                               static_cast<uint8_t>(random() % 3),
+                               0,
+                               static_cast<uint8_t>(1 + i % 40),
+                               0,
+                               0xCC,
+                               1,
+                               0};
     table.insert(table.end(), std::begin(entry), std::end(entry));
   }
   return table;
 }
 
 Bytes TextLike(Random& random, uint32_t size) {
-  static const char* const kWords[] = {"ACME ", "Payroll ", "Street ", "0000", "Springfield ",
-                                       "EIN ", "12-3456789", "  ", "Wages ", "Tips "};
+  static const char* const kWords[] = {"ACME ", "Payroll ",   "Street ", "0000",   "Springfield ",
+                                       "EIN ",  "12-3456789", "  ",      "Wages ", "Tips "};
   Bytes text;
   while (text.size() < size) {
     const std::string word = kWords[random() % std::size(kWords)];
@@ -117,7 +129,8 @@ Bytes TextLike(Random& random, uint32_t size) {
 
 Bytes Runs(Random& random, uint32_t size) {
   Bytes data;
-  while (data.size() < size) data.insert(data.end(), 1 + random() % 300, static_cast<uint8_t>(random()));
+  while (data.size() < size)
+    data.insert(data.end(), 1 + random() % 300, static_cast<uint8_t>(random()));
   data.resize(size);
   return data;
 }
@@ -130,13 +143,14 @@ Bytes Noise(Random& random, uint32_t size) {
 
 std::vector<Bytes> Samples(Random& random) {
   std::vector<Bytes> samples;
-  for (const uint32_t size : {0u, 1u, 2u, 7u, 8u, 9u, 63u, 64u, 255u, 256u, 257u, 1000u, 4096u,
-                              20000u, 65535u}) {
+  for (const uint32_t size :
+       {0u, 1u, 2u, 7u, 8u, 9u, 63u, 64u, 255u, 256u, 257u, 1000u, 4096u, 20000u, 65535u}) {
     samples.push_back(TextLike(random, size));
     samples.push_back(Runs(random, size));
     samples.push_back(Noise(random, size));
   }
-  for (const uint32_t entries : {1u, 3u, 40u, 400u, 4095u}) samples.push_back(ValueTable(random, entries));
+  for (const uint32_t entries : {1u, 3u, 40u, 400u, 4095u})
+    samples.push_back(ValueTable(random, entries));
   // Noise repeated from far back: the longest tokens, a length code of 255
   // and a distance high part above 127 (41 bits together).
   Bytes farRepeat = Noise(random, 40000);
@@ -173,8 +187,8 @@ TEST(DecompressSamenessTest, MutatedBlocks) {
           mutated.resize(random() % mutated.size());
           break;
         case 2:  // noise over a stretch
-          for (size_t at = random() % mutated.size(), n = 1 + random() % 16; n > 0 && at < mutated.size();
-               --n, ++at)
+          for (size_t at = random() % mutated.size(), n = 1 + random() % 16;
+               n > 0 && at < mutated.size(); --n, ++at)
             mutated[at] = static_cast<uint8_t>(random());
           break;
         default:  // another method in the low bits of the first byte
@@ -203,7 +217,8 @@ TEST(DecompressSamenessTest, StreamsThatRunPastTheSourceLimit) {
   // the same ending at the limit with the output just complete.
   Bytes literals(65100, 0);
   literals[0] = 4;
-  for (const uint32_t expected : {10000u, 57777u, 57778u, 57779u, 65535u}) ExpectSame(literals, expected);
+  for (const uint32_t expected : {10000u, 57777u, 57778u, 57779u, 65535u})
+    ExpectSame(literals, expected);
 }
 
 TEST(DecompressSamenessTest, UnusualSourcesAndDestinations) {
@@ -212,10 +227,10 @@ TEST(DecompressSamenessTest, UnusualSourcesAndDestinations) {
   const Bytes block = Compressed(data);
   ASSERT_FALSE(block.empty());
   const Shape shapes[] = {
-      {.spare = 0, .destinationCapacity = 3000},     // no spare byte for the 0x00
-      {.spare = 9, .destinationCapacity = 3000},     // more than one spare byte
-      {.spare = 1, .destinationCapacity = 1000},     // a destination too small
-      {.spare = 1, .destinationCapacity = 5000},     // one larger than needed
+      {.spare = 0, .destinationCapacity = 3000},                   // no spare byte for the 0x00
+      {.spare = 9, .destinationCapacity = 3000},                   // more than one spare byte
+      {.spare = 1, .destinationCapacity = 1000},                   // a destination too small
+      {.spare = 1, .destinationCapacity = 5000},                   // one larger than needed
       {.spare = 1, .destinationCapacity = 3000, .prefilled = 10},  // not empty
       {.spare = 1, .destinationCapacity = 0},
   };
@@ -245,7 +260,8 @@ TEST(DecompressSamenessTest, FuzzCorpus) {
     constexpr size_t kLongestTried = 4096;
     for (size_t at = 0; at < bytes.size(); ++at) {
       if ((bytes[at] & 7u) != 4) continue;
-      const Bytes stream(bytes.begin() + at, bytes.begin() + std::min(bytes.size(), at + kLongestTried));
+      const Bytes stream(bytes.begin() + at,
+                         bytes.begin() + std::min(bytes.size(), at + kLongestTried));
       for (const uint32_t expected : {16u, 128u, 256u, 1000u}) ExpectSame(stream, expected);
     }
   }

@@ -36,7 +36,7 @@ bool LiteralFieldIndex::PassParent(const SourceForm& form) {
       const int32_t v = tables_.FindValue(field, 0);
       if (v != kNoValue)
         (ParentKindOf(form.code) == ParentKind::kHomeOffice ? f8829CopyNumber_
-                                                             : parentCopyNumber_) = v;
+                                                            : parentCopyNumber_) = v;
     }
   }
   tables_.ReleaseAll();

@@ -43,8 +43,8 @@ struct Variant {
   bool swapped;
   std::optional<std::string> password;
 };
-const Variant kVariants[] = {{false, std::nullopt}, {true, std::nullopt}, {false, ""},
-                             {true, ""},            {false, "pw"},        {true, "secret"}};
+const Variant kVariants[] = {{false, std::nullopt}, {true, std::nullopt}, {false, ""}, {true, ""},
+                             {false, "pw"},         {true, "secret"}};
 
 class ProbeSamenessTest : public ::testing::Test {
  protected:
@@ -80,8 +80,8 @@ TEST_F(ProbeSamenessTest, EveryVariantAndShortBody) {
 TEST_F(ProbeSamenessTest, FilesCutShortAnywhere) {
   std::mt19937 random(385);
   for (const Variant& variant : kVariants) {
-    const Bytes file = WriteReturnContainer(
-        Body(random, 40), ContainerOptions{variant.swapped, variant.password, 9});
+    const Bytes file = WriteReturnContainer(Body(random, 40),
+                                            ContainerOptions{variant.swapped, variant.password, 9});
     for (size_t length = 0; length <= file.size(); ++length)
       ExpectSame(Bytes(file.begin(), file.begin() + static_cast<ptrdiff_t>(length)),
                  "cut at " + std::to_string(length));

@@ -37,9 +37,9 @@ using Bytes = std::vector<uint8_t>;
 
 // Parent forms, their children, prefixes of one another, and the empty code.
 constexpr std::string_view kCodes[] = {
-    "FSCHC", "FSCHE1WS", "FSCHF", "F2106", "F8829", "F4835",  // parents
-    "FASSC", "FASSE", "FASSEX", "FASS", "FASS8", "FSCHCEZ",   // children, prefixes
-    "FW2", "FW2G", "F1099I", ""};
+    "FSCHC", "FSCHE1WS", "FSCHF",  "F2106", "F8829", "F4835",    // parents
+    "FASSC", "FASSE",    "FASSEX", "FASS",  "FASS8", "FSCHCEZ",  // children, prefixes
+    "FW2",   "FW2G",     "F1099I", ""};
 constexpr std::string_view kNames[] = {"HCOPYNUM", "HCOPYNU ", "L1      ", "A       ", "HCOPYNUMX"};
 constexpr uint16_t kFields = 6;  // few field numbers, so that names and entries meet
 
@@ -62,8 +62,9 @@ Bytes ValueTable(Random& random, DataFlags flags) {
   Bytes table;
   for (uint32_t i = 0; i < entries; ++i) {
     Bytes entry(16, 0);
-    const int32_t value = random.Chance(15) ? -1 : random.Chance(50) ? int32_t(1 + random.Below(9))
-                                                                   : int32_t(random());
+    const int32_t value = random.Chance(15)   ? -1
+                          : random.Chance(50) ? int32_t(1 + random.Below(9))
+                                              : int32_t(random());
     for (int b = 0; b < 4; ++b) {
       const int shift = flags.order ? 24 - 8 * b : 8 * b;
       entry[4 + b] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> shift);
@@ -90,7 +91,8 @@ Bytes NameTable(Random& random, DataFlags flags) {
   Bytes table;
   for (uint32_t n = random.Below(5); n > 0; --n) {
     const std::string_view name = kNames[random.Below(std::size(kNames))];
-    for (size_t i = 0; i < 8; ++i) table.push_back(static_cast<uint8_t>(i < name.size() ? name[i] : ' '));
+    for (size_t i = 0; i < 8; ++i)
+      table.push_back(static_cast<uint8_t>(i < name.size() ? name[i] : ' '));
     Put16(table, static_cast<uint16_t>(1 + random.Below(kFields)), flags.order);
   }
   if (random.Chance(10)) table.push_back('H');  // not a whole number of entries
@@ -101,10 +103,11 @@ Bytes TextPool(Random& random, DataFlags flags) {
   Bytes pool;
   for (uint32_t n = random.Below(4); n > 0; --n) {
     Put16(pool, static_cast<uint16_t>(random.Below(4)), flags.order);
-    for (uint32_t c = random.Below(5); c > 0; --c) pool.push_back(static_cast<uint8_t>('a' + random.Below(26)));
+    for (uint32_t c = random.Below(5); c > 0; --c)
+      pool.push_back(static_cast<uint8_t>('a' + random.Below(26)));
     pool.push_back(0);
   }
-  if (!pool.empty() && random.Chance(15)) pool.pop_back();      // a last text without its zero
+  if (!pool.empty() && random.Chance(15)) pool.pop_back();         // a last text without its zero
   if (random.Chance(10)) pool.push_back(static_cast<uint8_t>(1));  // cut inside an id
   return pool;
 }
@@ -112,12 +115,15 @@ Bytes TextPool(Random& random, DataFlags flags) {
 void AddForms(Random& random, DataFlags flags, FormList& forms, uint32_t count) {
   for (uint32_t i = 0; i < count; ++i) {
     // Parent forms often, so that walks pass many of them.
-    const std::string_view code = random.Chance(40) ? kCodes[random.Below(6)]
-                                                    : kCodes[random.Below(std::size(kCodes))];
+    const std::string_view code =
+        random.Chance(40) ? kCodes[random.Below(6)] : kCodes[random.Below(std::size(kCodes))];
     ASSERT_EQ(forms.AddForm(code), 1);
     const std::optional<std::string> current{std::string(code)};
     for (int kind = 0; kind < 3; ++kind) {
-      for (uint32_t tables = random.Chance(25) ? 0 : random.Chance(10) ? 2 : 1; tables > 0; --tables) {
+      for (uint32_t tables = random.Chance(25)   ? 0
+                             : random.Chance(10) ? 2
+                                                 : 1;
+           tables > 0; --tables) {
         const Bytes bytes = kind == 0   ? ValueTable(random, flags)
                             : kind == 1 ? NameTable(random, flags)
                                         : TextPool(random, flags);
@@ -166,14 +172,16 @@ void StepBoth(FieldIndex& fast, test::LiteralFieldIndex& literal, std::string_vi
 TEST(SelectionSamenessTest, RandomStoresAndSelections) {
   Random random(8829);
   for (int store = 0; store < 400; ++store) {
-    const DataFlags flags{.order = random.Chance(50), .layout = random.Chance(50), .swapped = false};
+    const DataFlags flags{
+        .order = random.Chance(50), .layout = random.Chance(50), .swapped = false};
     FormList forms;
     AddForms(random, flags, forms, random.Below(50));
     FieldIndex fast(forms, flags);
     test::LiteralFieldIndex literal(forms, flags);
     SCOPED_TRACE("store " + std::to_string(store));
     for (int op = 0; op < 60; ++op) {
-      const std::string_view code = random.Chance(5) ? "NOPE" : kCodes[random.Below(std::size(kCodes))];
+      const std::string_view code =
+          random.Chance(5) ? "NOPE" : kCodes[random.Below(std::size(kCodes))];
       const uint32_t what = random.Below(10);
       if (what == 0) {
         ASSERT_EQ(fast.SelectForm(code), literal.SelectForm(code)) << "SelectForm " << code;
@@ -208,7 +216,8 @@ class SelectionWalkTest : public ::testing::Test {
       Bytes table;
       for (const auto& [field, value] : *values) {
         Bytes entry(16, 0);
-        for (int b = 0; b < 4; ++b) entry[4 + b] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * b));
+        for (int b = 0; b < 4; ++b)
+          entry[4 + b] = static_cast<uint8_t>(static_cast<uint32_t>(value) >> (8 * b));
         entry[10] = static_cast<uint8_t>(field);
         entry[13] = 0xCC;
         entry[14] = 1;
