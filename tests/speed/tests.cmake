@@ -10,7 +10,5 @@ lx_add_test(speed_sameness_test
   ${CMAKE_CURRENT_LIST_DIR}/literal_selection.cpp
   ${CMAKE_CURRENT_LIST_DIR}/selection_sameness_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/probe_sameness_test.cpp)
-target_include_directories(speed_sameness_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
-target_include_directories(speed_sameness_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/../returnfile/..)
 target_compile_definitions(speed_sameness_test PRIVATE
   LX_FUZZ_CORPUS_DIR="${PROJECT_SOURCE_DIR}/fuzz/corpus")
