@@ -52,49 +52,50 @@ const std::string& ReturnPath(uint32_t forms) {
   return paths.emplace(forms, path).first->second;
 }
 
-void PerForm(benchmark::State& state, uint32_t forms) {
+// The return file of state.range(0) forms, or null after failing the benchmark.
+const std::string* ReturnFor(benchmark::State& state) {
+  const std::string& path = ReturnPath(static_cast<uint32_t>(state.range(0)));
+  if (!path.empty()) return &path;
+  state.SkipWithError("cannot write the return file");
+  return nullptr;
+}
+
+// Counters of the forms and the seconds per form, shown in the time unit's place.
+void PerForm(benchmark::State& state) {
+  const auto forms = static_cast<double>(state.range(0));
   state.counters["forms"] = forms;
-  // Seconds per form, shown in the time unit's place.
   state.counters["per_form"] = benchmark::Counter(
       forms, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void BM_Convert(benchmark::State& state) {
-  const auto forms = static_cast<uint32_t>(state.range(0));
-  const std::string& path = ReturnPath(forms);
-  if (path.empty()) {
-    state.SkipWithError("cannot write the return file");
-    return;
-  }
+  const std::string* path = ReturnFor(state);
+  if (path == nullptr) return;
   for (auto _ : state) {
     const uint16_t code =
-        lx::ConvertReturn(path.c_str(), "/dev/null", "", LX_BENCH_HOST_PATH, lx::SilentTrace());
+        lx::ConvertReturn(path->c_str(), "/dev/null", "", LX_BENCH_HOST_PATH, lx::SilentTrace());
     if (code != 0) {
       state.SkipWithError("the conversion failed");
       return;
     }
   }
-  PerForm(state, forms);
+  PerForm(state);
 }
 
 void BM_ReadAndDecrypt(benchmark::State& state) {
-  const auto forms = static_cast<uint32_t>(state.range(0));
-  const std::string& path = ReturnPath(forms);
-  if (path.empty()) {
-    state.SkipWithError("cannot write the return file");
-    return;
-  }
+  const std::string* path = ReturnFor(state);
+  if (path == nullptr) return;
   for (auto _ : state) {
     lx::ReturnFile file;
     bool swapped = false;
-    if (lx::OpenReturnFile(file, path.c_str(), {}, nullptr, &swapped) == 0) {
+    if (lx::OpenReturnFile(file, path->c_str(), {}, nullptr, &swapped) == 0) {
       state.SkipWithError("the return file does not open");
       return;
     }
     benchmark::DoNotOptimize(file.body.get());
     lx::ReleaseReturnFile(file);
   }
-  PerForm(state, forms);
+  PerForm(state);
 }
 
 BENCHMARK(BM_Convert)
