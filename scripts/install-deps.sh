@@ -14,7 +14,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386
   clang libclang-rt-14-dev
-  libbenchmark-dev libssl-dev libgcrypt20-dev zlib1g-dev
+  libbenchmark-dev libssl-dev libgcrypt20-dev zlib1g-dev pkg-config
 )
 
 as_root() {
