@@ -15,7 +15,7 @@
 #include "base/data_flags.h"
 #include "convert/schedule.h"
 #include "entry/library_path.h"
-#include "entry/protection_probe.h"
+#include "returnfile/protection_probe.h"
 #include "entry/result_codes.h"
 #include "forms/form_schedule.h"
 #include "platform/dynamic_library.h"

@@ -2,5 +2,4 @@
 # the shared library only (library.cmake).
 target_sources(lximport_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/conversion_entry.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/library_path.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/protection_probe.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/library_path.cpp)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 #include "returnfile/cipher.h"
@@ -20,6 +21,13 @@ struct OpeningSecrets {
   CipherState passwordState;
   uint8_t keyBlock[kKeyBlockSize];
 };
+
+// The first steps of every opening, on a file open at its start: the magic
+// (swappedMagic, when given, is set as soon as it is known), the file's size
+// and the 384-byte header. 0 for a short read, an unknown magic, a file of 384
+// bytes or less, or a body too large to address; else 1, with the body's size.
+int ReadReturnHeader(std::FILE* file, ReturnHeader& header, bool* swappedMagic,
+                     uint32_t& bodySize);
 
 // OpenReturnFile with the secrets kept in `secrets`, which reads all zero when
 // the call returns.

@@ -39,6 +39,22 @@ long FileSize(std::FILE* file) {
 
 }  // namespace
 
+int ReadReturnHeader(std::FILE* file, ReturnHeader& header, bool* swappedMagic,
+                     uint32_t& bodySize) {
+  if (std::fread(header.bytes, 1, kMagicSize, file) != kMagicSize) return 0;
+  const MagicKind magic = ClassifyMagic(header.magic());
+  if (magic == MagicKind::kUnknown) return 0;
+  if (swappedMagic != nullptr) *swappedMagic = magic == MagicKind::kSwapped;
+
+  const long fileSize = FileSize(file);
+  if (std::fread(header.bytes, 1, kReturnHeaderSize, file) != kReturnHeaderSize) return 0;
+  if (fileSize <= static_cast<long>(kReturnHeaderSize)) return 0;
+  const unsigned long size = static_cast<unsigned long>(fileSize) - kReturnHeaderSize;
+  if (size > kMaxBodySize) return 0;
+  bodySize = static_cast<uint32_t>(size);
+  return 1;
+}
+
 ReturnFile::~ReturnFile() { CloseReturnFile(*this); }
 
 int OpenReturnFile(ReturnFile& file, const char* path, std::string_view password,
@@ -54,20 +70,13 @@ int OpenReturnFile(ReturnFile& file, const char* path, std::string_view password
   if (file.file == nullptr) return 0;
 
   ReturnHeader& header = secrets.header;
-  if (std::fread(header.bytes, 1, kMagicSize, file.file) != kMagicSize) return 0;
-  const MagicKind magic = ClassifyMagic(header.magic());
-  if (magic == MagicKind::kUnknown) return 0;
-  const bool swapped = magic == MagicKind::kSwapped;
+  bool swapped = false;
+  uint32_t size = 0;
+  const int headerRead = ReadReturnHeader(file.file, header, &swapped, size);
   if (swappedMagic != nullptr) *swappedMagic = swapped;
-
-  const long fileSize = FileSize(file.file);
-  if (std::fread(header.bytes, 1, kReturnHeaderSize, file.file) != kReturnHeaderSize) return 0;
-  if (fileSize <= static_cast<long>(kReturnHeaderSize)) return 0;
-  const unsigned long bodySize = static_cast<unsigned long>(fileSize) - kReturnHeaderSize;
-  if (bodySize > kMaxBodySize) return 0;
+  if (!headerRead) return 0;
 
   // Zeroed throughout, spare bytes included, before the body is read into it.
-  const uint32_t size = static_cast<uint32_t>(bodySize);
   file.body.reset(new (std::nothrow) uint8_t[size + kBodySpare]());
   if (!file.body) return 0;
   file.size = size;

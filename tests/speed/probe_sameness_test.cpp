@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "entry/protection_probe.h"
+#include "returnfile/protection_probe.h"
 #include "returnfile/container_writer.h"
 #include "returnfile/return_file.h"
 #include "returnfile/return_header.h"

@@ -1,4 +1,4 @@
-// The entry point's first opening of the return file, which only tells
+// The entry point's first opening of a return file, which only tells
 // whether the file opens with the empty password, and so whether it is
 // protected. Its answer is OpenReturnFile's result for the empty password,
 // reached by doing only the work that decides it: the body is not read into

@@ -5,7 +5,7 @@
 // its own ciphertext and the one before). What could still fail an opening is
 // kept: the allocation of the body (taken and given back untouched) and a file
 // that ends before the size it reported (its last byte is read).
-#include "entry/protection_probe.h"
+#include "returnfile/protection_probe.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -29,14 +29,6 @@ struct FileCloser {
 };
 using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
-// The file's size, the position left at the start; -1 when it cannot be found.
-long FileSize(std::FILE* file) {
-  if (std::fseek(file, 0, SEEK_END) != 0) return -1;
-  const long size = std::ftell(file);
-  if (std::fseek(file, 0, SEEK_SET) != 0) return -1;
-  return size;
-}
-
 // Whether an allocation of the body's size would succeed, as the opening's does.
 bool BodyFits(uint32_t size) {
   const std::unique_ptr<uint8_t[]> room(new (std::nothrow) uint8_t[size + kBodySpare]);
@@ -53,17 +45,9 @@ int ProbeWithEmptyPassword(const char* path) {
   Wiped<OpeningSecrets> guarded;
   OpeningSecrets& secrets = guarded.get();
   ReturnHeader& header = secrets.header;
-  if (std::fread(header.bytes, 1, kMagicSize, file.get()) != kMagicSize) return 0;
-  const MagicKind magic = ClassifyMagic(header.magic());
-  if (magic == MagicKind::kUnknown) return 0;
-  const bool swapped = magic == MagicKind::kSwapped;
-
-  const long fileSize = FileSize(file.get());
-  if (std::fread(header.bytes, 1, kReturnHeaderSize, file.get()) != kReturnHeaderSize) return 0;
-  if (fileSize <= static_cast<long>(kReturnHeaderSize)) return 0;
-  const unsigned long bodySize = static_cast<unsigned long>(fileSize) - kReturnHeaderSize;
-  if (bodySize > kMaxBodySize) return 0;
-  const auto size = static_cast<uint32_t>(bodySize);
+  bool swapped = false;
+  uint32_t size = 0;
+  if (!ReadReturnHeader(file.get(), header, &swapped, size)) return 0;
   if (!BodyFits(size)) return 0;
 
   // The first block (or the whole body, when shorter), then the last byte.
@@ -71,7 +55,7 @@ int ProbeWithEmptyPassword(const char* path) {
   const uint32_t headSize = std::min<uint32_t>(size, kCipherBlockSize);
   if (std::fread(head, 1, headSize, file.get()) != headSize) return 0;
   if (size > headSize) {
-    if (std::fseek(file.get(), fileSize - 1, SEEK_SET) != 0) return 0;
+    if (std::fseek(file.get(), -1, SEEK_END) != 0) return 0;
     if (std::fgetc(file.get()) == EOF) return 0;
   }
   if (!header.isProtected()) return 1;
