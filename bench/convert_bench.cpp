@@ -98,20 +98,13 @@ void BM_ReadAndDecrypt(benchmark::State& state) {
   PerForm(state);
 }
 
-BENCHMARK(BM_Convert)
-    ->ArgName("forms")
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadAndDecrypt)
-    ->ArgName("forms")
-    ->Arg(100)
-    ->Arg(1000)
-    ->Arg(10000)
-    ->Arg(100000)
-    ->Unit(benchmark::kMillisecond);
+// The return sizes both benchmarks run over, so their figures pair up.
+void FormCounts(benchmark::internal::Benchmark* b) {
+  b->ArgName("forms")->Arg(100)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+}
+
+BENCHMARK(BM_Convert)->Apply(FormCounts);
+BENCHMARK(BM_ReadAndDecrypt)->Apply(FormCounts);
 
 }  // namespace
 
