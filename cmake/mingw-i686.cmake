@@ -1,10 +1,12 @@
 # Cross-building the 32-bit Windows DLL with mingw-w64; programs run under Wine.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR i686)
-# The posix-thread flavour: GoogleTest needs std::mutex, which the win32 flavour
-# lacks. The core uses no threads; the runtime is linked statically either way.
-set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
-set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
+# The win32-thread flavour: the posix one links winpthreads, whose static copy
+# takes a TLS index at every load of a DLL and never gives it back, so a host
+# that loads and frees the DLL for each import runs out of them. The code uses
+# no threads; GoogleTest is built single-threaded for it (tests/CMakeLists.txt).
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-win32)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-win32)
 set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
 set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -1,7 +1,8 @@
 # The platform layer: the only code that knows Windows from Linux. The loader
 # matching the target system goes into the core; the DLL's load notification
 # is compiled into the DLL itself (LX_PLATFORM_LIBRARY_SOURCES, added by
-# entry/library.cmake), where the C runtime's startup code looks for it.
+# entry/library.cmake; lxform.dll takes it too), where the C runtime's startup
+# code looks for it.
 if(WIN32)
   target_sources(lximport_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/dynamic_library_windows.cpp)
   set(LX_PLATFORM_LIBRARY_SOURCES ${CMAKE_CURRENT_LIST_DIR}/dll_main.cpp)

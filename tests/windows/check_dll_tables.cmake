@@ -1,7 +1,7 @@
-# Checks lximport.dll's tables with objdump -p: it exports exactly the two
-# functions under their plain names and imports from system DLLs only (the C
-# and C++ runtimes are linked in).
-#   cmake -DOBJDUMP=<objdump> -DDLL=<lximport.dll> -P check_dll_tables.cmake
+# Checks a DLL's tables with objdump -p: it exports exactly the expected
+# functions under their plain names and imports from KERNEL32 and msvcrt only
+# (the C and C++ runtimes are linked in).
+#   cmake -DOBJDUMP=<objdump> -DDLL=<file.dll> "-DEXPORTS=<name;...>" -P check_dll_tables.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
@@ -31,7 +31,10 @@ string(REGEX MATCH "Table[^\n]*\n(\t\\[ *[0-9]+\\] [^\n]+\n)+" names_block "${na
 string(REGEX REPLACE "^Table[^\n]*\n" "" names_block "${names_block}")
 string(REGEX REPLACE "\t\\[ *[0-9]+\\] ([^\n]+)\n" "\\1;" exports "${names_block}")
 list(REMOVE_ITEM exports "")
-if(NOT exports STREQUAL "TTaxToLedgix;VavIDIzoVedezud")
-  message(FATAL_ERROR "exports: ${exports}; expected TTaxToLedgix and VavIDIzoVedezud")
+list(SORT exports)
+set(expected ${EXPORTS})
+list(SORT expected)
+if(NOT exports STREQUAL expected)
+  message(FATAL_ERROR "exports: ${exports}; expected ${expected}")
 endif()
 message(STATUS "imports: ${imports}; exports: ${exports}")

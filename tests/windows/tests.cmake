@@ -17,7 +17,42 @@ add_library(lx_stdcall_call STATIC ${CMAKE_CURRENT_LIST_DIR}/stdcall_call.cpp)
 target_include_directories(lx_stdcall_call PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 target_link_libraries(lx_stdcall_call PRIVATE lx_warnings)
 
-# The DLL's export and import tables.
+# Both DLLs' export and import tables.
 add_test(NAME lximport_dll_tables
   COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:lximport>
+          "-DEXPORTS=TTaxToLedgix\\;VavIDIzoVedezud"
           -P ${CMAKE_CURRENT_LIST_DIR}/check_dll_tables.cmake)
+add_test(NAME lxform_dll_tables
+  COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DDLL=$<TARGET_FILE:lxform>
+          "-DEXPORTS=lxOpen\\;lxClose\\;lxBeginForm\\;lxBeginChildForm\\;lxEndForm\\;lxWriteNum\\;lxWriteStr"
+          -P ${CMAKE_CURRENT_LIST_DIR}/check_dll_tables.cmake)
+
+# Hosts that load a DLL for every piece of work and free it again, 10,000
+# times in one process, on the DLL files that ship. The lximport.dll host
+# converts the sample the native tree packed (the full test run builds that
+# tree first); without it the test is skipped.
+add_library(lx_reload_cycles STATIC ${CMAKE_CURRENT_LIST_DIR}/reload_cycles.cpp)
+target_include_directories(lx_reload_cycles PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_link_libraries(lx_reload_cycles PUBLIC psapi PRIVATE lx_warnings)
+
+set(lx_reload_env "WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix")
+set(LX_NATIVE_SAMPLE_RETURN ${PROJECT_SOURCE_DIR}/build/native/examples/sample-return.ret
+    CACHE FILEPATH "The packed sample return the DLL reload test converts")
+
+add_executable(reload_lximport ${CMAKE_CURRENT_LIST_DIR}/reload_lximport.cpp)
+target_link_libraries(reload_lximport PRIVATE lx_reload_cycles lx_warnings)
+add_dependencies(reload_lximport lximport lxform)
+add_test(NAME reload_lximport_dll
+  COMMAND sh -c "test -f \"$3\" || exit 77; exec wine \"$0\" \"$1\" \"$2\" \"$3\" \"$4\""
+          $<TARGET_FILE:reload_lximport> $<TARGET_FILE:lximport> $<TARGET_FILE:lxform>
+          ${LX_NATIVE_SAMPLE_RETURN} ${CMAKE_CURRENT_BINARY_DIR}/reload_lximport.json)
+set_tests_properties(reload_lximport_dll PROPERTIES
+  ENVIRONMENT "${lx_reload_env}" FIXTURES_REQUIRED wine_prefix SKIP_RETURN_CODE 77 TIMEOUT 900)
+
+add_executable(reload_lxform ${CMAKE_CURRENT_LIST_DIR}/reload_lxform.cpp)
+target_link_libraries(reload_lxform PRIVATE lx_reload_cycles lx_warnings)
+add_dependencies(reload_lxform lxform)
+add_test(NAME reload_lxform_dll
+  COMMAND reload_lxform $<TARGET_FILE:lxform> ${CMAKE_CURRENT_BINARY_DIR}/reload_lxform.json)
+set_tests_properties(reload_lxform_dll PROPERTIES
+  ENVIRONMENT "${lx_reload_env}" FIXTURES_REQUIRED wine_prefix TIMEOUT 900)
