@@ -7,8 +7,8 @@
 
 #include "decode/form_list.h"
 #include "decode/record_parser.h"
-#include "returnfile/container_writer.h"
 #include "returnfile/memory_reader.h"
+#include "writer/container_writer.h"
 
 namespace lx::bench {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/return_description.h"
+#include "writer/return_description.h"
 
 namespace lx::bench {
 

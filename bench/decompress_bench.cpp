@@ -14,8 +14,8 @@
 
 #include "bench_returns.h"
 #include "decode/byte_buffer.h"
-#include "decode/compress.h"
 #include "decode/decompress.h"
+#include "writer/compress.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "decode/field_index.h"
 #include "decode/form_list.h"
 #include "decode/record_parser.h"
-#include "decode/return_description.h"
 #include "forms/form_schedule.h"
 #include "fuzz_input.h"
 #include "returnfile/header_check.h"
 #include "returnfile/memory_reader.h"
 #include "selection_walk.h"
+#include "writer/return_description.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   lx::fuzz::FuzzInput input(data, size);

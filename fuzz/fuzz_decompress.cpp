@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "decode/byte_buffer.h"
-#include "decode/compress.h"
 #include "decode/decompress.h"
 #include "fuzz_input.h"
+#include "writer/compress.h"
 
 namespace {
 

@@ -19,13 +19,13 @@
 #include <utility>
 #include <vector>
 
-#include "corpus_facts.h"
 #include "base/data_flags.h"
-#include "decode/compress.h"
-#include "decode/return_description.h"
-#include "returnfile/container_writer.h"
+#include "corpus_facts.h"
 #include "returnfile/return_file.h"
 #include "seed_returns.h"
+#include "writer/compress.h"
+#include "writer/container_writer.h"
+#include "writer/return_description.h"
 
 namespace {
 

@@ -2,7 +2,6 @@ target_sources(lximport_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/cipher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cipher_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/container_info.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/container_writer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/header_check.cpp
   ${CMAKE_CURRENT_LIST_DIR}/memory_reader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/protection_probe.cpp

@@ -3,8 +3,8 @@
 #include <string_view>
 
 #include "base/data_flags.h"
-#include "decode/body_writer.h"
 #include "decode/record_tags.h"
+#include "writer/body_writer.h"
 
 namespace lx::bounds {
 namespace {

@@ -15,13 +15,13 @@
 #include "base/trace.h"
 #include "convert/schedule.h"
 #include "crafted_bodies.h"
-#include "decode/return_description.h"
 #include "forms/form_schedule.h"
 #include "heap_counter.h"
 #include "quiet_host.h"
 #include "returnfile/header_check.h"
 #include "returnfile/memory_reader.h"
 #include "seed_returns.h"
+#include "writer/return_description.h"
 
 namespace lx::bounds {
 namespace {

@@ -16,8 +16,8 @@
 #include "description_json.h"
 #include "forms/form_schedule.h"
 #include "named_fields.h"
-#include "returnfile/container_writer.h"
 #include "returnfile/temp_files.h"
+#include "writer/container_writer.h"
 
 namespace lx::clitest {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "decode/byte_buffer.h"
-#include "decode/compress.h"
 #include "decode/decompress.h"
+#include "writer/compress.h"
 
 namespace lx {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "base/data_flags.h"
 #include "decode/form_list.h"
-#include "decode/return_description.h"
+#include "writer/return_description.h"
 
 namespace lx::test {
 

@@ -7,8 +7,8 @@
 
 #include "decode/field_index.h"
 #include "decode/form_list.h"
-#include "decode/return_description.h"
 #include "description_fixtures.h"
+#include "writer/return_description.h"
 
 namespace lx::test {
 namespace {

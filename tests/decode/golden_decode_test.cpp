@@ -10,10 +10,10 @@
 
 #include "decode/form_list.h"
 #include "decode/record_parser.h"
-#include "decode/return_description.h"
 #include "description_fixtures.h"
 #include "returnfile/header_check.h"
 #include "returnfile/return_file.h"
+#include "writer/return_description.h"
 
 namespace lx::test {
 namespace {

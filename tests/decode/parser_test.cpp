@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "decode/body_writer.h"
 #include "decode/form_list.h"
 #include "decode/record_parser.h"
 #include "decode/record_tags.h"
-#include "decode/return_description.h"
 #include "description_fixtures.h"
+#include "writer/body_writer.h"
+#include "writer/return_description.h"
 
 namespace lx::test {
 namespace {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "decode/form_list.h"
-#include "decode/return_description.h"
 #include "description_fixtures.h"
 #include "returnfile/header_check.h"
 #include "returnfile/memory_reader.h"
+#include "writer/return_description.h"
 
 namespace lx::test {
 namespace {

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "base/data_flags.h"
-#include "decode/return_description.h"
-#include "returnfile/container_writer.h"
 #include "returnfile/temp_files.h"
 #include "support/return_builder.h"
+#include "writer/container_writer.h"
+#include "writer/return_description.h"
 
 namespace lx::test {
 

@@ -6,10 +6,10 @@
 #include <limits>
 #include <random>
 
-#include "decode/return_description.h"
 #include "description_json.h"
 #include "named_fields.h"
-#include "returnfile/container_writer.h"
+#include "writer/container_writer.h"
+#include "writer/return_description.h"
 
 namespace lx::equivalence {
 namespace {

@@ -4,7 +4,7 @@
 set(lx_eq ${CMAKE_CURRENT_LIST_DIR})
 if(TARGET lximport AND TARGET lxform)
   add_executable(lx_equivalence_convert ${lx_eq}/convert_corpus.cpp ${lx_eq}/manifest.cpp)
-  target_link_libraries(lx_equivalence_convert PRIVATE lximport_core lx_warnings)
+  target_link_libraries(lx_equivalence_convert PRIVATE lximport_writer lx_warnings)
   add_dependencies(lx_equivalence_convert lximport lxform)
   if(CMAKE_CROSSCOMPILING)
     # Where the native tree finds what this tree built.

@@ -19,11 +19,11 @@
 #include "conversion_probe.h"
 #include "lximport/lximport.h"
 #include "mutations.h"
-#include "returnfile/container_writer.h"
 #include "returnfile/header_check.h"
 #include "returnfile/memory_reader.h"
 #include "returnfile/return_file.h"
 #include "seed_returns.h"
+#include "writer/container_writer.h"
 
 namespace lx::malformed {
 namespace {

@@ -1,6 +1,6 @@
 // Our container writer's header and refusals, and the container facts that
 // inspection reads without a password.
-#include "returnfile/container_writer.h"
+#include "writer/container_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "returnfile/container_writer.h"
 #include "returnfile/opening_secrets.h"
 #include "temp_files.h"
+#include "writer/container_writer.h"
 
 namespace lx {
 namespace {

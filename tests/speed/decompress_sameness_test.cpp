@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "decode/byte_buffer.h"
-#include "decode/compress.h"
 #include "decode/decompress.h"
 #include "speed/reference_decompress.h"
+#include "writer/compress.h"
 
 namespace lx {
 namespace {

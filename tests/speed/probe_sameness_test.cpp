@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "returnfile/protection_probe.h"
-#include "returnfile/container_writer.h"
 #include "returnfile/return_file.h"
 #include "returnfile/return_header.h"
 #include "returnfile/temp_files.h"
+#include "writer/container_writer.h"
 
 namespace lx {
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "base/data_flags.h"
-#include "decode/return_description.h"
+#include "writer/return_description.h"
 
 namespace lx::test {
 

@@ -8,4 +8,4 @@ add_library(lx_test_support STATIC
   ${CMAKE_CURRENT_LIST_DIR}/loaded_return.cpp
   ${CMAKE_CURRENT_LIST_DIR}/conversion_run.cpp)
 target_include_directories(lx_test_support PUBLIC ${CMAKE_CURRENT_LIST_DIR}/..)
-target_link_libraries(lx_test_support PUBLIC lximport_core PRIVATE lx_warnings)
+target_link_libraries(lx_test_support PUBLIC lximport_writer PRIVATE lx_warnings)

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "decode/return_description.h"
+#include "writer/return_description.h"
 
 namespace lx::cli {
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "decode/field_index.h"
-#include "decode/return_description.h"
+#include "writer/return_description.h"
 
 namespace lx::cli {
 namespace {

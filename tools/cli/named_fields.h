@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "decode/return_description.h"
+#include "writer/return_description.h"
 
 namespace lx::cli {
 

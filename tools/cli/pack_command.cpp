@@ -10,11 +10,11 @@
 #include "base/secure_wipe.h"
 #include "command_support.h"
 #include "commands.h"
-#include "decode/return_description.h"
 #include "description_json.h"
 #include "exit_status.h"
-#include "returnfile/container_writer.h"
 #include "secret_text.h"
+#include "writer/container_writer.h"
+#include "writer/return_description.h"
 
 namespace lx::cli {
 namespace {

@@ -9,12 +9,12 @@
 #include "atomic_file.h"
 #include "command_support.h"
 #include "commands.h"
-#include "decode/return_description.h"
 #include "description_json.h"
 #include "exit_status.h"
 #include "opened_return.h"
 #include "return_problems.h"
 #include "secret_text.h"
+#include "writer/return_description.h"
 
 namespace lx::cli {
 namespace {

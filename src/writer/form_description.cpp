@@ -5,8 +5,8 @@
 #include <new>
 
 #include "decode/record_tags.h"
-#include "decode/return_description.h"
 #include "decode/table_numbers.h"
+#include "writer/return_description.h"
 
 namespace lx {
 

@@ -1,8 +1,8 @@
-#include "decode/body_writer.h"
+#include "writer/body_writer.h"
 
 #include "decode/body_reader.h"
-#include "decode/compress.h"
 #include "decode/record_tags.h"
+#include "writer/compress.h"
 
 namespace lx {
 

@@ -1,4 +1,4 @@
-#include "returnfile/container_writer.h"
+#include "writer/container_writer.h"
 
 #include <algorithm>
 #include <cstring>

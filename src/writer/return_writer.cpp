@@ -6,9 +6,9 @@
 #include <new>
 #include <string>
 
-#include "decode/body_writer.h"
 #include "decode/record_tags.h"
-#include "decode/return_description.h"
+#include "writer/body_writer.h"
+#include "writer/return_description.h"
 
 namespace lx {
 

@@ -4,7 +4,7 @@
 // length part (1 for f = 0, else 0 and the variable number f), the distance
 // high part (only for f >= 1: 1 for H = 0, else 0 and the variable number H)
 // and the 8 bits of L; the end token is a copy with f = 256.
-#include "decode/compress.h"
+#include "writer/compress.h"
 
 #include <new>
 
