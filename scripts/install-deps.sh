@@ -2,7 +2,8 @@
 # Installs what building and testing lximport needs on Debian 12: the native
 # toolchain and libraries, the 32-bit mingw-w64 cross toolchain and Wine (32-bit,
 # so the i386 architecture is added), clang with its sanitizer and fuzzer
-# runtimes, and the libraries the benchmarks compare against. Run as root (or with sudo at hand).
+# runtimes, the libraries the benchmarks compare against, and Chromium with
+# Node.js and npm for the browser tests. Run as root (or with sudo at hand).
 # Idempotent: when everything is there already it changes nothing and asks no
 # package server.
 set -euo pipefail
@@ -15,7 +16,12 @@ packages=(
   wine wine32:i386
   clang libclang-rt-14-dev
   libbenchmark-dev libssl-dev libgcrypt20-dev zlib1g-dev pkg-config
+  chromium
 )
+# Node.js and npm from Debian unless a Node.js with its own npm is installed
+# already (another distribution of Node.js conflicts with Debian's npm).
+command -v node >/dev/null || packages+=(nodejs)
+command -v npm >/dev/null || packages+=(npm)
 
 as_root() {
   if [ "$(id -u)" -eq 0 ]; then

@@ -1,0 +1,178 @@
+// The review page as markup: escaping of hostile texts, what any JSON gives,
+// and the page policy's hash of the page's script. Rendering the fixtures
+// also leaves their pages in the build tree for the browser test
+// (tests/browser), which checks how they read and behave.
+#include <openssl/evp.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "html_text.h"
+#include "review_html.h"
+#include "review_page_assets.h"
+
+namespace lx::cli {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+const std::filesystem::path kFixtures = LX_REVIEW_FIXTURES;
+const std::filesystem::path kPages = LX_REVIEW_PAGES;
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+size_t Occurrences(const std::string& text, const std::string& part) {
+  size_t count = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+  return count;
+}
+
+std::string Sha256Base64(const std::string& text) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int size = 0;
+  EVP_Digest(text.data(), text.size(), digest.data(), &size, EVP_sha256(), nullptr);
+  std::array<unsigned char, 4 * EVP_MAX_MD_SIZE / 3 + 4> encoded{};
+  const int length = EVP_EncodeBlock(encoded.data(), digest.data(), static_cast<int>(size));
+  return std::string(reinterpret_cast<const char*>(encoded.data()), static_cast<size_t>(length));
+}
+
+std::string Text(std::string_view utf8) {
+  std::string out;
+  AppendHtmlText(out, utf8);
+  return out;
+}
+
+std::string Attribute(std::string_view utf8) {
+  std::string out;
+  AppendHtmlAttribute(out, utf8);
+  return out;
+}
+
+TEST(HtmlText, EscapesMarkupAndShowsWhatCannotBeSeen) {
+  struct Case {
+    std::string_view input;
+    std::string text;
+    std::string attribute;
+  };
+  const Case cases[] = {
+      {"plain WAGES 1,200.00", "plain WAGES 1,200.00", "plain WAGES 1,200.00"},
+      {"<script>&\"'", "&lt;script&gt;&amp;&quot;&#39;", "&lt;script&gt;&amp;&quot;&#39;"},
+      {"\"><img src=x onerror=alert(1)>", "&quot;&gt;&lt;img src=x onerror=alert(1)&gt;",
+       "&quot;&gt;&lt;img src=x onerror=alert(1)&gt;"},
+      // Characters above ASCII stand as they are.
+      {"Z\xC3\xBCrich \xE2\x82\xAC \xF0\x9F\x98\x80", "Z\xC3\xBCrich \xE2\x82\xAC \xF0\x9F\x98\x80",
+       "Z\xC3\xBCrich \xE2\x82\xAC \xF0\x9F\x98\x80"},
+      // Controls, a C1 control (U+0085) and a right-to-left override.
+      {"a\tb\x01", "a<span class=\"ctl\">U+0009</span>b<span class=\"ctl\">U+0001</span>",
+       "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+      {"\xC2\x85" "x\xE2\x80\xAE", "<span class=\"ctl\">U+0085</span>x<span class=\"ctl\">U+202E</span>",
+       "\xEF\xBF\xBDx\xEF\xBF\xBD"},
+      // Not UTF-8: a lone continuation byte, an overlong '/', a surrogate and
+      // a sequence cut short each become U+FFFD, one per byte.
+      {"\x80", "\xEF\xBF\xBD", "\xEF\xBF\xBD"},
+      {"\xC0\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {"<\xE2\x82", "&lt;\xEF\xBF\xBD\xEF\xBF\xBD", "&lt;\xEF\xBF\xBD\xEF\xBF\xBD"},
+      {std::string_view("\0<", 2), "<span class=\"ctl\">U+0000</span>&lt;", "\xEF\xBF\xBD&lt;"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Text(c.input), c.text) << c.input;
+    EXPECT_EQ(Attribute(c.input), c.attribute) << c.input;
+  }
+}
+
+// The page allows its script by hash: a script changed without its hash
+// would be refused by every browser.
+TEST(ReviewPage, PolicyNamesTheHashOfThePagesScript) {
+  const std::string expected = "sha256-" + Sha256Base64(kReviewScript);
+  EXPECT_EQ(std::string(kReviewScriptHash), expected) << "put the script's new hash in review_page_assets.h";
+  const std::string page = RenderReviewHtml(json::object());
+  // Checked without printing the whole page on failure.
+  EXPECT_NE(page.find("script-src '" + expected + "'"), std::string::npos);
+  EXPECT_NE(page.find(std::string("<script>") + kReviewScript + "</script>"), std::string::npos);
+}
+
+// Every fixture becomes a page in the build tree; the hostile one must hold
+// no markup of its own: only the page's one script, one style and the
+// elements the page itself writes.
+TEST(ReviewPage, RendersEveryFixtureAndKeepsHostileTextsAsText) {
+  std::filesystem::create_directories(kPages);
+  size_t rendered = 0;
+  for (const auto& item : std::filesystem::directory_iterator(kFixtures)) {
+    if (item.path().extension() != ".json") continue;
+    const json report = json::parse(ReadFile(item.path()));
+    const std::string page = RenderReviewHtml(report);
+    std::ofstream(kPages / item.path().filename().replace_extension(".html"), std::ios::binary) << page;
+    ++rendered;
+
+    SCOPED_TRACE(item.path().filename().string());
+    EXPECT_EQ(Occurrences(page, "<script"), 1u);
+    EXPECT_EQ(Occurrences(page, "</script"), 1u);
+    EXPECT_EQ(Occurrences(page, "<style"), 1u);
+    for (const char* tag : {"<img", "<svg", "<iframe", "<b>", "<i>", "<!--"}) EXPECT_THAT(page, Not(HasSubstr(tag)));
+    if (item.path().stem() == "hostile") {
+      EXPECT_THAT(page, HasSubstr("&quot;&gt;&lt;img src=x onerror=window.__pwned=&#39;name&#39;&gt;"));
+      EXPECT_THAT(page, HasSubstr("&lt;/script&gt;&lt;script&gt;window.__pwned = &#39;script end&#39;"));
+      // The unknown status is shown but gives the row no class.
+      EXPECT_THAT(page, Not(HasSubstr("class=\"&quot;")));
+    }
+  }
+  EXPECT_GE(rendered, 4u);
+}
+
+// A hand-edited or truncated report still gives a page: keys of the wrong
+// type show as their JSON text, and texts that are not UTF-8 (a report built
+// in memory is not checked) as U+FFFD.
+TEST(ReviewPage, AnyJsonGivesAPage) {
+  const json odd[] = {
+      json(),
+      json::array({1, 2}),
+      json(42),
+      json::parse(R"({"sources": {"not": "a list"}, "targets": 7, "totals": "none"})"),
+      json::parse(R"({"sources": [{"index": "0", "code": 5, "values": [{"entry": null, "status": 3,
+                      "targets": [{"target": 99, "line": 1, "copy": 1}]}]}],
+                      "targets": [{"index": 0, "writes": [{"line": "x", "sources": [{"source": 0}]}]}]})"),
+      json{{"file", {{"path", std::string("bad \xFF\xFE bytes")}}},
+           {"sources", json::array({{{"index", 0}, {"code", std::string("\xC3")}}})}},
+  };
+  for (const json& report : odd) {
+    const std::string page = RenderReviewHtml(report);
+    EXPECT_THAT(page, HasSubstr("data-total=\"values\">"));
+    EXPECT_THAT(page, HasSubstr("</html>"));
+  }
+  EXPECT_THAT(RenderReviewHtml(odd[5]), HasSubstr("bad \xEF\xBF\xBD\xEF\xBF\xBD bytes"));
+}
+
+// The counts come from the rows; a report whose totals say otherwise says so.
+TEST(ReviewPage, CountsTheListedValuesAndNotesDifferingTotals) {
+  json report = json::parse(R"({
+    "totals": {"values": 2, "written": 0, "consulted": 1, "selection": 0, "notRead": 1},
+    "sources": [{"index": 0, "code": "FW2", "instance": 1, "taken": "converter",
+                 "values": [{"entry": 0, "field": 1, "copy": 0, "value": 1, "flags": 1, "status": "notRead"},
+                            {"entry": 1, "field": 2, "copy": 0, "value": 1, "flags": 1, "status": "consulted"}]}]})");
+  const std::string agreeing = RenderReviewHtml(report);
+  EXPECT_THAT(agreeing, HasSubstr("data-total=\"notRead\">1<"));
+  EXPECT_THAT(agreeing, Not(HasSubstr("totals-differ")));
+
+  report["totals"]["notRead"] = 5;
+  const std::string differing = RenderReviewHtml(report);
+  EXPECT_THAT(differing, HasSubstr("data-total=\"notRead\">1<"));
+  EXPECT_THAT(differing, HasSubstr("id=\"totals-differ\""));
+}
+
+}  // namespace
+}  // namespace lx::cli

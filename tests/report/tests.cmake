@@ -1,0 +1,16 @@
+# The conversion review page (native only, with the command-line tool): its
+# markup in-process, rendered from the hand-made reports in fixtures/, then
+# the same pages in headless Chromium (tests/browser).
+if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli_support)
+  find_package(OpenSSL REQUIRED)
+  set(lx_review_pages ${CMAKE_BINARY_DIR}/review-pages)
+
+  lx_add_test(review_html_test ${CMAKE_CURRENT_LIST_DIR}/review_html_test.cpp)
+  target_link_libraries(review_html_test PRIVATE lximport_cli_support OpenSSL::Crypto)
+  target_compile_definitions(review_html_test PRIVATE
+    LX_REVIEW_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures"
+    LX_REVIEW_PAGES="${lx_review_pages}")
+  set_tests_properties(review_html_test PROPERTIES FIXTURES_SETUP review_pages)
+
+  include(${PROJECT_SOURCE_DIR}/tests/browser/browser_tests.cmake)
+endif()
