@@ -85,6 +85,10 @@ constexpr std::array<StatusRow, 4> kStatuses = {{
     {"selection", "st-selection", "read only to number child forms"},
 }};
 
+// The page opens on the values of this status.
+constexpr size_t kNotRead = 0;
+static_assert(std::string_view(kStatuses[kNotRead].status) == "notRead");
+
 // The row of a status the report names; nullptr for any other text, which
 // then gets no class of its own.
 const StatusRow* FindStatus(const json& status) {
@@ -301,9 +305,10 @@ void WriteResult(Page& page, const json& report) {
 
   const json& result = Member(report, "result");
   const json& code = Member(result, "code");
-  const bool failed = !(Integer(code) == std::optional<int64_t>(0));
-  page.Raw(failed ? "<p id=\"result\" class=\"failed\">The conversion failed: "
-                  : "<p id=\"result\">The conversion succeeded: ");
+  const std::optional<int64_t> number = Integer(code);
+  page.Raw(!number      ? "<p id=\"result\" class=\"failed\">The report gives no result code: "
+           : *number != 0 ? "<p id=\"result\" class=\"failed\">The conversion failed: "
+                          : "<p id=\"result\">The conversion succeeded: ");
   page.Text(Shown(Member(result, "message")));
   page.Raw(" (result ");
   page.Text(Shown(code));
@@ -394,7 +399,7 @@ void WriteValueCells(Page& page, const json& value, const std::string& entryLink
 }
 
 void WriteNotCarried(Page& page, const json& report, const Counts& counts) {
-  const size_t notRead = counts.byStatus[0];
+  const size_t notRead = counts.byStatus[kNotRead];
   page.Raw("<main>\n<section id=\"not-carried\">\n<h2>Not carried: ");
   page.Text(std::to_string(notRead));
   page.Raw(notRead == 1 ? " value" : " values");
@@ -405,7 +410,7 @@ void WriteNotCarried(Page& page, const json& report, const Counts& counts) {
     const json& values = Items(sources[s], "values");
     std::vector<size_t> unread;
     for (size_t v = 0; v < values.size(); ++v)
-      if (FindStatus(Member(values[v], "status")) == &kStatuses[0]) unread.push_back(v);
+      if (FindStatus(Member(values[v], "status")) == &kStatuses[kNotRead]) unread.push_back(v);
     if (unread.empty()) continue;
     page.Raw("<section data-group>\n<h3>");
     page.Text(SourceLabel(sources[s]));

@@ -75,8 +75,12 @@ inline constexpr char kReviewScript[] = R"js(
   }
   // Following a link to a row the filter hides shows everything again.
   window.addEventListener('hashchange', function () {
-    var id = decodeURIComponent(window.location.hash.slice(1));
-    var target = id ? document.getElementById(id) : null;
+    var target = null;
+    try {
+      target = document.getElementById(decodeURIComponent(window.location.hash.slice(1)));
+    } catch (notEncoded) {
+      return;  // an address typed by hand: nothing of ours to show
+    }
     if (target && target.closest('[hidden]')) {
       box.value = '';
       apply();
@@ -89,6 +93,6 @@ inline constexpr char kReviewScript[] = R"js(
 })();
 )js";
 
-inline constexpr char kReviewScriptHash[] = "sha256-g2Mxg5+gV19cchfrgIB7aHKFpcUIu5RjJsA0uv7Dx50=";
+inline constexpr char kReviewScriptHash[] = "sha256-zloBcUpcI6I1k8E7v0aPCHgEHBcaHUao+P7oWFOJYC8=";
 
 }  // namespace lx::cli
