@@ -7,6 +7,7 @@ namespace lx::cli {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+constexpr char kReplacementUtf8[] = "\xEF\xBF\xBD";
 
 struct CodePointRange {
   char32_t first;
@@ -75,24 +76,6 @@ char32_t NextCodePoint(std::string_view text, size_t& pos) {
   return code;
 }
 
-void AppendUtf8(std::string& out, char32_t code) {
-  if (code < 0x80) {
-    out.push_back(static_cast<char>(code));
-  } else if (code < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else if (code < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (code >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (code >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((code >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code & 0x3F)));
-  }
-}
-
 void AppendCodePointName(std::string& out, char32_t code) {
   constexpr char kHex[] = "0123456789ABCDEF";
   out += "U+";
@@ -112,10 +95,21 @@ bool AppendMarkup(std::string& out, char32_t code) {
   }
 }
 
+// A character that stands as it is: a well-formed sequence is its own
+// UTF-8, and anything else became U+FFFD.
+void AppendCharacter(std::string& out, std::string_view utf8, size_t start, size_t end, char32_t code) {
+  if (code == kReplacement) {
+    out += kReplacementUtf8;
+  } else {
+    out.append(utf8, start, end - start);
+  }
+}
+
 }  // namespace
 
 void AppendHtmlText(std::string& out, std::string_view utf8) {
   for (size_t pos = 0; pos < utf8.size();) {
+    const size_t start = pos;
     const char32_t code = NextCodePoint(utf8, pos);
     if (AppendMarkup(out, code)) continue;
     if (IsInvisible(code)) {
@@ -124,15 +118,20 @@ void AppendHtmlText(std::string& out, std::string_view utf8) {
       out += "</span>";
       continue;
     }
-    AppendUtf8(out, code);
+    AppendCharacter(out, utf8, start, pos, code);
   }
 }
 
 void AppendHtmlAttribute(std::string& out, std::string_view utf8) {
   for (size_t pos = 0; pos < utf8.size();) {
+    const size_t start = pos;
     const char32_t code = NextCodePoint(utf8, pos);
     if (AppendMarkup(out, code)) continue;
-    AppendUtf8(out, IsInvisible(code) ? kReplacement : code);
+    if (IsInvisible(code)) {
+      out += kReplacementUtf8;
+      continue;
+    }
+    AppendCharacter(out, utf8, start, pos, code);
   }
 }
 
