@@ -123,6 +123,7 @@ TEST(ReviewPage, RendersEveryFixtureAndKeepsHostileTextsAsText) {
     EXPECT_EQ(Occurrences(page, "<script"), 1u);
     EXPECT_EQ(Occurrences(page, "</script"), 1u);
     EXPECT_EQ(Occurrences(page, "<style"), 1u);
+    EXPECT_THAT(page, Not(HasSubstr("id=\"format\"")));
     for (const char* tag : {"<img", "<svg", "<iframe", "<b>", "<i>", "<!--"}) EXPECT_THAT(page, Not(HasSubstr(tag)));
     if (item.path().stem() == "hostile") {
       EXPECT_THAT(page, HasSubstr("&quot;&gt;&lt;img src=x onerror=window.__pwned=&#39;name&#39;&gt;"));
@@ -155,6 +156,7 @@ TEST(ReviewPage, AnyJsonGivesAPage) {
     EXPECT_THAT(page, HasSubstr("</html>"));
   }
   EXPECT_THAT(RenderReviewHtml(odd[5]), HasSubstr("bad \xEF\xBF\xBD\xEF\xBF\xBD bytes"));
+  EXPECT_THAT(RenderReviewHtml(odd[0]), HasSubstr("id=\"format\""));
 }
 
 // The counts come from the rows; a report whose totals say otherwise says so.

@@ -20,6 +20,8 @@ namespace {
 
 using nlohmann::json;
 
+constexpr char kReportFormat[] = "lximport-report/1";
+
 // ---- Reading the report without trusting its shape ------------------------
 
 const json& Member(const json& object, const char* key) {
@@ -302,6 +304,15 @@ void WriteResult(Page& page, const json& report) {
   page.Raw(".</p>\n<p id=\"version\">Saved by ");
   page.Text(Shown(Member(report, "version")));
   page.Raw("</p>\n");
+
+  const json& format = Member(report, "format");
+  if (!(format.is_string() && format.get_ref<const std::string&>() == kReportFormat)) {
+    page.Raw("<p id=\"format\" class=\"warn\">This page reads reports of the format ");
+    page.Raw(kReportFormat);
+    page.Raw("; this report gives the format as ");
+    page.Text(format.is_null() ? "nothing" : Shown(format));
+    page.Raw(": what follows may be incomplete.</p>\n");
+  }
 
   const json& result = Member(report, "result");
   const json& code = Member(result, "code");
