@@ -34,8 +34,10 @@ as_root() {
   fi
 }
 
+# One status line per installed architecture of the package: a library whose
+# amd64 and i386 copies are both installed prints two.
 installed() {
-  dpkg-query -W -f='${db:Status-Status}' "$1" 2>/dev/null | grep -qx installed
+  dpkg-query -W -f='${db:Status-Status}\n' "$1" 2>/dev/null | grep -qx installed
 }
 
 missing=()
