@@ -2,8 +2,11 @@
 # Installs what building and testing lximport needs on Debian 12: the native
 # toolchain and libraries, the 32-bit mingw-w64 cross toolchain and Wine (32-bit,
 # so the i386 architecture is added), clang with its sanitizer and fuzzer
-# runtimes, the libraries the benchmarks compare against, and Chromium with
-# Node.js and npm for the browser tests. Run as root (or with sudo at hand).
+# runtimes, the libraries the benchmarks compare against, Chromium with
+# Node.js and npm for the browser tests, and what making and checking the
+# packages takes (dpkg-shlibdeps, lintian, man, unzip, and llvm-dlltool and
+# lld-link for the MSVC-style import library). Run as root (or with sudo at
+# hand).
 # Idempotent: when everything is there already it changes nothing and asks no
 # package server.
 set -euo pipefail
@@ -17,6 +20,7 @@ packages=(
   clang libclang-rt-14-dev
   libbenchmark-dev libssl-dev libgcrypt20-dev zlib1g-dev pkg-config
   chromium
+  dpkg-dev lintian man-db unzip llvm lld
 )
 # Node.js and npm from Debian unless a Node.js with its own npm is installed
 # already (another distribution of Node.js conflicts with Debian's npm).

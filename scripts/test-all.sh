@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds lximport and runs every test: the native build (library, CLI, tests),
 # the sanitizer build, the fuzz smoke runs, the benchmark smoke run, then the
-# 32-bit Windows build with its tests under Wine. Exits non-zero when
+# 32-bit Windows build with its tests under Wine, and last both packages, made
+# and used as their users would (scripts/package-test.sh). Exits non-zero when
 # anything fails to build or any test fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -28,3 +29,6 @@ bash scripts/bench-smoke.sh
 cmake --preset mingw
 cmake --build --preset mingw -j "$jobs"
 ctest --preset mingw
+
+# The Debian package and the Windows SDK, installed, linked against and removed.
+bash scripts/package-test.sh

@@ -19,4 +19,10 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
   target_link_libraries(cli_commands_test PRIVATE lximport_cli_support nlohmann_json::nlohmann_json util)
   target_compile_definitions(cli_commands_test PRIVATE ${lx_cli_paths})
   add_dependencies(cli_commands_test lximport_cli lxform)
+
+  # The manual page, made from docs/cli.md: it has a section for every command
+  # the CLI has, and man renders it without a warning.
+  add_test(NAME cli_manual_page
+    COMMAND ${CMAKE_COMMAND} -DCLI=$<TARGET_FILE:lximport_cli> -DPAGE=${CMAKE_BINARY_DIR}/docs/lximport.1
+            -P ${CMAKE_CURRENT_LIST_DIR}/check_manual_page.cmake)
 endif()

@@ -80,7 +80,7 @@ int RunConvert(const ConvertOptions& options) {
   if (host.empty()) {
     Complain(kCommand,
              "cannot find the reference form-writing library " LX_REFERENCE_HOST_NAME
-             " next to lximport or where it was built; name one with --host-lib");
+             " next to lximport or where it is installed; name one with --host-lib");
     return StatusCode(ExitStatus::kHostNotLoaded);
   }
 
@@ -105,7 +105,8 @@ int RunConvert(const ConvertOptions& options) {
       return StatusCode(ExitStatus::kOutputFailed);
     }
   }
-  Complain(kCommand, "converted " + options.returnPath + " into " + options.output);
+  Complain(kCommand, "converted " + options.returnPath + " into " + options.output +
+                         " through " + host);
 
   ConversionSummary summary;
   std::string error;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <filesystem>
+#include <system_error>
 
 namespace lx::cli {
 namespace {
@@ -23,11 +24,13 @@ std::string ExecutableFolder() {
 
 std::string ReferenceHostPath() {
   const std::string folder = ExecutableFolder();
-  if (!folder.empty()) {
-    const std::string beside = folder + "/" + LX_REFERENCE_HOST_NAME;
-    if (Readable(beside)) return beside;
+  if (folder.empty()) return {};
+  for (const char* relative : {LX_REFERENCE_HOST_NAME, LX_REFERENCE_HOST_INSTALLED}) {
+    std::error_code error;
+    const std::filesystem::path path =
+        std::filesystem::weakly_canonical(std::filesystem::path(folder) / relative, error);
+    if (!error && Readable(path.string())) return path.string();
   }
-  if (Readable(LX_REFERENCE_HOST_BUILD_PATH)) return LX_REFERENCE_HOST_BUILD_PATH;
   return {};
 }
 

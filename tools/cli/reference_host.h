@@ -1,12 +1,14 @@
-// Where the bundled reference form-writing library is: next to the lximport
-// executable when installed together, or where the build made it.
+// Where the bundled reference form-writing library is, found from the lximport
+// executable's own folder: beside it (the build tree, where the build copies
+// it there), or where an installation puts it relative to the executable. No
+// absolute path is compiled in, so an installed tree can be moved.
 #pragma once
 
 #include <string>
 
 namespace lx::cli {
 
-// The library's path, or empty when it is in neither place.
+// The library's absolute path, or empty when it is in neither place.
 std::string ReferenceHostPath();
 
 }  // namespace lx::cli

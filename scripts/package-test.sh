@@ -1,0 +1,179 @@
+#!/usr/bin/env bash
+# Makes both packages (scripts/package.sh) and uses them as their users would:
+# lists their contents against what they must ship, runs lintian on the .deb,
+# installs it with apt-get (as root; otherwise the package is unpacked into a
+# folder instead, with a message), runs the installed CLI, its manual page and
+# the sample conversion, builds tests/consumer against the installed tree with
+# find_package and with pkg-config, cross-builds the same consumer against the
+# unpacked Windows SDK and runs it under Wine (and, when clang and lld-link are
+# at hand, a runtime-free program linked against the MSVC-style import
+# library), compares every conversion's output, and removes the package again.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/package.sh
+
+version=4.0.0
+deb=build/packages/lximport_${version}_amd64.deb
+zip=build/packages/lximport-${version}-win32.zip
+work="$root/build/package-test"
+rm -rf "$work"
+mkdir -p "$work"
+
+fail() {
+  echo "package-test: $*" >&2
+  exit 1
+}
+step() { echo "== package-test: $*"; }
+
+# The contents, file by file (directories aside; links as their names).
+step "contents of $deb"
+dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort >"$work/deb-contents.txt"
+cat "$work/deb-contents.txt"
+diff -u tests/package/deb-contents.txt "$work/deb-contents.txt" || fail "the .deb holds other files than tests/package/deb-contents.txt"
+step "contents of $zip"
+unzip -Z1 "$zip" | grep -v '/$' | sort >"$work/zip-contents.txt"
+cat "$work/zip-contents.txt"
+diff -u <(sort tests/package/zip-contents.txt) "$work/zip-contents.txt" || fail "the zip holds other files than tests/package/zip-contents.txt"
+
+step "control data"
+dpkg-deb -I "$deb"
+dpkg-deb -e "$deb" "$work/control"
+grep -qx 'liblximport 4 lximport (>= 4.0.0)' "$work/control/shlibs" || fail "no shlibs line for liblximport.so.4"
+grep -qx 'activate-noawait ldconfig' "$work/control/triggers" || fail "no ldconfig trigger"
+depends=$(dpkg-deb -f "$deb" Depends)
+for dependency in libc6 libstdc++6 libgcc-s1; do
+  grep -q "$dependency (>=" <<<"$depends" || fail "Depends lacks $dependency: $depends"
+done
+dpkg-deb -x "$deb" "$work/unpacked"
+for binary in usr/bin/lximport usr/lib/x86_64-linux-gnu/liblximport.so.4.0.0 \
+  usr/lib/x86_64-linux-gnu/lximport/liblxform.so; do
+  if readelf -S "$work/unpacked/$binary" | grep -q '\.symtab\|\.debug_'; then
+    fail "$binary is not stripped"
+  fi
+done
+if grep -rl "$root" "$work/unpacked" >/dev/null; then
+  fail "installed files name the source or build tree: $(grep -rl "$root" "$work/unpacked" | tr '\n' ' ')"
+fi
+soname=$(readelf -d "$work/unpacked/usr/lib/x86_64-linux-gnu/liblximport.so.4.0.0" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
+[ "$soname" = liblximport.so.4 ] || fail "SONAME is '$soname'"
+
+step "lintian"
+lintian --fail-on error --display-level '>=info' "$deb" | tee "$work/lintian.txt" || fail "lintian reports errors"
+[ -s "$work/lintian.txt" ] || echo "lintian: no tags"
+
+sample_json=usr/share/doc/lximport/examples/sample-return.json
+sample_ret=usr/share/doc/lximport/examples/sample-return.ret
+installed=no
+if [ "$(id -u)" -eq 0 ]; then
+  step "apt-get install ./$deb"
+  # Minimal images tell dpkg to leave out manual pages and documents; this
+  # package's own are let in, so that what it ships is what gets checked.
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y \
+    -o Dpkg::Options::=--path-include=/usr/share/man/man1/lximport.1.gz \
+    -o Dpkg::Options::=--path-include='/usr/share/doc/lximport/*' \
+    "./$deb"
+  installed=yes
+  tree=
+  for path in /usr/share/man/man1/lximport.1.gz /usr/share/doc/lximport/README.md \
+    /usr/share/doc/lximport/docs/cli.md /usr/share/doc/lximport/copyright "/$sample_json" "/$sample_ret"; do
+    dpkg -L lximport | grep -qx "$path" || fail "dpkg -L lximport does not list $path"
+    [ -s "$path" ] || fail "$path was not installed"
+  done
+  cli=/usr/bin/lximport
+  host=/usr/lib/x86_64-linux-gnu/lximport/liblxform.so
+  prefix=/usr
+  pkg_config=(pkg-config)
+  step "man lximport"
+  MANWIDTH=80 man lximport >"$work/man.txt"
+  for heading in SYNOPSIS CONVERT INSPECT "PACK AND UNPACK" "EXIT STATUSES"; do
+    grep -q "^$heading" "$work/man.txt" || fail "man lximport has no section $heading"
+  done
+  head -n 12 "$work/man.txt"
+else
+  echo "package-test: not root, so the .deb is not installed (no apt-get install, man, removal);" \
+    "the checks run on its unpacked tree instead"
+  tree="$work/unpacked"
+  cli="$tree/usr/bin/lximport"
+  host="$tree/usr/lib/x86_64-linux-gnu/lximport/liblxform.so"
+  prefix="$tree/usr"
+  export LD_LIBRARY_PATH="$tree/usr/lib/x86_64-linux-gnu"
+  pkg_config=(pkg-config "--define-variable=prefix=$tree/usr")
+  export PKG_CONFIG_PATH="$tree/usr/lib/x86_64-linux-gnu/pkgconfig"
+fi
+
+step "the installed CLI"
+"$cli" --version | tee "$work/version.txt"
+grep -qx "lximport $version" "$work/version.txt" || fail "lximport --version does not say $version"
+"$cli" convert "$tree/$sample_ret" -o "$work/cli-output.json" 2>"$work/cli-convert.txt" ||
+  { cat "$work/cli-convert.txt" >&2; fail "the installed CLI cannot convert the installed sample"; }
+head -n 1 "$work/cli-convert.txt"
+grep -q "through $(readlink -f "$host")\$" "$work/cli-convert.txt" || fail "the CLI did not convert through the installed $host"
+"$cli" pack "$tree/$sample_json" -o "$work/repacked.ret"
+"$cli" convert "$work/repacked.ret" -o "$work/repacked-output.json" 2>/dev/null
+cmp "$work/cli-output.json" "$work/repacked-output.json" || fail "the installed description packs into another return"
+
+step "consumer with find_package (CMAKE_PREFIX_PATH=$prefix)"
+cmake -S tests/consumer -B "$work/consumer-cmake" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$work/consumer-cmake"
+"$work/consumer-cmake/lximport_consumer" "$tree/$sample_ret" "$work/cmake-output.json"
+
+step "consumer with pkg-config"
+cc_flags=$("${pkg_config[@]}" --cflags --libs lximport)
+pc_host=$("${pkg_config[@]}" --variable=lxform lximport)
+[ "$(readlink -f "$pc_host")" = "$(readlink -f "$host")" ] || fail "lximport.pc names $pc_host"
+# shellcheck disable=SC2086
+cc -Wall -Wextra -Wpedantic -Werror tests/consumer/consumer.c $cc_flags -o "$work/consumer-pkg-config"
+"$work/consumer-pkg-config" "$tree/$sample_ret" "$work/pkg-config-output.json" "$pc_host"
+
+step "consumer cross-built against the Windows SDK, under Wine"
+unzip -q "$zip" -d "$work/win32"
+sdk="$work/win32/lximport-${version}-win32"
+if grep -rl "$root" "$sdk" >/dev/null; then
+  fail "SDK files name the source or build tree: $(grep -rl "$root" "$sdk" | tr '\n' ' ')"
+fi
+run_dir="$work/win32/run"
+mkdir -p "$run_dir"
+i686-w64-mingw32-gcc -Wall -Wextra -Wpedantic -Werror tests/consumer/consumer.c -I"$sdk/include" \
+  -L"$sdk/lib" -llximport -o "$run_dir/lximport_consumer.exe"
+cp "$sdk"/bin/*.dll "$tree/$sample_ret" "$run_dir/"
+export WINEDEBUG=-all
+if [ -d build/mingw/wineprefix ]; then
+  export WINEPREFIX="$root/build/mingw/wineprefix"
+else
+  export WINEPREFIX="$work/wineprefix"
+fi
+(cd "$run_dir" && wine lximport_consumer.exe sample-return.ret wine-output.json lxform.dll)
+
+if command -v clang >/dev/null && command -v lld-link >/dev/null; then
+  step "a program linked by lld-link against the MSVC-style import library, under Wine"
+  clang --target=i686-pc-windows-msvc -ffreestanding -Wall -Werror -I"$sdk/include" \
+    -c tests/consumer/msvc_check.c -o "$work/win32/msvc_check.obj"
+  lld-link /nologo /machine:x86 /subsystem:console /entry:start /nodefaultlib \
+    /out:"$run_dir/msvc_check.exe" "$work/win32/msvc_check.obj" "$sdk/lib/lximport.lib"
+  llvm-readobj --coff-imports "$run_dir/msvc_check.exe" | grep 'Name\|Symbol'
+  (cd "$run_dir" && wine msvc_check.exe) || fail "the MSVC-linked program's conversion failed (status $?)"
+  cmp "$work/cli-output.json" "$run_dir/msvc-output.json" || fail "the MSVC-linked program's output differs"
+else
+  echo "package-test: no clang or lld-link, so the MSVC-style import library is not linked against"
+fi
+
+step "every conversion wrote the same output return"
+for output in "$work/cmake-output.json" "$work/pkg-config-output.json" "$run_dir/wine-output.json"; do
+  cmp "$work/cli-output.json" "$output" || fail "$output differs from the CLI's conversion"
+done
+echo "$(grep -c '"form"' "$work/cli-output.json") form instances in each output"
+
+if [ "$installed" = yes ]; then
+  step "apt-get remove --purge lximport"
+  DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 remove --purge -y lximport
+  if dpkg-query -W -f='${db:Status-Status}' lximport 2>/dev/null | grep -qx installed; then
+    fail "lximport is still installed"
+  fi
+  while read -r path; do
+    [ ! -e "$path" ] && [ ! -L "$path" ] || fail "$path is still there after removal"
+  done <tests/package/deb-contents.txt
+  if ldconfig -p | grep -q liblximport; then fail "ldconfig still knows liblximport"; fi
+fi
+echo "package-test: both packages pass"

@@ -1,0 +1,41 @@
+# Checks the manual page against the CLI: every subcommand that
+# `lximport --help` lists has a section (or subsection) heading naming it, and
+# man renders the page without a warning.
+#   cmake -DCLI=<lximport> -DPAGE=<lximport.1> -P check_manual_page.cmake
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND ${CLI} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "${CLI} --help failed")
+endif()
+string(REGEX REPLACE ".*\nSubcommands:\n" "" listing "${help}")
+string(REGEX MATCHALL "\n?  [a-z][a-z0-9-]*  " rows "\n${listing}")
+set(commands)
+foreach(row ${rows})
+  string(STRIP "${row}" command)
+  list(APPEND commands ${command})
+endforeach()
+if(NOT commands)
+  message(FATAL_ERROR "no subcommands in the help text:\n${help}")
+endif()
+
+file(STRINGS ${PAGE} headings REGEX "^\\.S[HS] ")
+string(TOLOWER "${headings}" headings)
+set(missing)
+foreach(command ${commands})
+  if(NOT headings MATCHES "\\.s[hs] ([^;]* )?${command}( [^;]*)?(;|$)")
+    list(APPEND missing ${command})
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "the manual page has no section for: ${missing} (write it in docs/cli.md)")
+endif()
+
+find_program(MAN man)
+if(MAN)
+  execute_process(COMMAND ${MAN} --warnings -E UTF-8 -l ${PAGE}
+                  OUTPUT_QUIET ERROR_VARIABLE warnings RESULT_VARIABLE status)
+  if(NOT status EQUAL 0 OR warnings)
+    message(FATAL_ERROR "man -l ${PAGE} (status ${status}):\n${warnings}")
+  endif()
+endif()
+message(STATUS "the manual page covers: ${commands}")
