@@ -4,6 +4,7 @@
 #include <memory>
 #include <random>
 #include <string_view>
+#include <utility>
 
 #include "decode/form_list.h"
 #include "decode/record_parser.h"
@@ -58,7 +59,7 @@ class Generator {
   explicit Generator(DataFlags flags) : flags_(flags), random_(kSeed) {}
 
   void Add(FormDescription form) { forms_.push_back(std::move(form)); }
-  std::vector<FormDescription> Take() { return std::move(forms_); }
+  std::vector<FormDescription> Take() { return std::exchange(forms_, {}); }
 
   int32_t Amount() { return static_cast<int32_t>(random_() % 9000000); }
   std::string Name(std::string_view stem) {
@@ -165,8 +166,31 @@ ReturnDescription GeneratedReturn(uint32_t forms, DataFlags flags) {
   return ReturnDescription{.flags = flags, .forms = g.Take()};
 }
 
-std::vector<uint8_t> GeneratedFile(const ReturnDescription& description) {
-  const std::vector<uint8_t> body = BuildReturnBody(description);
+ReturnDescription StoredPoolsReturn(uint32_t poolBytes) {
+  // 100 memos of 600 bytes: a pool of about 60,000 bytes, under the 65,535
+  // that its 16-bit size allows.
+  constexpr uint32_t kMemos = 100;
+  constexpr uint32_t kMemoSize = 600;
+  Generator g(DataFlags{});
+  std::vector<FormDescription> forms;
+  uint32_t written = 0;
+  for (uint32_t n = 0; written < poolBytes; ++n) {
+    g.WageStatement(n);
+    FormDescription form = std::move(g.Take().back());
+    for (uint32_t i = 0; i < kMemos; ++i) {
+      const auto id = static_cast<uint16_t>(form.texts->size() + 1);
+      form.texts->emplace_back(id, std::string(kMemoSize, static_cast<char>('a' + (n + i) % 26)));
+    }
+    // Each text: its 16-bit id, its bytes and a zero byte.
+    for (const auto& text : *form.texts) written += 3 + static_cast<uint32_t>(text.second.size());
+    forms.push_back(std::move(form));
+  }
+  return ReturnDescription{.flags = DataFlags{}, .forms = std::move(forms)};
+}
+
+std::vector<uint8_t> GeneratedFile(const ReturnDescription& description,
+                                   const BodyWriteOptions& options) {
+  const std::vector<uint8_t> body = BuildReturnBody(description, options);
   return WriteReturnContainer(body, ContainerOptions{.swapped = description.flags.swapped,
                                                      .password = std::nullopt,
                                                      .seed = kContainerSeed});

@@ -16,8 +16,16 @@ namespace lx::bench {
 
 ReturnDescription GeneratedReturn(uint32_t forms, DataFlags flags = {});
 
+// A return whose bytes are nearly all text pools, at least `poolBytes` of them:
+// wage statements, each with its fields and long memo texts filling a pool
+// close to the largest one can be. Written with stored tables, its conversion
+// costs little beyond reading and decrypting the file.
+ReturnDescription StoredPoolsReturn(uint32_t poolBytes);
+inline constexpr uint32_t kStoredPoolBytes = 32u << 20;
+
 // The whole return file (container around the body), unprotected.
-std::vector<uint8_t> GeneratedFile(const ReturnDescription& description);
+std::vector<uint8_t> GeneratedFile(const ReturnDescription& description,
+                                   const BodyWriteOptions& options = {});
 
 // Writes the bytes to the path; false when it cannot.
 bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes);

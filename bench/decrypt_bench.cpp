@@ -1,12 +1,12 @@
 // Chained decryption of a 1 MiB body: ours in both byte-order variants against
 // OpenSSL's and libgcrypt's Blowfish in CBC mode, all keyed with the same
 // 56-byte key and vector. Before timing, the plain variant's output is checked
-// against both references on the same bytes. The references know only the
+// against both references on the same bytes (libgcrypt's only where its runtime
+// library loads: its benchmark then reports why it did not run). The references know only the
 // plain variant (they cannot start from byte-reversed tables); the swapped
 // variant is timed on the same bytes, as its cost does not depend on them.
 #define OPENSSL_SUPPRESS_DEPRECATED  // the low-level BF_* interface
 #include <benchmark/benchmark.h>
-#include <gcrypt.h>
 #include <openssl/blowfish.h>
 
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "base/secure_wipe.h"
+#include "gcrypt_loader.h"
 #include "returnfile/cipher.h"
 #include "returnfile/return_header.h"
 
@@ -58,29 +59,38 @@ std::vector<uint8_t> OpenSsl(const std::vector<uint8_t>& data) {
   return out;
 }
 
-gcry_cipher_hd_t OpenGcrypt() {
-  gcry_cipher_hd_t handle = nullptr;
-  if (gcry_cipher_open(&handle, GCRY_CIPHER_BLOWFISH, GCRY_CIPHER_MODE_CBC, 0) != 0) return nullptr;
-  if (gcry_cipher_setkey(handle, Bytes().key.data(), Bytes().key.size()) != 0) {
-    gcry_cipher_close(handle);
+const lx::bench::Gcrypt& GcryptLibrary() {
+  static const lx::bench::Gcrypt library;
+  return library;
+}
+
+lx::bench::Gcrypt::Handle OpenGcrypt() {
+  const lx::bench::Gcrypt& g = GcryptLibrary();
+  lx::bench::Gcrypt::Handle handle = nullptr;
+  if (!g.loaded()) return nullptr;
+  if (g.open(&handle, g.kBlowfish, g.kModeCbc, 0) != 0) return nullptr;
+  if (g.setKey(handle, Bytes().key.data(), Bytes().key.size()) != 0) {
+    g.close(handle);
     return nullptr;
   }
   return handle;
 }
 
 std::vector<uint8_t> Gcrypt(const std::vector<uint8_t>& data) {
-  gcry_cipher_hd_t handle = OpenGcrypt();
+  const lx::bench::Gcrypt& g = GcryptLibrary();
+  lx::bench::Gcrypt::Handle handle = OpenGcrypt();
   std::vector<uint8_t> out = data;
   if (handle == nullptr) return {};
-  gcry_cipher_setiv(handle, Bytes().iv, sizeof Bytes().iv);
-  gcry_cipher_decrypt(handle, out.data(), out.size(), nullptr, 0);
-  gcry_cipher_close(handle);
+  g.setIv(handle, Bytes().iv, sizeof Bytes().iv);
+  g.decrypt(handle, out.data(), out.size(), nullptr, 0);
+  g.close(handle);
   return out;
 }
 
 bool ReferencesAgree(benchmark::State& state) {
   const std::vector<uint8_t> ours = Ours(Bytes().body, false);
-  if (ours != OpenSsl(Bytes().body) || ours != Gcrypt(Bytes().body)) {
+  const bool gcryptDiffers = GcryptLibrary().loaded() && ours != Gcrypt(Bytes().body);
+  if (ours != OpenSsl(Bytes().body) || gcryptDiffers) {
     state.SkipWithError("the references decrypt the body differently");
     return false;
   }
@@ -122,19 +132,24 @@ BENCHMARK(BM_DecryptOpenSsl);
 
 void BM_DecryptGcrypt(benchmark::State& state) {
   if (!ReferencesAgree(state)) return;
-  gcry_cipher_hd_t handle = OpenGcrypt();
+  const lx::bench::Gcrypt& g = GcryptLibrary();
+  if (!g.loaded()) {
+    state.SkipWithError("libgcrypt.so.20 of this architecture is not installed");
+    return;
+  }
+  lx::bench::Gcrypt::Handle handle = OpenGcrypt();
   if (handle == nullptr) {
     state.SkipWithError("libgcrypt has no Blowfish");
     return;
   }
   std::vector<uint8_t> data = Bytes().body;
   for (auto _ : state) {
-    gcry_cipher_setiv(handle, Bytes().iv, sizeof Bytes().iv);
-    gcry_cipher_decrypt(handle, data.data(), data.size(), nullptr, 0);
+    g.setIv(handle, Bytes().iv, sizeof Bytes().iv);
+    g.decrypt(handle, data.data(), data.size(), nullptr, 0);
     benchmark::DoNotOptimize(data.data());
     benchmark::ClobberMemory();
   }
-  gcry_cipher_close(handle);
+  g.close(handle);
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * kBodySize);
 }
 BENCHMARK(BM_DecryptGcrypt);
@@ -142,10 +157,6 @@ BENCHMARK(BM_DecryptGcrypt);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // libgcrypt must be initialised before its first use.
-  if (gcry_check_version(GCRYPT_VERSION) == nullptr) return 1;
-  gcry_control(GCRYCTL_DISABLE_SECMEM, 0);
-  gcry_control(GCRYCTL_INITIALIZATION_FINISHED, 0);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

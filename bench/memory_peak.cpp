@@ -5,6 +5,7 @@
 // that the difference is what the conversion itself holds at its peak.
 //
 //   lx_bench_memory [forms]   (default 100000)
+//   lx_bench_memory stored    the return of stored text pools (StoredPoolsReturn)
 //
 // Prints one line: forms, file bytes, baseline and conversion peaks (KiB),
 // and (conversion - baseline) / file size.
@@ -45,8 +46,10 @@ long ChildPeak(Work work) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const uint32_t forms =
-      argc > 1 ? static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10)) : kDefaultForms;
+  const bool stored = argc > 1 && std::string(argv[1]) == "stored";
+  const uint32_t forms = argc > 1 && !stored
+                             ? static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10))
+                             : kDefaultForms;
   std::string folder = (std::filesystem::temp_directory_path() / "lx-memory-XXXXXX").string();
   if (mkdtemp(folder.data()) == nullptr) return 1;
   const std::string path = folder + "/return.ret";
@@ -57,7 +60,10 @@ int main(int argc, char** argv) {
   // Made and written by a child of its own, so that neither the baseline nor
   // the conversion inherits (or reuses) the memory that making it took.
   const long made = ChildPeak([&] {
-    const std::vector<uint8_t> file = lx::bench::GeneratedFile(lx::bench::GeneratedReturn(forms));
+    const std::vector<uint8_t> file =
+        stored ? lx::bench::GeneratedFile(lx::bench::StoredPoolsReturn(lx::bench::kStoredPoolBytes),
+                                          {.stored = true})
+               : lx::bench::GeneratedFile(lx::bench::GeneratedReturn(forms));
     return lx::bench::WriteFile(path, file);
   });
   struct stat written {};
@@ -75,7 +81,8 @@ int main(int argc, char** argv) {
   if (baseline < 0 || converted < 0) return 1;
   const double ratio =
       static_cast<double>(converted - baseline) * 1024.0 / static_cast<double>(fileSize);
-  std::printf("forms=%u file_bytes=%zu baseline_kib=%ld peak_kib=%ld peak_over_file=%.3f\n", forms,
-              fileSize, baseline, converted, ratio);
+  const std::string label = stored ? "stored" : std::to_string(forms);
+  std::printf("forms=%s file_bytes=%zu baseline_kib=%ld peak_kib=%ld peak_over_file=%.3f\n",
+              label.c_str(), fileSize, baseline, converted, ratio);
   return 0;
 }

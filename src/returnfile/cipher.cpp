@@ -20,18 +20,20 @@ inline uint32_t Round(const CipherState& state, uint32_t x) {
          state.s[3][x & 0xFF];
 }
 
-// Blocks decrypted side by side: enough independent chains of table lookups
-// to cover their latency, and on x86-64 the most whose blocks, the state and
-// a round's scratch values all stay in the sixteen registers (with eight, one
-// block spills to the stack every round). i686 spills some at any count and
-// still gains most of the overlap.
-constexpr std::size_t kLanes = 7;
-using LaneIndices = std::make_index_sequence<kLanes>;
-
 // Where general registers are 64 bits wide, both halves of a block share one
 // register: the round takes the function's input bytes from the low half and
 // trades the halves by rotation. Narrower registers hold a half each.
 constexpr bool kWideRegisters = sizeof(std::uintptr_t) >= sizeof(uint64_t);
+
+// Blocks decrypted side by side: enough independent chains of table lookups
+// to cover their latency without spilling more than the loads can hide. The
+// widths are measured (every width from 3 to 12 built into one program and
+// timed round-robin, best of 300 decryptions of 1 MiB each, both byte orders):
+// on x86-64 10 blocks beat 7 (the most that fit
+// the sixteen registers) by 5 to 9 per cent, gains end past 10; on i686, with
+// eight registers and a block in two, 7 is the fastest and wider ones lose.
+constexpr std::size_t kLanes = kWideRegisters ? 10 : 7;
+using LaneIndices = std::make_index_sequence<kLanes>;
 
 // The variant's byte order of block and vector halves, fixed at compile time
 // so that loads and stores compile to plain (byte-swapped) moves.
