@@ -2,14 +2,6 @@
 
 namespace lx {
 
-namespace {
-
-// Runs of bytes pass through a small block on the stack; the parser's frames
-// must stay small, and a run is at most 65535 bytes.
-constexpr uint32_t kChunk = 256;
-
-}  // namespace
-
 bool BodyReader::ReadByte(uint8_t& value) { return reader_.Read(&value, 1) == 1; }
 
 bool BodyReader::ReadWord(uint16_t& stored) {
@@ -41,29 +33,21 @@ bool BodyReader::ReadCount(uint16_t& value) {
 }
 
 bool BodyReader::ReadBytes(ByteBuffer& buffer, uint32_t n) {
-  uint8_t chunk[kChunk];
-  while (n != 0) {
-    const uint32_t want = n < kChunk ? n : kChunk;
-    const uint32_t got = reader_.Read(chunk, want);
-    buffer.Append(chunk, got);
-    if (got != want) return false;
-    n -= got;
-  }
-  return true;
+  const uint8_t* at = nullptr;
+  const uint32_t got = reader_.Take(n, at);
+  buffer.Append(at, got);
+  return got == n;
 }
 
 bool BodyReader::Skip(uint32_t n) {
-  uint8_t chunk[kChunk];
-  while (n != 0) {
-    const uint32_t want = n < kChunk ? n : kChunk;
-    if (reader_.Read(chunk, want) != want) return false;
-    n -= want;
-  }
-  return true;
+  const uint8_t* at = nullptr;
+  return reader_.Take(n, at) == n;
 }
 
-bool BodyReader::ReadBlob(ByteBuffer& blob, uint8_t& tag) {
-  blob.Release();
+bool BodyReader::Borrow(uint32_t n, const uint8_t*& at) { return reader_.Take(n, at) == n; }
+
+bool BodyReader::ReadBlobHead(uint8_t& tag, uint32_t& n) {
+  n = 0;
   if (!ReadByte(tag)) return false;
   if (tag != kBlobCompressed && tag != kBlobStored) return true;
   uint16_t a = 0;
@@ -75,8 +59,14 @@ bool BodyReader::ReadBlob(ByteBuffer& blob, uint8_t& tag) {
   }
   // Which of the two length fields counts depends on how the file was written.
   const bool useA = flags_.layout || (flags_.order != flags_.swapped);
-  const uint32_t n = FixWord(useA ? a : b);
-  if (!blob.Allocate(n + 1)) return false;
+  n = FixWord(useA ? a : b);
+  return true;
+}
+
+bool BodyReader::ReadCompressed(ByteBuffer& blob, uint32_t n) {
+  // Filled in full before it is read: n bytes here, the spare one by
+  // DecompressBlock; a blob cut short fails the read and is dropped.
+  if (!blob.AllocateUnfilled(n + 1)) return false;
   return ReadBytes(blob, n);
 }
 

@@ -37,12 +37,17 @@ class BodyReader {
   bool ReadCount(uint16_t& value);
   // Appends n bytes to the buffer (those beyond its capacity are dropped).
   bool ReadBytes(ByteBuffer& buffer, uint32_t n);
-  // Reads n bytes and drops them.
+  // Reads past n bytes.
   bool Skip(uint32_t n);
-  // Releases the buffer, then reads one blob into it (capacity n + 1, the spare
-  // byte for DecompressBlock) and reports its tag. A tag other than the two
-  // blob tags gives an empty buffer and leaves the position after the tag.
-  bool ReadBlob(ByteBuffer& blob, uint8_t& tag);
+  // Reads past n bytes and tells where they lie in the body.
+  bool Borrow(uint32_t n, const uint8_t*& at);
+  // Reads a blob's tag and, for the two blob tags, its header: n is the
+  // length of the bytes that follow (0 for any other tag, which ends the blob
+  // right after it).
+  bool ReadBlobHead(uint8_t& tag, uint32_t& n);
+  // Replaces the buffer's block with the n bytes of a compressed blob, whose
+  // head was read (capacity n + 1, the spare byte for DecompressBlock).
+  bool ReadCompressed(ByteBuffer& blob, uint32_t n);
 
  private:
   MemoryReader& reader_;

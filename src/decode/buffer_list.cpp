@@ -8,8 +8,12 @@ namespace lx {
 int BufferList::AddCopy(const ByteBuffer& source) {
   ByteBuffer copy;
   if (!copy.CopyFrom(source)) return 0;
+  return Add(std::move(copy));
+}
+
+int BufferList::Add(ByteBuffer&& item) {
   try {
-    items_.push_back(std::move(copy));  // strong guarantee: unchanged on failure
+    items_.push_back(std::move(item));  // strong guarantee: unchanged on failure
   } catch (const std::bad_alloc&) {
     return 0;
   }

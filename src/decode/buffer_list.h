@@ -14,6 +14,9 @@ class BufferList {
   // Adds a copy of the source (same capacity, same bytes) as the newest item.
   // 0 when memory runs out; the list is then unchanged.
   int AddCopy(const ByteBuffer& source);
+  // Adds the buffer itself as the newest item. 0 when memory runs out; the
+  // list is then unchanged.
+  int Add(ByteBuffer&& item);
   // Adds the text's bytes and one zero byte as the newest item.
   int AddText(std::string_view text);
   void Release() { items_.clear(); }

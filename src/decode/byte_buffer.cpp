@@ -5,17 +5,38 @@
 
 namespace lx {
 
-bool ByteBuffer::Allocate(uint32_t n) {
-  Release();
-  if (n == 0) return true;  // an empty block needs no storage
-  data_.reset(new (std::nothrow) uint8_t[n]());
-  if (!data_) return false;
+bool ByteBuffer::Take(uint8_t* block, uint32_t n) {
+  if (block == nullptr) return false;
+  owned_.reset(block);
+  bytes_ = block;
   capacity_ = n;
   return true;
 }
 
+bool ByteBuffer::Allocate(uint32_t n) {
+  Release();
+  if (n == 0) return true;  // an empty block needs no storage
+  return Take(new (std::nothrow) uint8_t[n](), n);
+}
+
+bool ByteBuffer::AllocateUnfilled(uint32_t n) {
+  Release();
+  if (n == 0) return true;
+  return Take(new (std::nothrow) uint8_t[n], n);
+}
+
+ByteBuffer ByteBuffer::Borrowing(const uint8_t* bytes, uint32_t n) {
+  ByteBuffer borrowed;
+  if (n == 0) return borrowed;
+  borrowed.bytes_ = bytes;
+  borrowed.capacity_ = n;
+  borrowed.length_ = n;
+  return borrowed;
+}
+
 void ByteBuffer::Release() {
-  data_.reset();
+  owned_.reset();
+  bytes_ = nullptr;
   capacity_ = 0;
   length_ = 0;
 }
@@ -23,14 +44,14 @@ void ByteBuffer::Release() {
 uint32_t ByteBuffer::Append(const uint8_t* bytes, uint32_t n) {
   const uint32_t room = capacity_ - length_;
   const uint32_t kept = n < room ? n : room;
-  if (kept != 0) std::memcpy(data_.get() + length_, bytes, kept);
+  if (kept != 0) std::memcpy(owned_.get() + length_, bytes, kept);
   length_ += kept;
   return kept;
 }
 
 bool ByteBuffer::CopyFrom(const ByteBuffer& source) {
-  if (!Allocate(source.capacity_)) return false;
-  if (capacity_ != 0) std::memcpy(data_.get(), source.data_.get(), capacity_);
+  if (!AllocateUnfilled(source.capacity_)) return false;
+  if (capacity_ != 0) std::memcpy(owned_.get(), source.bytes_, capacity_);
   length_ = source.length_;
   return true;
 }

@@ -1,6 +1,9 @@
 // Fixed-capacity byte and integer blocks with a fill length. Reads are bounded
 // by the capacity (0xFF past it); appends past the capacity are dropped. New
-// blocks are zeroed, so no byte is ever read before something defined it.
+// blocks are zeroed, so no byte is ever read before something defined it,
+// unless their caller fills them in full first (AllocateUnfilled). A byte
+// block may also borrow bytes that lie elsewhere (a table read where it lies
+// in the decrypted body), full from the start and never written.
 #pragma once
 
 #include <cstdint>
@@ -17,11 +20,17 @@ class ByteBuffer {
   // Releases the old block, then takes n bytes (zeroed). False only when
   // memory runs out; the buffer is then empty. A block of 0 bytes is allowed.
   bool Allocate(uint32_t n);
+  // Allocate without the zeroing: for a block that its caller fills in full
+  // before anything reads it, or drops unread when the filling fails.
+  bool AllocateUnfilled(uint32_t n);
+  // A full block of the n bytes at `bytes`, which stay where they are and
+  // must outlive the buffer (and any buffer it is moved to).
+  static ByteBuffer Borrowing(const uint8_t* bytes, uint32_t n);
   void Release();
 
-  uint8_t At(uint32_t p) const { return p < capacity_ ? data_[p] : 0xFF; }
+  uint8_t At(uint32_t p) const { return p < capacity_ ? bytes_[p] : 0xFF; }
   void Append(uint8_t byte) {
-    if (length_ < capacity_) data_[length_++] = byte;
+    if (length_ < capacity_) owned_[length_++] = byte;
   }
   // Appends n bytes; those beyond the capacity are dropped. Returns how many
   // were kept.
@@ -32,11 +41,15 @@ class ByteBuffer {
 
   uint32_t capacity() const { return capacity_; }
   uint32_t length() const { return length_; }
-  const uint8_t* data() const { return data_.get(); }
-  uint8_t* data() { return data_.get(); }
+  const uint8_t* data() const { return bytes_; }
+  // The bytes to write; null for a borrowed block, which is full anyway.
+  uint8_t* data() { return owned_.get(); }
 
  private:
-  std::unique_ptr<uint8_t[]> data_;
+  bool Take(uint8_t* block, uint32_t n);
+
+  std::unique_ptr<uint8_t[]> owned_;
+  const uint8_t* bytes_ = nullptr;  // owned_'s block or the borrowed bytes
   uint32_t capacity_ = 0;
   uint32_t length_ = 0;
 };

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -121,8 +122,10 @@ bool ReadTextPool(const ByteBuffer& pool, bool bigEndian, Add&& add) {
     const auto id = static_cast<uint16_t>(bigEndian ? a << 8 | b : b << 8 | a);
     offset += 2;
     if (offset > size) return false;  // cut inside an id
-    uint32_t end = offset;
-    while (byteAt(end) != 0) ++end;
+    // The text ends at its zero byte, or at the pool's end.
+    const void* nul = offset < size ? std::memchr(pool.data() + offset, 0, size - offset) : nullptr;
+    const uint32_t end =
+        nul != nullptr ? static_cast<uint32_t>(static_cast<const uint8_t*>(nul) - pool.data()) : size;
     const std::string_view text(reinterpret_cast<const char*>(pool.data()) + offset, end - offset);
     if (!add(id, text)) return false;
     offset = end + 1;

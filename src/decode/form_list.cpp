@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <utility>
 
 namespace lx {
 
@@ -14,9 +15,9 @@ std::string_view UpToNul(std::string_view code) {
   return nul == std::string_view::npos ? code : code.substr(0, nul);
 }
 
-int Attach(SourceForm* form, BufferList SourceForm::*kind, const ByteBuffer& table) {
+int Attach(SourceForm* form, BufferList SourceForm::*kind, ByteBuffer&& table) {
   if (form == nullptr || table.capacity() == 0) return 1;  // nothing to attach
-  return (form->*kind).AddCopy(table);
+  return (form->*kind).Add(std::move(table));
 }
 
 }  // namespace
@@ -56,22 +57,38 @@ const SourceForm* FormList::FindNewestForm(std::string_view code) const { return
 
 SourceForm* FormList::FindNewestForm(std::string_view code) { return Newest(code); }
 
+// A caller's buffer is copied for the store, which then takes the copy.
 int FormList::AttachValueTable(const std::optional<std::string>& code, const ByteBuffer& table) {
-  if (!code) return 1;
-  ++revision_;
-  return Attach(Newest(*code), &SourceForm::valueTables, table);
+  ByteBuffer copy;
+  return copy.CopyFrom(table) ? AttachValueTable(code, std::move(copy)) : 0;
 }
 
 int FormList::AttachTextPool(const std::optional<std::string>& code, const ByteBuffer& pool) {
-  if (!code) return 1;
-  ++revision_;
-  return Attach(Newest(*code), &SourceForm::textPools, pool);
+  ByteBuffer copy;
+  return copy.CopyFrom(pool) ? AttachTextPool(code, std::move(copy)) : 0;
 }
 
 int FormList::AttachNameTable(const std::optional<std::string>& code, const ByteBuffer& names) {
+  ByteBuffer copy;
+  return copy.CopyFrom(names) ? AttachNameTable(code, std::move(copy)) : 0;
+}
+
+int FormList::AttachValueTable(const std::optional<std::string>& code, ByteBuffer&& table) {
   if (!code) return 1;
   ++revision_;
-  return Attach(Newest(*code), &SourceForm::nameTables, names);
+  return Attach(Newest(*code), &SourceForm::valueTables, std::move(table));
+}
+
+int FormList::AttachTextPool(const std::optional<std::string>& code, ByteBuffer&& pool) {
+  if (!code) return 1;
+  ++revision_;
+  return Attach(Newest(*code), &SourceForm::textPools, std::move(pool));
+}
+
+int FormList::AttachNameTable(const std::optional<std::string>& code, ByteBuffer&& names) {
+  if (!code) return 1;
+  ++revision_;
+  return Attach(Newest(*code), &SourceForm::nameTables, std::move(names));
 }
 
 void FormList::Release() {

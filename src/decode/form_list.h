@@ -1,5 +1,8 @@
-// The form store: one SourceForm per form record of the return, with copies of
-// the tables found below it. Nothing is removed before the store is released.
+// The form store: one SourceForm per form record of the return, with the
+// tables found below it: each expanded into a block of its own, or, when
+// stored in the body uncompressed, read where it lies there (so the store must
+// not outlive the body it was parsed from). Nothing is removed before the
+// store is released.
 //
 // Besides the forms in file order the store keeps, for every code, the file
 // positions of its forms, so that the newest form of a code (which every
@@ -42,6 +45,11 @@ class FormList {
   int AttachValueTable(const std::optional<std::string>& code, const ByteBuffer& table);
   int AttachTextPool(const std::optional<std::string>& code, const ByteBuffer& pool);
   int AttachNameTable(const std::optional<std::string>& code, const ByteBuffer& names);
+  // The same, taking the buffer itself instead of a copy (the parser's tables,
+  // each made for the store or borrowing from the body, which outlives it).
+  int AttachValueTable(const std::optional<std::string>& code, ByteBuffer&& table);
+  int AttachTextPool(const std::optional<std::string>& code, ByteBuffer&& pool);
+  int AttachNameTable(const std::optional<std::string>& code, ByteBuffer&& names);
 
   void Release();
   int32_t count() const { return static_cast<int32_t>(forms_.size()); }

@@ -19,9 +19,6 @@ namespace {
 // Records on one path from the top directory; the frames it costs are
 // measured at kMaxRecordDepth.
 constexpr uint32_t kMaxDepth = kMaxRecordDepth;
-// Sizes that the dropped blobs of a form body expand to.
-constexpr uint32_t kDroppedValueBlobSize = 128;
-constexpr uint32_t kDroppedPoolBlobSize = 256;
 // Parts of a form body: value table, text pool, unused, nested record.
 constexpr uint16_t kFormBodyParts = 4;
 // Bytes read past in the records of fixed shape.
@@ -57,8 +54,8 @@ class RecordParser {
   int ReadTextPoolPart();
   int ParseChildren(uint32_t base, const IntArray& offsets);
   int ReadTable(TableKind kind, uint32_t size);
-  int DropBlob(uint32_t expandedSize);
-  int Attach(TableKind kind, const ByteBuffer& table);
+  int DropBlob();
+  int Attach(TableKind kind, ByteBuffer&& table);
   bool EnterOnce(uint32_t position);
 
   BodyReader in_;
@@ -251,7 +248,7 @@ int RecordParser::ParseSignature() {
 }
 
 int RecordParser::ReadValueTablePart() {
-  if (!DropBlob(kDroppedValueBlobSize)) return 0;
+  if (!DropBlob()) return 0;
   uint8_t tag = 0;
   uint8_t kind = 0;
   if (!in_.ReadByte(tag)) return 0;
@@ -277,7 +274,7 @@ int RecordParser::ReadTextPoolPart() {
   const uint8_t* h = header.data();
   if ((h[0] | h[1] | h[2] | h[3]) == 0) return 1;  // the form has no texts
   const uint32_t size = in_.flags().layout ? h[4] + 256u * h[5] : h[7] + 256u * h[6];
-  return ReadTable(TableKind::kTexts, size) && DropBlob(kDroppedPoolBlobSize);
+  return ReadTable(TableKind::kTexts, size) && DropBlob();
 }
 
 // Reads the blob of a table of the announced size and attaches the table to
@@ -286,45 +283,44 @@ int RecordParser::ReadTextPoolPart() {
 // shorter table: the bytes past the blob belong to other records, so they are
 // never taken, and the whole entries that the blob does hold are kept.
 int RecordParser::ReadTable(TableKind kind, uint32_t size) {
-  ByteBuffer blob;
   uint8_t tag = 0;
-  if (!in_.ReadBlob(blob, tag)) return 0;
-  ByteBuffer table;
-  if (tag == kBlobCompressed) {
-    // A block expands to at most kMaxBlockSize bytes: a larger table is absent.
-    if (size > kMaxBlockSize) return 1;
-    if (!table.Allocate(size)) return 0;
-    if (DecompressBlock(blob, table, size) != static_cast<int32_t>(size)) return 1;
-    return Attach(kind, table);
-  }
+  uint32_t n = 0;
+  if (!in_.ReadBlobHead(tag, n)) return 0;
   if (tag == kBlobStored) {
-    const uint32_t held = blob.length() < size ? blob.length() : size;
-    if (!table.Allocate(held)) return 0;
-    table.Append(blob.data(), held);
-    return Attach(kind, table);
+    // Read where it lies: the decrypted body outlives the store.
+    const uint8_t* bytes = nullptr;
+    if (!in_.Borrow(n, bytes)) return 0;
+    return Attach(kind, ByteBuffer::Borrowing(bytes, n < size ? n : size));
   }
-  return 1;
-}
-
-int RecordParser::DropBlob(uint32_t expandedSize) {
-  ByteBuffer blob;
-  uint8_t tag = 0;
-  if (!in_.ReadBlob(blob, tag)) return 0;
   if (tag != kBlobCompressed) return 1;
-  ByteBuffer dropped;
-  if (!dropped.Allocate(expandedSize)) return 0;
-  DecompressBlock(blob, dropped, expandedSize);
-  return 1;
+  ByteBuffer blob;
+  if (!in_.ReadCompressed(blob, n)) return 0;
+  // A block expands to at most kMaxBlockSize bytes: a larger table is absent.
+  if (size > kMaxBlockSize) return 1;
+  // Written in full when the expansion gives the size; dropped otherwise.
+  ByteBuffer table;
+  if (!table.AllocateUnfilled(size)) return 0;
+  if (DecompressBlock(blob, table, size) != static_cast<int32_t>(size)) return 1;
+  return Attach(kind, std::move(table));
 }
 
-int RecordParser::Attach(TableKind kind, const ByteBuffer& table) {
+// The value table's and the pool's second blobs: no reader uses what they
+// expand to, so they are only read past, and fail only where the body ends
+// inside them.
+int RecordParser::DropBlob() {
+  uint8_t tag = 0;
+  uint32_t n = 0;
+  return in_.ReadBlobHead(tag, n) && in_.Skip(n);
+}
+
+int RecordParser::Attach(TableKind kind, ByteBuffer&& table) {
   switch (kind) {
     case TableKind::kNames:
-      return forms_.AttachNameTable(currentFormCode_, table);
+      return forms_.AttachNameTable(currentFormCode_, std::move(table));
     case TableKind::kValues:
-      return forms_.AttachValueTable(currentFormCode_, table);
+      return forms_.AttachValueTable(currentFormCode_, std::move(table));
     case TableKind::kTexts:
-      return forms_.AttachTextPool(currentFormCode_, table);
+      return forms_.AttachTextPool(currentFormCode_, std::move(table));
   }
   return 0;
 }

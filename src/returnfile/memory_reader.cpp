@@ -12,4 +12,12 @@ uint32_t MemoryReader::Read(uint8_t* destination, uint32_t count) {
   return n;
 }
 
+uint32_t MemoryReader::Take(uint32_t count, const uint8_t*& at) {
+  const uint32_t available = size_ - position_;
+  const uint32_t n = count < available ? count : available;
+  at = data_ + position_;
+  position_ += n;
+  return n;
+}
+
 }  // namespace lx

@@ -22,6 +22,9 @@ class MemoryReader {
   // Copies up to count bytes, fewer when the body ends first; advances the
   // position by the number copied and returns it.
   uint32_t Read(uint8_t* destination, uint32_t count);
+  // Read without the copy: up to count bytes, fewer when the body ends first,
+  // are passed over and left where they are, at `at`; returns their number.
+  uint32_t Take(uint32_t count, const uint8_t*& at);
 
   uint32_t position() const { return position_; }
   uint32_t size() const { return size_; }

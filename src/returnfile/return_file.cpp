@@ -3,6 +3,7 @@
 // from the header and the password.
 #include "returnfile/return_file.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -35,6 +36,33 @@ long FileSize(std::FILE* file) {
   const long size = std::ftell(file);
   if (std::fseek(file, 0, SEEK_SET) != 0) return -1;
   return size;
+}
+
+// The body is read and decrypted a chunk at a time, so that each byte is
+// decrypted while the read has left it in the cache instead of coming back
+// from memory in a second pass. A multiple of the block size; a few hundred
+// KiB keeps reads few and the chunk within a core's own cache.
+constexpr std::size_t kReadChunk = std::size_t{256} << 10;
+static_assert(kReadChunk % kCipherBlockSize == 0, "chunks hold whole blocks");
+
+// Fills the body from the file and decrypts it in place as one chained run:
+// each chunk chains from the last ciphertext block of the chunk before. 0 when
+// the file ends first.
+int ReadDecrypted(std::FILE* in, std::span<uint8_t> body, const CipherState& state, CipherIv iv,
+                  bool swapped) {
+  uint8_t chain[kCipherIvSize];
+  std::memcpy(chain, iv.data(), sizeof chain);
+  for (std::size_t at = 0; at < body.size(); at += kReadChunk) {
+    const std::span<uint8_t> chunk = body.subspan(at, std::min(kReadChunk, body.size() - at));
+    if (std::fread(chunk.data(), 1, chunk.size(), in) != chunk.size()) return 0;
+    uint8_t next[kCipherIvSize] = {};
+    // Only the last chunk may end in a partial block, and nothing follows it.
+    if (chunk.size() == kReadChunk)
+      std::memcpy(next, chunk.data() + kReadChunk - kCipherBlockSize, sizeof next);
+    DecryptChained(state, chunk, CipherIv(chain, sizeof chain), swapped);
+    std::memcpy(chain, next, sizeof chain);
+  }
+  return 1;
 }
 
 }  // namespace
@@ -76,11 +104,12 @@ int OpenReturnFile(ReturnFile& file, const char* path, std::string_view password
   if (swappedMagic != nullptr) *swappedMagic = swapped;
   if (!headerRead) return 0;
 
-  // Zeroed throughout, spare bytes included, before the body is read into it.
-  file.body.reset(new (std::nothrow) uint8_t[size + kBodySpare]());
+  // The body is read over in full before anything reads it: only the spare
+  // bytes after it need zeroing.
+  file.body.reset(new (std::nothrow) uint8_t[size + kBodySpare]);
   if (!file.body) return 0;
+  std::memset(file.body.get() + size, 0, kBodySpare);
   file.size = size;
-  if (std::fread(file.body.get(), 1, size, file.file) != size) return 0;
 
   const std::span<uint8_t> body(file.body.get(), size);
   if (header.isProtected()) {
@@ -89,7 +118,7 @@ int OpenReturnFile(ReturnFile& file, const char* path, std::string_view password
     std::memcpy(secrets.keyBlock, header.keyBlock().data(), kKeyBlockSize);
     DecryptChained(secrets.passwordState, secrets.keyBlock, header.iv(), swapped);
     KeyCipher(secrets.bodyState, secrets.keyBlock, kKeyBlockSize, swapped);
-    DecryptChained(secrets.bodyState, body, header.iv(), swapped);
+    if (!ReadDecrypted(file.file, body, secrets.bodyState, header.iv(), swapped)) return 0;
     if (size >= sizeof kBodyHeadMark &&
         std::memcmp(body.data(), kBodyHeadMark, sizeof kBodyHeadMark) == 0)
       return 1;
@@ -98,8 +127,7 @@ int OpenReturnFile(ReturnFile& file, const char* path, std::string_view password
   }
 
   KeyCipher(secrets.bodyState, header.keyBlock().data(), kKeyBlockSize, swapped);
-  DecryptChained(secrets.bodyState, body, header.iv(), swapped);
-  return 1;
+  return ReadDecrypted(file.file, body, secrets.bodyState, header.iv(), swapped);
 }
 
 int OpenReturnFile(ReturnFile& file, const char* path, std::string_view password,

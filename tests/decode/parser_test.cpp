@@ -189,8 +189,9 @@ TEST(ParserTest, ACodeSetWhenNoneWasCurrentStaysCurrent) {
   BodyWithValue(w, 1);
   w.PointHere(top, 1);
   BodyWithValue(w, 2);
+  const std::vector<uint8_t> body = w.Take();  // the stored tables stay in it
   FormList forms;
-  ASSERT_EQ(Parse(w.Take(), {}, forms), 1);
+  ASSERT_EQ(Parse(body, {}, forms), 1);
   ASSERT_EQ(forms.count(), 1);
   EXPECT_EQ(forms.InFileOrder(0).valueTables.count(), 2);
   EXPECT_EQ(FirstValue(DescribeForms(forms, {}).forms[0]), 2);
@@ -353,8 +354,9 @@ TEST(ParserTest, AStoredBlobShorterThanItsTableGivesTheWholeEntriesItHolds) {
   w.Count(3);
   ASSERT_TRUE(w.Blob(entries));
   Filler(w);  // bytes after the blob that must not become the third entry
+  const std::vector<uint8_t> bytes = w.Take();
   FormList forms;
-  ASSERT_EQ(Parse(w.Take(), {}, forms), 1);
+  ASSERT_EQ(Parse(bytes, {}, forms), 1);
   ASSERT_EQ(forms.InFileOrder(0).valueTables.count(), 1);
   EXPECT_EQ(forms.InFileOrder(0).valueTables.Newest()->capacity(), 40u);
   const ReturnDescription d = DescribeForms(forms, {});

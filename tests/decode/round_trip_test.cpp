@@ -105,8 +105,9 @@ TEST(WriterTest, RefusesWhatTheFormatCannotCarry) {
   // Names shorter than eight characters are padded with spaces.
   ReturnDescription d;
   d.forms = {MakeForm("FA", {{"L7", 1}}, {})};
+  const std::vector<uint8_t> body = BuildReturnBody(d);
   FormList forms;
-  ASSERT_EQ(Parse(BuildReturnBody(d), d.flags, forms), 1);
+  ASSERT_EQ(Parse(body, d.flags, forms), 1);
   EXPECT_EQ(DescribeForms(forms, d.flags).forms[0].names->front().first, "L7      ");
 }
 
