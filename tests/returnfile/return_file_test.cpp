@@ -62,7 +62,10 @@ class ReturnFileTest : public ::testing::Test {
 TEST_F(ReturnFileTest, RoundTripsEveryByteOrderAndProtectionAndBodySize) {
   for (bool swapped : {false, true}) {
     for (bool isProtected : {false, true}) {
-      for (std::size_t size : {2u, 7u, 8u, 15u, 16u, 1001u}) {
+      // The opening reads and decrypts 256 KiB at a time: bodies of one whole
+      // chunk, of a chunk and a block, and of two chunks and a partial block
+      // chain across the chunks' edges.
+      for (std::size_t size : {2u, 7u, 8u, 15u, 16u, 1001u, 262144u, 262152u, 524301u}) {
         SCOPED_TRACE(::testing::Message() << "swapped " << swapped << " protected "
                                           << isProtected << " size " << size);
         const std::vector<uint8_t> body = Body(size);
