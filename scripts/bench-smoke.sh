@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the benchmarks (a native tree with LX_BUILD_BENCH=ON, in
-# build/bench-smoke) and runs every one of them once, briefly, on small
+# Builds the benchmarks (native trees with LX_BUILD_BENCH=ON: x86-64 in
+# build/bench-smoke, i686 with the DLL's code generation in
+# build/bench-smoke-i686) and runs every one of them once, briefly, on small
 # returns through bench/report --smoke. Fails when a benchmark cannot be
 # built, fails, or finds its output differing from the reference library's
 # (each benchmark checks that before timing). The figures it prints are not
@@ -11,7 +12,9 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-packages=(libbenchmark-dev libssl-dev libgcrypt20-dev zlib1g-dev pkg-config python3)
+packages=(libbenchmark-dev libssl-dev libgcrypt20-dev zlib1g-dev python3
+          gcc-multilib g++-multilib
+          libbenchmark-dev:i386 libssl-dev:i386 zlib1g-dev:i386 libgcrypt20:i386)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -22,6 +25,7 @@ if ((${#missing[@]} > 0)); then
     echo "bench-smoke: missing packages: ${missing[*]}" >&2
     exit 1
   fi
+  dpkg --print-foreign-architectures | grep -qx i386 || dpkg --add-architecture i386
   apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi

@@ -2,7 +2,9 @@
 # Installs what building and testing lximport needs on Debian 12: the native
 # toolchain and libraries, the 32-bit mingw-w64 cross toolchain and Wine (32-bit,
 # so the i386 architecture is added), clang with its sanitizer and fuzzer
-# runtimes, the libraries the benchmarks compare against, Chromium with
+# runtimes, the libraries the benchmarks compare against, for x86-64 and, with
+# gcc-multilib, for i686 (the :i386 packages install beside the amd64 ones;
+# libgcrypt only as its runtime, which the benchmarks load), Chromium with
 # Node.js and npm for the browser tests, and what making and checking the
 # packages takes (dpkg-shlibdeps, lintian, man, unzip, and llvm-dlltool and
 # lld-link for the MSVC-style import library). Run as root (or with sudo at
@@ -19,6 +21,8 @@ packages=(
   wine wine32:i386
   clang libclang-rt-14-dev
   libbenchmark-dev libssl-dev libgcrypt20-dev zlib1g-dev pkg-config
+  gcc-multilib g++-multilib
+  libbenchmark-dev:i386 libssl-dev:i386 zlib1g-dev:i386 libgcrypt20:i386
   chromium
   dpkg-dev lintian man-db unzip llvm lld
 )
