@@ -9,6 +9,7 @@
 
 #include "base/data_flags.h"
 #include "base/trace.h"
+#include "convert/provenance.h"
 #include "decode/buffer_list.h"
 #include "decode/field_index.h"
 #include "decode/form_list.h"
@@ -76,14 +77,17 @@ struct KeptValues {
 
 struct ConversionContext {
   ConversionContext(MemoryReader& bodyReader, DataFlags dataFlags, FormFunctions functions,
-                    TraceHook& traceHook)
-      : api(functions), trace(traceHook), reader(bodyReader), flags(dataFlags),
-        index(forms, dataFlags) {}
+                    TraceHook& traceHook, ProvenanceObserver* observer = nullptr)
+      : api(functions), trace(traceHook), provenance(observer), reader(bodyReader),
+        flags(dataFlags), index(forms, dataFlags) {
+    index.SetObserver(observer);
+  }
   ConversionContext(const ConversionContext&) = delete;
   ConversionContext& operator=(const ConversionContext&) = delete;
 
   FormFunctions api;
   TraceHook& trace;
+  ProvenanceObserver* provenance;  // null unless a tool asks where values went
   MemoryReader& reader;
   DataFlags flags;
   FormList forms;     // declared before the index, which reads it

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 namespace lx {
 namespace {
@@ -19,25 +20,57 @@ bool NumbersLoaded(const FieldIndex& index) {
   return index.valuesLoaded() && index.namesLoaded();
 }
 
+// Tells the observer the entry that FindValue (anyFlag false) or
+// FindValueEntry (anyFlag true) stopped at, if any: searched again only when
+// there is an observer, so the lookups themselves stay as they are.
+void TellEntry(ConversionContext& ctx, uint32_t field, int32_t copy, bool anyFlag,
+               const std::string* text) {
+  const FieldTables& tables = ctx.index.tables();
+  if (const std::optional<uint32_t> slot = tables.FindSlot(field, copy, anyFlag))
+    ctx.provenance->EntryRead(*tables.triplesForm(), *slot, text);
+}
+
 // The field's value at the copy: true only when the name is in the name table
 // and FindValue gives a value. Checking the name first keeps kNoField from
 // being looked up as if it were a field number.
-bool ValueOf(const FieldIndex& index, std::string_view name, int32_t copy, int32_t* value) {
+bool ValueOf(ConversionContext& ctx, std::string_view name, int32_t copy, int32_t* value) {
+  const FieldIndex& index = ctx.index;
   if (!NumbersLoaded(index)) return false;
   const uint32_t field = index.FieldNumberOf(name);
   if (field == kNoField) return false;
   const int32_t found = index.FindValue(field, copy);
+  if (ctx.provenance != nullptr) TellEntry(ctx, field, copy, false, nullptr);
   if (found == kNoValue) return false;
   *value = found;
   return true;
 }
 
-const std::string* TextOf(const FieldIndex& index, std::string_view name, int32_t copy) {
-  if (!index.textsLoaded()) return nullptr;
-  int32_t value = 0;
-  if (!ValueOf(index, name, copy, &value)) return nullptr;
-  return index.FindText(value);
+const std::string* TextOf(ConversionContext& ctx, std::string_view name, int32_t copy) {
+  const FieldIndex& index = ctx.index;
+  if (!index.textsLoaded() || !NumbersLoaded(index)) return nullptr;
+  const uint32_t field = index.FieldNumberOf(name);
+  if (field == kNoField) return nullptr;
+  const int32_t value = index.FindValue(field, copy);
+  const std::string* text = value == kNoValue ? nullptr : index.FindText(value);
+  if (ctx.provenance != nullptr) TellEntry(ctx, field, copy, false, text);
+  return text;
 }
+
+// The lookups made inside a field writer are the writer's own.
+class WriterScope {
+ public:
+  explicit WriterScope(ConversionContext& ctx) : observer_(ctx.provenance) {
+    if (observer_ != nullptr) observer_->WriterBegins();
+  }
+  WriterScope(const WriterScope&) = delete;
+  WriterScope& operator=(const WriterScope&) = delete;
+  ~WriterScope() {
+    if (observer_ != nullptr) observer_->WriterEnds();
+  }
+
+ private:
+  ProvenanceObserver* observer_;
+};
 
 // Nine digits and nothing else: a ZIP code with its four-digit extension.
 bool IsNineDigitZip(const std::string& text) {
@@ -53,13 +86,17 @@ bool IsNineDigitZip(const std::string& text) {
 int ttWriteStr(ConversionContext& ctx, const char* text, int32_t line, uint16_t targetCopy) {
   ctx.trace.LineText(line, text, targetCopy);
   ctx.trace.LabelNumber("\tttWriteStr(): ", line);
-  return ctx.api.writeStr(text, line, targetCopy);
+  const int result = ctx.api.writeStr(text, line, targetCopy);
+  if (ctx.provenance != nullptr) ctx.provenance->WriteStr(line, text, targetCopy, result);
+  return result;
 }
 
 int ttWriteNum(ConversionContext& ctx, double value, int32_t line, uint16_t targetCopy) {
   ctx.trace.LabelNumber("\tttWriteNum(): ", line);
   ctx.trace.LineNumber(line, value, targetCopy);
-  return ctx.api.writeNum(value, line, targetCopy);
+  const int result = ctx.api.writeNum(value, line, targetCopy);
+  if (ctx.provenance != nullptr) ctx.provenance->WriteNum(line, value, targetCopy, result);
+  return result;
 }
 
 int LookupNumber(ConversionContext& ctx, std::string_view name, bool* found, int32_t* value,
@@ -67,7 +104,7 @@ int LookupNumber(ConversionContext& ctx, std::string_view name, bool* found, int
   if (found != nullptr) *found = false;
   if (!NumbersLoaded(ctx.index)) return 0;
   int32_t stored = 0;
-  if (ValueOf(ctx.index, name, copy, &stored)) {
+  if (ValueOf(ctx, name, copy, &stored)) {
     if (value != nullptr) *value = stored;
     if (found != nullptr) *found = true;
   }
@@ -79,17 +116,17 @@ int LookupStored(ConversionContext& ctx, std::string_view name, StoredValue& int
 }
 
 const std::string* LookupText(ConversionContext& ctx, std::string_view name) {
-  return TextOf(ctx.index, name, 0);
+  return TextOf(ctx, name, 0);
 }
 
 const std::string* LookupTextAt(ConversionContext& ctx, std::string_view name, int32_t copy) {
-  return TextOf(ctx.index, name, copy);
+  return TextOf(ctx, name, copy);
 }
 
 int FieldPresent(ConversionContext& ctx, std::string_view name, int32_t copy, bool* present) {
   if (present == nullptr) return 0;
   int32_t value = 0;
-  *present = ValueOf(ctx.index, name, copy, &value);
+  *present = ValueOf(ctx, name, copy, &value);
   return 1;
 }
 
@@ -99,19 +136,22 @@ int FieldHasValue(ConversionContext& ctx, int32_t copy, std::string_view name) {
   const uint32_t field = index.FieldNumberOf(name);
   if (field == kNoField) return 0;
   const int32_t entry = index.FindValueEntry(field, copy);
+  if (ctx.provenance != nullptr) TellEntry(ctx, field, copy, true, nullptr);
   return entry != kNoValue && entry != kUnflaggedEntry ? 1 : 0;
 }
 
 int CopyText(ConversionContext& ctx, std::string_view name, int32_t line, int32_t copy,
              uint16_t targetCopy) {
-  const std::string* text = TextOf(ctx.index, name, copy);
+  const WriterScope scope(ctx);
+  const std::string* text = TextOf(ctx, name, copy);
   if (text == nullptr) return 1;
   return ttWriteStr(ctx, text->c_str(), line, targetCopy);
 }
 
 int CopyZip(ConversionContext& ctx, std::string_view name, int32_t line, int32_t copy,
             uint16_t targetCopy) {
-  const std::string* text = TextOf(ctx.index, name, copy);
+  const WriterScope scope(ctx);
+  const std::string* text = TextOf(ctx, name, copy);
   if (text == nullptr) return 1;
   if (!IsNineDigitZip(*text)) return ttWriteStr(ctx, text->c_str(), line, targetCopy);
   // "123456789" becomes "12345-6789": 10 characters and the terminator.
@@ -124,43 +164,48 @@ int CopyZip(ConversionContext& ctx, std::string_view name, int32_t line, int32_t
 
 int CopyCheck(ConversionContext& ctx, std::string_view name, int32_t line, int32_t copy,
               uint16_t targetCopy) {
+  const WriterScope scope(ctx);
   int32_t value = 0;
-  if (!ValueOf(ctx.index, name, copy, &value)) return 1;
+  if (!ValueOf(ctx, name, copy, &value)) return 1;
   return ttWriteStr(ctx, kCheckMark, line, targetCopy);
 }
 
 int CopyCheckFlag(ConversionContext& ctx, std::string_view name, int32_t line, int32_t copy,
                   uint16_t targetCopy, bool* wrote) {
+  const WriterScope scope(ctx);
   if (wrote == nullptr) return 0;
   *wrote = false;
   int32_t value = 0;
-  if (!ValueOf(ctx.index, name, copy, &value)) return 1;
+  if (!ValueOf(ctx, name, copy, &value)) return 1;
   *wrote = true;
   return ttWriteStr(ctx, kCheckMark, line, targetCopy);
 }
 
 int CopyCheckOrBlank(ConversionContext& ctx, std::string_view name, int32_t line, int32_t copy,
                      uint16_t targetCopy) {
+  const WriterScope scope(ctx);
   if (!NumbersLoaded(ctx.index)) return 1;
   int32_t value = 0;
-  const bool has = ValueOf(ctx.index, name, copy, &value);
+  const bool has = ValueOf(ctx, name, copy, &value);
   return ttWriteStr(ctx, has ? kCheckMark : kClearedBox, line, targetCopy);
 }
 
 int CopyNumber(ConversionContext& ctx, std::string_view name, int32_t line, int32_t copy,
                uint16_t targetCopy, uint32_t divisor) {
+  const WriterScope scope(ctx);
   if (!NumbersLoaded(ctx.index)) return 0;
   int32_t value = 0;
-  if (!ValueOf(ctx.index, name, copy, &value)) return 1;
+  if (!ValueOf(ctx, name, copy, &value)) return 1;
   return ttWriteNum(ctx, static_cast<double>(value) / static_cast<double>(divisor), line,
                     targetCopy);
 }
 
 int CopyNumberOrZero(ConversionContext& ctx, std::string_view name, int32_t line, int32_t copy,
                      uint16_t targetCopy, uint32_t divisor) {
+  const WriterScope scope(ctx);
   if (!NumbersLoaded(ctx.index)) return 0;
   int32_t value = 0;
-  const double written = ValueOf(ctx.index, name, copy, &value)
+  const double written = ValueOf(ctx, name, copy, &value)
                              ? static_cast<double>(value) / static_cast<double>(divisor)
                              : 0.0;
   return ttWriteNum(ctx, written, line, targetCopy);

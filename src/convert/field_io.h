@@ -44,4 +44,14 @@ int CopyNumber(ConversionContext& ctx, std::string_view name, int32_t line, int3
 int CopyNumberOrZero(ConversionContext& ctx, std::string_view name, int32_t line, int32_t copy,
                      uint16_t targetCopy, uint32_t divisor);
 
+// For a provenance observer, when there is one: the lookups since the last
+// write now stand behind a value kept in the context (holder, and item for
+// one of several it holds), and a later write is made from that kept value.
+inline void NoteKept(ConversionContext& ctx, const void* holder, int32_t item = 0) {
+  if (ctx.provenance != nullptr) ctx.provenance->Kept(holder, item);
+}
+inline void NoteKeptUsed(ConversionContext& ctx, const void* holder, int32_t item = 0) {
+  if (ctx.provenance != nullptr) ctx.provenance->KeptUsed(holder, item);
+}
+
 }  // namespace lx

@@ -41,18 +41,24 @@ int WriteRowsAt(ConversionContext& ctx, std::span<const Row> rows, int32_t sourc
 
 int BeginForm(ConversionContext& ctx, int32_t form, int32_t variant) {
   ctx.trace.LabelNumber("\tttBeginForm(): ", form);
-  return ctx.api.beginForm(form, variant);
+  const int result = ctx.api.beginForm(form, variant);
+  if (ctx.provenance != nullptr) ctx.provenance->BeginForm(form, variant, result);
+  return result;
 }
 
 int BeginChildForm(ConversionContext& ctx, int32_t childForm, int32_t parentForm,
                    int32_t parentCopy) {
   ctx.trace.LabelNumber("\tttBeginChildForm(): ", childForm);
-  return ctx.api.beginChildForm(childForm, parentForm, parentCopy);
+  const int result = ctx.api.beginChildForm(childForm, parentForm, parentCopy);
+  if (ctx.provenance != nullptr)
+    ctx.provenance->BeginChildForm(childForm, parentForm, parentCopy, result);
+  return result;
 }
 
 int EndForm(ConversionContext& ctx, int32_t* counter) {
   ctx.trace.Text("\tttEndForm()");
   const int result = ctx.api.endForm();
+  if (ctx.provenance != nullptr) ctx.provenance->EndForm(result);
   if (result != 0 && counter != nullptr) ++*counter;
   return result;
 }

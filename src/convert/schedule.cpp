@@ -20,7 +20,12 @@ constexpr std::string_view kScheduleDone = "**** Necessary forms processed ****"
 // What the rows of one run remember for the rows after them.
 struct RunState {
   bool spouseShortScheduleFound = false;
+  const ScheduleRow* firstRow = nullptr;  // numbers the rows for an observer
 };
+
+int32_t RowNumber(const RunState& state, const ScheduleRow& row) {
+  return static_cast<int32_t>(&row - state.firstRow) + 1;
+}
 
 void TraceStep(ConversionContext& ctx, const ScheduleRow& row) {
   if (!row.traceText.empty()) {
@@ -71,6 +76,7 @@ bool RunRow(ConversionContext& ctx, const ScheduleRow& row, RunState& state, int
   switch (row.kind) {
     case StepKind::kLoad:
       *result = LoadReturnData(ctx.reader, ctx.flags, ctx.forms);
+      if (ctx.provenance != nullptr) ctx.provenance->StoreLoaded(ctx.forms, ctx.flags);
       return true;
     case StepKind::kOnce:
       if (row.role != ShortScheduleRole::kNone) {
@@ -112,18 +118,26 @@ bool RunRow(ConversionContext& ctx, const ScheduleRow& row, RunState& state, int
 bool RunPart(ConversionContext& ctx, std::span<const ScheduleRow> part, RunState& state,
              int* result) {
   for (const ScheduleRow& row : part) {
-    if (RunRow(ctx, row, state, result) && *result == 0) return false;
+    if (ctx.provenance != nullptr) ctx.provenance->RowStarts(RowNumber(state, row));
+    if (RunRow(ctx, row, state, result) && *result == 0) {
+      if (ctx.provenance != nullptr) ctx.provenance->RowFailed(RowNumber(state, row));
+      return false;
+    }
   }
   return true;
 }
 
 // The junction selects its form only after a first part that ran to its end;
 // its action learns whether the form was found.
-int RunJunction(ConversionContext& ctx, const ScheduleRow& row, bool select) {
+int RunJunction(ConversionContext& ctx, const ScheduleRow& row, const RunState& state,
+                bool select) {
+  if (ctx.provenance != nullptr) ctx.provenance->RowStarts(RowNumber(state, row));
   const bool found =
       select && ctx.index.SelectNextInstance(row.code, nullptr, false, nullptr) == 1;
   TraceStep(ctx, row);
-  return row.junction != nullptr ? row.junction(ctx, found ? 1 : 0) : 1;
+  const int result = row.junction != nullptr ? row.junction(ctx, found ? 1 : 0) : 1;
+  if (result == 0 && ctx.provenance != nullptr) ctx.provenance->RowFailed(RowNumber(state, row));
+  return result;
 }
 
 }  // namespace
@@ -134,10 +148,11 @@ int RunFormSchedule(ConversionContext& ctx, std::span<const ScheduleRow> rows) {
   });
   const auto junctionAt = static_cast<size_t>(junction - rows.begin());
   RunState state;
+  state.firstRow = rows.data();
   int result = 0;
   const bool firstPartDone = RunPart(ctx, rows.first(junctionAt), state, &result);
   if (junction != rows.end()) {
-    result = RunJunction(ctx, *junction, firstPartDone);
+    result = RunJunction(ctx, *junction, state, firstPartDone);
     if (result != 0) RunPart(ctx, rows.subspan(junctionAt + 1), state, &result);
   }
   ctx.trace.Text(kScheduleDone);
@@ -145,9 +160,10 @@ int RunFormSchedule(ConversionContext& ctx, std::span<const ScheduleRow> rows) {
 }
 
 int RunConversion(MemoryReader& reader, DataFlags flags, FormFunctions functions,
-                  std::span<const ScheduleRow> rows, TraceHook& trace) {
+                  std::span<const ScheduleRow> rows, TraceHook& trace,
+                  ProvenanceObserver* observer) {
   try {
-    ConversionContext ctx(reader, flags, functions, trace);
+    ConversionContext ctx(reader, flags, functions, trace, observer);
     return RunFormSchedule(ctx, rows) != 0 ? 1 : 0;
   } catch (const std::bad_alloc&) {
     // Running out of memory anywhere in the run fails the conversion; the

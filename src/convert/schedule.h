@@ -123,8 +123,10 @@ constexpr ScheduleRow Junction(std::string_view code, JunctionAction action) {
 int RunFormSchedule(ConversionContext& ctx, std::span<const ScheduleRow> rows);
 
 // Builds the context, runs the schedule, releases the context. 1 when the
-// schedule's result is nonzero; 0 also when memory runs out on the way.
+// schedule's result is nonzero; 0 also when memory runs out on the way. The
+// observer, when given, is told where every value went.
 int RunConversion(MemoryReader& reader, DataFlags flags, FormFunctions functions,
-                  std::span<const ScheduleRow> rows, TraceHook& trace);
+                  std::span<const ScheduleRow> rows, TraceHook& trace,
+                  ProvenanceObserver* observer = nullptr);
 
 }  // namespace lx

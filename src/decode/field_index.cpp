@@ -20,6 +20,7 @@ int FieldIndex::SelectForm(std::string_view code) {
   selectionCounter_ = 0;
   const SourceForm* form = forms_.FindNewestForm(code);
   if (form == nullptr) return 0;
+  if (observer_ != nullptr) observer_->Selected(*form);
   tables_.LoadTriples(*form, false);
   tables_.LoadTexts(*form);  // in front of the texts already listed
   const ByteBuffer* names = form->nameTables.Newest();
@@ -44,6 +45,15 @@ void FieldIndex::Report(ParentKind kind, int32_t copyNumber) {
   (kind == ParentKind::kHomeOffice ? f8829CopyNumber_ : parentCopyNumber_) = copyNumber;
 }
 
+void FieldIndex::ObserveLaterParents(int32_t first, int32_t last) const {
+  for (int32_t i = first + 1; i <= last; ++i) {
+    const SourceForm& form = forms_.InFileOrder(i);
+    if (ParentKindOf(form.code) == ParentKind::kNone) continue;
+    if (const std::optional<uint32_t> entry = OwnCopyNumberEntry(form, flags_))
+      observer_->CopyNumberRead(form, *entry);
+  }
+}
+
 bool FieldIndex::WalkTo(int32_t last) {
   const int32_t first = walk_.firstParent();
   if (first < 0 || first > last) return true;  // no parent form on the way
@@ -57,9 +67,14 @@ bool FieldIndex::WalkTo(int32_t last) {
     if (field != kNoField) {
       const int32_t v = tables_.FindValue(field, 0);
       if (v != kNoValue) Report(ParentKindOf(parent.code), v);
+      if (observer_ != nullptr) {
+        const std::optional<uint32_t> slot = tables_.FindSlot(field, 0, false);
+        if (slot) observer_->CopyNumberRead(*tables_.triplesForm(), *slot);
+      }
     }
   }
   tables_.ReleaseAll();
+  if (observer_ != nullptr) ObserveLaterParents(first, last);
 
   // The later ones meet released tables, so only one whose own tables hold
   // HCOPYNUM gives a number; those tables set both flags before it is read.
@@ -93,7 +108,9 @@ int FieldIndex::SelectNextInstance(std::string_view code, int32_t* parentCopyNum
   if (!found) return 0;
   if (parentCopyNumber != nullptr) *parentCopyNumber = parentCopyNumber_;
   if (f8829CopyNumber != nullptr) *f8829CopyNumber = f8829CopyNumber_;
-  return tables_.LoadFormTables(forms_.InFileOrder(instances[k])) ? 1 : 0;
+  const SourceForm& result = forms_.InFileOrder(instances[k]);
+  if (observer_ != nullptr) observer_->Selected(result);
+  return tables_.LoadFormTables(result) ? 1 : 0;
 }
 
 }  // namespace lx

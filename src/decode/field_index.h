@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "base/data_flags.h"
+#include "decode/entry_observer.h"
 #include "decode/field_tables.h"
 #include "decode/form_list.h"
 #include "decode/parent_walk.h"
@@ -53,8 +54,13 @@ class FieldIndex {
   bool namesLoaded() const { return tables_.namesLoaded(); }
   int32_t parentCopyNumber() const { return parentCopyNumber_; }
   int32_t f8829CopyNumber() const { return f8829CopyNumber_; }
-  // The tables as a reader sees them, for comparing two indexes.
+  // The tables as a reader sees them, for comparing two indexes, and for
+  // telling an observer which entry a lookup stopped at.
   const FieldTables& tables() const { return tables_; }
+
+  // Told of every selection and of the parent-form walk's lookups; none by
+  // default.
+  void SetObserver(EntryObserver* observer) { observer_ = observer; }
 
  private:
   // The forms that SelectNextInstance steps through for the code; throws
@@ -64,11 +70,15 @@ class FieldIndex {
   // False when memory runs out.
   bool WalkTo(int32_t last);
   void Report(ParentKind kind, int32_t copyNumber);
+  // Tells the observer of the HCOPYNUM lookups of the walk's later parent
+  // forms, after `first` and up to `last`, as the walk would make them.
+  void ObserveLaterParents(int32_t first, int32_t last) const;
 
   const FormList& forms_;
   FieldTables tables_;
   DataFlags flags_;
   ParentWalk walk_;
+  EntryObserver* observer_ = nullptr;
 
   std::optional<std::string> selectionName_;
   int32_t selectionCounter_ = 0;

@@ -69,14 +69,15 @@ uint32_t NameTableField(const ByteBuffer& table, std::string_view name, bool big
 void FieldTables::LoadTriples(const SourceForm& form, bool releaseFirst) {
   const ByteBuffer* table = form.valueTables.Newest();
   if (table == nullptr) return;
-  if (releaseFirst) valueTriples_.Release();
+  if (releaseFirst) ReleaseTriples();
   if (table->capacity() / kValueEntrySize == 0) return;
   // More than IntArray::kMaxEntries / 3 entries fail here and leave no triples.
   const uint32_t n = UnpackedEntries(*table);
   if (n == 0 || !valueTriples_.Allocate(kTripleInts * n)) {
-    valueTriples_.Release();
+    ReleaseTriples();
     return;
   }
+  triplesForm_ = &form;
   for (uint32_t i = 0; i < n; ++i) {
     const std::optional<ValueTriple> triple = EntryTriple(*table, i, flags_);
     if (!triple) continue;
@@ -130,8 +131,13 @@ bool FieldTables::LoadFormTables(const SourceForm& form) {
   return true;
 }
 
-void FieldTables::ReleaseAll() {
+void FieldTables::ReleaseTriples() {
   valueTriples_.Release();
+  triplesForm_ = nullptr;
+}
+
+void FieldTables::ReleaseAll() {
+  ReleaseTriples();
   textList_.clear();
   nameTable_.Release();
 }

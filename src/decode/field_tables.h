@@ -95,15 +95,20 @@ class FieldTables {
   const IntArray& triples() const { return valueTriples_; }
   const TextList& texts() const { return textList_; }
   const ByteBuffer& names() const { return nameTable_; }
+  // The triple slot (the entry's position in its value table) that FindValue
+  // (anyFlag false) or FindValueEntry (anyFlag true) stops at, or none; and
+  // the form whose value table the triples were unpacked from.
+  std::optional<uint32_t> FindSlot(uint32_t field, int32_t copy, bool anyFlag) const;
+  const SourceForm* triplesForm() const { return triplesForm_; }
 
  private:
-  // The triple slot that answers, or none.
-  std::optional<uint32_t> FindSlot(uint32_t field, int32_t copy, bool anyFlag) const;
+  void ReleaseTriples();
 
   DataFlags flags_;
   // Three integers per entry slot (ValueTriple's value, word, copy); a slot
   // whose entry was not in use lacks kSlotHoldsTriple and is passed over.
   IntArray valueTriples_;
+  const SourceForm* triplesForm_ = nullptr;
   TextList textList_;
   ByteBuffer nameTable_;  // field numbers in host order
   bool valuesLoaded_ = false;

@@ -46,19 +46,28 @@ OwnTables ReadOwnTables(const SourceForm& form, DataFlags flags) {
   const ByteBuffer* names = form.nameTables.Newest();
   own.setsNames = names != nullptr && names->capacity() != 0;
 
-  if (!own.setsNames) return own;  // nothing to look HCOPYNUM up in
-  const uint32_t field = NameTableField(*names, ParentWalk::kCopyNumberField, flags.order);
-  if (field == kNoField) return own;
-  for (uint32_t i = 0; i < entries; ++i) {
-    const std::optional<ValueTriple> triple = EntryTriple(*values, i, flags);
-    if (!triple || !triple->Answers(field, 0, false)) continue;
-    if (triple->value != kNoValue) own.copyNumber = triple->value;
-    break;  // FindValue takes the first triple that answers
+  if (const std::optional<uint32_t> entry = OwnCopyNumberEntry(form, flags)) {
+    const int32_t v = EntryTriple(*values, *entry, flags)->value;
+    if (v != kNoValue) own.copyNumber = v;
   }
   return own;
 }
 
 }  // namespace
+
+std::optional<uint32_t> OwnCopyNumberEntry(const SourceForm& form, DataFlags flags) {
+  const ByteBuffer* names = form.nameTables.Newest();
+  if (names == nullptr || names->capacity() == 0) return std::nullopt;  // nothing to look in
+  const uint32_t field = NameTableField(*names, ParentWalk::kCopyNumberField, flags.order);
+  if (field == kNoField) return std::nullopt;
+  const ByteBuffer* values = form.valueTables.Newest();
+  const uint32_t entries = values == nullptr ? 0 : UnpackedEntries(*values);
+  for (uint32_t i = 0; i < entries; ++i) {
+    const std::optional<ValueTriple> triple = EntryTriple(*values, i, flags);
+    if (triple && triple->Answers(field, 0, false)) return i;  // FindValue takes the first
+  }
+  return std::nullopt;
+}
 
 ParentKind ParentKindOf(std::string_view code) {
   for (const ParentCode& parent : kParentForms) {

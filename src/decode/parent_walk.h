@@ -29,6 +29,11 @@ enum class ParentKind : uint8_t {
 };
 ParentKind ParentKindOf(std::string_view code);
 
+// The entry of the form's own value table that FindValue of HCOPYNUM, copy 0,
+// stops at over the form's own tables (as a parent form met after the first
+// one reads it), or none.
+std::optional<uint32_t> OwnCopyNumberEntry(const SourceForm& form, DataFlags flags);
+
 class ParentWalk {
  public:
   static constexpr int32_t kNever = INT32_MAX;

@@ -67,6 +67,10 @@ int OpenReturn(ReturnFile& file, const char* path, std::string_view password, bo
   return OpenReturnFile(file, path, password, wrongPassword, swappedMagic);
 }
 
+uint16_t RunBoundSteps(const char* returnPath, const char* outputPath,
+                       std::string_view givenPassword, const TargetApi& api, TraceHook& trace,
+                       ProvenanceObserver* observer);
+
 uint16_t RunEntrySteps(const char* returnPath, const char* outputPath, const char* password,
                        const char* hostLibraryPath, TraceHook& trace) {
   // Step 1: an absent password is the empty one.
@@ -88,6 +92,14 @@ uint16_t RunEntrySteps(const char* returnPath, const char* outputPath, const cha
     return kResultHostIncomplete;
   }
   trace.Text("API library: loaded");
+  return RunBoundSteps(returnPath, outputPath, givenPassword, api, trace, nullptr);
+}
+
+// The steps after the host's functions are bound: the openings, the head
+// check, the output and the conversion.
+uint16_t RunBoundSteps(const char* returnPath, const char* outputPath,
+                       std::string_view givenPassword, const TargetApi& api, TraceHook& trace,
+                       ProvenanceObserver* observer) {
   trace.LabelText("Opening input file:", TextOf(returnPath));
 
   // Step 6: an opening with the empty password succeeds only for an
@@ -128,7 +140,7 @@ uint16_t RunEntrySteps(const char* returnPath, const char* outputPath, const cha
   // Step 10: the conversion.
   trace.Text("Output file opened. Reading data ...");
   uint16_t code = kResultOk;
-  if (RunConversion(reader, flags, api.formFunctions(), FormSchedule(), trace) == 0) {
+  if (RunConversion(reader, flags, api.formFunctions(), FormSchedule(), trace, observer) == 0) {
     trace.Text("Error reading file content");
     code = kResultBadReturn;
   }
@@ -152,6 +164,16 @@ uint16_t ConvertReturn(const char* returnPath, const char* outputPath, const cha
     // memory) has already been cleaned up by the scopes it left; the caller
     // learns only that the conversion did not run to its end.
     return kResultBadReturn;
+  }
+}
+
+uint16_t ConvertReturnWithHost(const char* returnPath, const char* outputPath, const char* password,
+                               const TargetApi& host, TraceHook& trace,
+                               ProvenanceObserver* observer) noexcept {
+  try {
+    return RunBoundSteps(returnPath, outputPath, TextOf(password), host, trace, observer);
+  } catch (...) {
+    return kResultBadReturn;  // as ConvertReturn
   }
 }
 

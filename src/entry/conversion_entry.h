@@ -11,10 +11,19 @@
 #include <cstdint>
 
 #include "base/trace.h"
+#include "convert/provenance.h"
+#include "target/target_api.h"
 
 namespace lx {
 
 uint16_t ConvertReturn(const char* returnPath, const char* outputPath, const char* password,
                        const char* hostLibraryPath, TraceHook& trace) noexcept;
+
+// The same steps over host functions the caller has bound already (a tool's
+// in-memory host), from the opening of the return on, with an optional
+// provenance observer.
+uint16_t ConvertReturnWithHost(const char* returnPath, const char* outputPath, const char* password,
+                               const TargetApi& host, TraceHook& trace,
+                               ProvenanceObserver* observer) noexcept;
 
 }  // namespace lx

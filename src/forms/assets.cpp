@@ -153,8 +153,10 @@ int ConvertAsset(ConversionContext& ctx, const AssetForm& form, int32_t parentCo
     if (type == AssetType::kHomeUse) {
       // Without a description and a link the home office could never find it.
       if (description != nullptr && link != nullptr) {
-        AddTextLinkedAsset(ctx.F8829AssetList, *description, *link, InServiceText(ctx),
-                           DepreciationOf(ctx));
+        if (AddTextLinkedAsset(ctx.F8829AssetList, *description, *link, InServiceText(ctx),
+                               DepreciationOf(ctx)) != 0) {
+          NoteKept(ctx, &ctx.F8829AssetList, HomeUseAssetCount(ctx.F8829AssetList) - 1);
+        }
       }
       return 1;
     }
@@ -195,8 +197,10 @@ int ConvertFASS8(ConversionContext& ctx, int32_t f8829CopyNumber) {
   const bool homeUse = TypeOf(ctx) == AssetType::kHomeUse;
   const std::string* description = LookupText(ctx, kDescription.text);
   if (description == nullptr || !homeUse) return 1;
-  AddNumberLinkedAsset(ctx.F8829AssetList, *description, f8829CopyNumber, InServiceText(ctx),
-                       DepreciationOf(ctx));
+  if (AddNumberLinkedAsset(ctx.F8829AssetList, *description, f8829CopyNumber,
+                           InServiceText(ctx), DepreciationOf(ctx)) != 0) {
+    NoteKept(ctx, &ctx.F8829AssetList, HomeUseAssetCount(ctx.F8829AssetList) - 1);
+  }
   return 1;
 }
 

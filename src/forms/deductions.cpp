@@ -178,7 +178,9 @@ constexpr KeptField kCapitalGainsTaxFields[] = {
 };
 
 int ReadKept(ConversionContext& ctx, const KeptField& f) {
-  return LookupStored(ctx, f.field.text, ctx.kept.*f.kept, 0);
+  const int result = LookupStored(ctx, f.field.text, ctx.kept.*f.kept, 0);
+  NoteKept(ctx, &(ctx.kept.*f.kept));
+  return result;
 }
 
 // Schedule D: kept worksheet values written to their lines when found.
@@ -208,6 +210,7 @@ constexpr int32_t kNoRateGainMark = 572;
 int WriteKeptLines(ConversionContext& ctx, std::span<const KeptLine> lines) {
   for (const KeptLine& l : lines) {
     const StoredValue& kept = ctx.kept.*l.kept;
+    NoteKeptUsed(ctx, &kept);
     if (kept.found && !ttWriteNum(ctx, static_cast<double>(kept.value), l.line, 1)) return 0;
   }
   return 1;
@@ -291,8 +294,13 @@ int ConvertFSCHD(ConversionContext& ctx) {
   if (!BeginForm(ctx, kScheduleDForm, 0)) return 0;
   if (!CopyNumber(ctx, kScheduleDL19.text, kScheduleDL19Line, 0, 1, 1)) return 0;
   if (!WriteKeptLines(ctx, kCapitalGainsTaxLines)) return 0;
+  NoteKeptUsed(ctx, &k.StoredFWCGTAXL3BY);
   if (k.StoredFWCGTAXL3BY.found && !ttWriteStr(ctx, "X", kCapitalGainsTaxMark, 1)) return 0;
   if (!WriteKeptLines(ctx, kScheduleDWorksheetLines)) return 0;
+  // The mark's line is chosen by the conditions over these kept values.
+  for (const StoredValue* v : {&k.StoredFWSCHD40L15, &k.StoredFWSCHD40L16, &k.StoredFWSCHD40L18,
+                               &k.StoredFWSCHD40L19, &k.StoredF1040QUALDIVS, &k.StoredF1040L39})
+    NoteKeptUsed(ctx, v);
   if (!ttWriteStr(ctx, "X", ScheduleDMarkLine(k), 1)) return 0;
   return EndForm(ctx, nullptr);
 }

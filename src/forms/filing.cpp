@@ -233,6 +233,7 @@ int WriteL57E(ConversionContext& ctx, const std::string* routing) {
 
 int WriteKept(ConversionContext& ctx, const StoredValue& kept, int32_t line) {
   if (!kept.found) return 1;
+  NoteKeptUsed(ctx, &kept);
   return ttWriteNum(ctx, static_cast<double>(kept.value), line, 1);
 }
 
@@ -276,12 +277,15 @@ int ConvertFINFOWKS(ConversionContext& ctx) {
   StoredValue isBox;
   if (LookupStored(ctx, "ISBOX   ", isBox, 0) == 0) return 0;
   if (isBox.found && isBox.value != 0) ctx.kept.IsBoxFlag = 1;
+  NoteKept(ctx, &ctx.kept.IsBoxFlag);
 
   if (WriteRows(ctx, kFilerRows, 0) == 0) return 0;
 
   const StoredText& taxpayerPin = ctx.kept.TaxpayerPinText;
+  NoteKeptUsed(ctx, &taxpayerPin);
   if (taxpayerPin.present && ttWriteStr(ctx, taxpayerPin.text.c_str(), kTaxpayerPinLine, 1) == 0) return 0;
   const StoredText& spousePin = ctx.kept.SpousePinText;
+  NoteKeptUsed(ctx, &spousePin);
   if (spousePin.present && ttWriteStr(ctx, spousePin.text.c_str(), kSpousePinLine, 1) == 0) return 0;
 
   return EndForm(ctx, nullptr);
@@ -291,9 +295,12 @@ int ConvertF1040(ConversionContext& ctx) {
   KeptValues& kept = ctx.kept;
   if (BeginForm(ctx, kMainForm, 0) == 0) return 0;
   if (LookupStored(ctx, "QUALDIVS", kept.StoredF1040QUALDIVS, 0) == 0) return 0;
+  NoteKept(ctx, &kept.StoredF1040QUALDIVS);
   if (LookupStored(ctx, "L39     ", kept.StoredF1040L39, 0) == 0) return 0;
+  NoteKept(ctx, &kept.StoredF1040L39);
 
   if (WriteRows(ctx, kMainRowsBeforeIsBox, 0) == 0) return 0;
+  NoteKeptUsed(ctx, &kept.IsBoxFlag);
   if (kept.IsBoxFlag != 0 && ttWriteStr(ctx, kCheckMark, kIsBoxLine, 1) == 0) return 0;
   if (WriteRows(ctx, kMainRowsBeforeN35A, 0) == 0) return 0;
 

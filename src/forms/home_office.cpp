@@ -93,7 +93,11 @@ const ByteBuffer* AssetTextSearch(ConversionContext& ctx, AssetSearchMode mode,
     const bool linked = mode == AssetSearchMode::kText
                             ? ItemHoldsText(asset.link, copyText)
                             : ItemHoldsNumber(asset.link, f8829CopyNumber);
-    if (linked) return &asset.text;
+    if (linked) {
+      // Entries count from the oldest, as they were kept.
+      NoteKeptUsed(ctx, &assets, HomeUseAssetCount(assets) - 1 - i);
+      return &asset.text;
+    }
   }
   return nullptr;
 }

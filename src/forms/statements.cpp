@@ -184,6 +184,7 @@ int CollectPayers(ConversionContext& ctx, PayerEntries& payers) {
     status = LookupNumber(ctx, kPayerAmount.text, &found, &cents, c);
     if (found) scratch.amount = {true, static_cast<double>(cents) * kCentsToUnits};
     PayerEntry& payer = payers[static_cast<size_t>(c - 1)];
+    NoteKept(ctx, &payer);  // the payer's texts and amount, until its form is written
     payer.name = Joined(scratch.name, scratch.name1);
     payer.address = Joined(scratch.address, scratch.city);
     if (scratch.tin.present) payer.tin = scratch.tin.text;
@@ -197,10 +198,15 @@ void WritePayer(ConversionContext& ctx, const PayerEntry& payer) {
   if (!BeginForm(ctx, kInterestForm, 0)) return;
   int32_t& counter = ctx.counters.FSCHBTINCount;
   const uint16_t target = TargetCopyOf(kNext, counter);
-  if (ttWriteStr(ctx, "X", kPayerMark, target) &&
-      ttWriteStr(ctx, payer.name.c_str(), kPayerNameLine, target) &&
-      ttWriteStr(ctx, payer.address.c_str(), kPayerAddressLine, target) &&
-      ttWriteStr(ctx, payer.tin.c_str(), kPayerTinLine, target) &&
+  // Every line of the payer's form comes from what was collected for it.
+  const auto used = [&] {
+    NoteKeptUsed(ctx, &payer);
+    return true;
+  };
+  if (used() && ttWriteStr(ctx, "X", kPayerMark, target) && used() &&
+      ttWriteStr(ctx, payer.name.c_str(), kPayerNameLine, target) && used() &&
+      ttWriteStr(ctx, payer.address.c_str(), kPayerAddressLine, target) && used() &&
+      ttWriteStr(ctx, payer.tin.c_str(), kPayerTinLine, target) && used() &&
       ttWriteNum(ctx, payer.amount, kPayerAmountLine, target)) {
     EndForm(ctx, &counter);
   }
@@ -255,6 +261,7 @@ int ConvertF1099G(ConversionContext& ctx) {
   if (!WriteRows(ctx, kF1099GHeadRows, counter)) return 0;
   // Every statement gets the same refund kept from the state refund worksheet.
   const StoredNumber& refund = ctx.kept.StoredREFNET;
+  NoteKeptUsed(ctx, &refund);
   if (refund.present &&
       !ttWriteNum(ctx, refund.value, kStateRefundLine, TargetCopyOf(kNext, counter))) {
     return 0;

@@ -13,6 +13,7 @@ void KeepPin(ConversionContext& ctx, std::string_view name, StoredText& into) {
   if (text == nullptr || text->size() > StoredText::kMaxKeptText) return;
   into.text = *text;
   into.present = true;
+  NoteKept(ctx, &into);
 }
 
 }  // namespace
@@ -29,18 +30,24 @@ int ReadSREFTXBP(ConversionContext& ctx) {
   if (result != 0 && refund.found) {
     ctx.kept.StoredREFNET.present = true;
     ctx.kept.StoredREFNET.value = static_cast<double>(refund.value);
+    NoteKept(ctx, &ctx.kept.StoredREFNET);
   }
   return result;
 }
 
 int ReadF4255(ConversionContext& ctx) {
-  return LookupStored(ctx, "L13     ", ctx.kept.StoredF4255L13, 0);
+  const int result = LookupStored(ctx, "L13     ", ctx.kept.StoredF4255L13, 0);
+  NoteKept(ctx, &ctx.kept.StoredF4255L13);
+  return result;
 }
 
 int ReadFEDDED(ConversionContext& ctx) {
   const int result = LookupStored(ctx, "EDUEXPT ", ctx.kept.StoredEDUEXPT, 0);
+  NoteKept(ctx, &ctx.kept.StoredEDUEXPT);
   if (result == 0) return 0;
-  return LookupStored(ctx, "EDUEXPS ", ctx.kept.StoredEDUEXPS, 0);
+  const int second = LookupStored(ctx, "EDUEXPS ", ctx.kept.StoredEDUEXPS, 0);
+  NoteKept(ctx, &ctx.kept.StoredEDUEXPS);
+  return second;
 }
 
 // The two contributions are read and not kept: the step fails only while no

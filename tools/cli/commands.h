@@ -11,6 +11,7 @@ namespace lx::cli {
 void AddConvertCommand(CLI::App& app, int& status);
 void AddInspectCommand(CLI::App& app, int& status);
 void AddPackCommand(CLI::App& app, int& status);
+void AddReportCommand(CLI::App& app, int& status);
 void AddUnpackCommand(CLI::App& app, int& status);
 
 }  // namespace lx::cli

@@ -1,11 +1,11 @@
 // What a conversion did with each source form code of a return, for the
-// summary after `lximport convert`. The figures come from a second run of the
-// conversion in this process, over an in-memory host that accepts every call:
-// each form begun is counted for the schedule row whose trace text came last,
-// that is the row whose converter began it.
+// summary after `lximport convert`. The figures come from the review run of
+// the conversion in this process (review_report.h): rows, selections and
+// forms begun as its provenance recorder saw them.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +20,7 @@ enum class CodeUse : uint8_t {
 struct CodeSummary {
   std::string code;
   int32_t instances = 0;    // forms with the code in the file
-  int32_t targetForms = 0;  // target forms begun by the code's rows
+  int32_t targetForms = 0;  // target forms begun for the code
   CodeUse use = CodeUse::kNotScheduled;
 };
 
@@ -30,15 +30,17 @@ struct ConversionSummary {
   std::vector<CodeSummary> codes;
   // Codes of rows with a converter that did not run (their form is absent).
   std::vector<std::string> convertersNotRun;
-  bool complete = false;  // the dry run reached the end of the schedule
+  bool complete = false;  // the run reached the end of the schedule
+  // The row whose failure ended the first part early, its code, and the rows
+  // of the first part it skipped.
+  std::optional<int32_t> stoppedAt;
+  std::string stoppedCode;
+  std::vector<int32_t> skipped;
+  // The in-use value entries of the return, by what the conversion did with them.
+  int32_t values = 0, written = 0, consulted = 0, selection = 0, notRead = 0;
 };
 
 // How the schedule uses a code.
 CodeUse UseOf(const std::string& code);
-
-// Runs the dry run over the return; false with the reason in error when the
-// return cannot be opened and checked.
-bool SummarizeConversion(const char* path, const char* password, ConversionSummary& summary,
-                         std::string& error);
 
 }  // namespace lx::cli

@@ -18,6 +18,7 @@
 #include "lximport/lximport.h"
 #include "reference_host.h"
 #include "result_messages.h"
+#include "review_report.h"
 #include "secret_text.h"
 #include "summary_report.h"
 #include "trace_printer.h"
@@ -33,6 +34,7 @@ struct ConvertOptions {
   std::string hostLibrary;  // empty: the reference library
   PasswordOptions password;
   bool trace = false;
+  std::string report;  // empty: no review report
 };
 
 // Enough of a file's identity to tell whether it was replaced.
@@ -66,6 +68,11 @@ int ReportResult(uint16_t code, bool fileIsProtected, bool passwordGiven) {
 }
 
 int RunConvert(const ConvertOptions& options) {
+  std::string error;
+  if (!options.report.empty() && !CheckReportPath(options.report, error)) {
+    Complain(kCommand, error);
+    return StatusCode(ExitStatus::kOutputFailed);
+  }
   SecretText secret;
   ReturnPassword given;
   if (!PasswordForReturn(kCommand, options.returnPath, options.password, secret, given)) {
@@ -93,6 +100,19 @@ int RunConvert(const ConvertOptions& options) {
   } else {
     code = TTaxToLedgix(options.returnPath.c_str(), options.output.c_str(), password, host.c_str());
   }
+  // The summary and the report come from one in-process run over a host
+  // that accepts every call; a failed conversion still gets its report.
+  ReviewRun review;
+  RunReview(options.returnPath, password, review);
+  if (code != kResultOk) review.code = code;  // the report tells what the conversion returned
+  if (!options.report.empty()) {
+    if (!WriteReviewFile(review, options.report, error)) {
+      Complain(kCommand, "no report: " + error);
+      if (code == kResultOk) return StatusCode(ExitStatus::kOutputFailed);
+    } else {
+      Complain(kCommand, "wrote the review report " + options.report);
+    }
+  }
   if (code != kResultOk) return ReportResult(code, fileIsProtected, passwordGiven);
 
   // The reference library writes the output at lxClose, whose result the
@@ -107,14 +127,7 @@ int RunConvert(const ConvertOptions& options) {
   }
   Complain(kCommand, "converted " + options.returnPath + " into " + options.output +
                          " through " + host);
-
-  ConversionSummary summary;
-  std::string error;
-  if (!SummarizeConversion(options.returnPath.c_str(), password, summary, error)) {
-    Complain(kCommand, "no summary: " + error);
-    return StatusCode(ExitStatus::kOk);
-  }
-  PrintSummary(stderr, options.returnPath, summary);
+  PrintSummary(stderr, options.returnPath, SummaryOf(review));
   return StatusCode(ExitStatus::kOk);
 }
 
@@ -132,6 +145,9 @@ void AddConvertCommand(CLI::App& app, int& status) {
                       "The form-writing library to write through (default: the reference library)")
       ->type_name("PATH");
   AddPasswordOptions(*command, options->password, true);
+  command->add_option("--report", options->report,
+                      "Also write the conversion review (.json or .html) of the same return")
+      ->type_name("REPORT");
   command->add_flag("--trace", options->trace,
                     "Convert in-process and print every step's trace on stderr");
   command->callback([options, &status] { status = RunConvert(*options); });

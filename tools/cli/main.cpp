@@ -30,6 +30,7 @@ int main(int argc, char** argv) {
     lx::cli::AddConvertCommand(app, status);
     lx::cli::AddInspectCommand(app, status);
     lx::cli::AddPackCommand(app, status);
+    lx::cli::AddReportCommand(app, status);
     lx::cli::AddUnpackCommand(app, status);
     try {
       app.parse(argc, argv);

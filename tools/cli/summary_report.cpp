@@ -26,8 +26,8 @@ std::string Joined(const std::vector<std::string>& codes) {
 
 void PrintSummary(std::FILE* out, const std::string& returnPath, const ConversionSummary& summary) {
   std::fprintf(out,
-               "Source forms of %s (counted by a dry run; each target form is counted for the "
-               "schedule row that began it):\n",
+               "Source forms of %s (counted by an in-process run; each target form is counted "
+               "for the form its schedule row selected):\n",
                returnPath.c_str());
   TextTable table({"code", "instances>", "target forms>", "taken by"});
   std::vector<std::string> untaken;
@@ -40,9 +40,26 @@ void PrintSummary(std::FILE* out, const std::string& returnPath, const Conversio
   std::fprintf(out, "Codes in the file that no converter takes: %s\n", Joined(untaken).c_str());
   std::fprintf(out, "Converters that did not run (their form is not in the file): %s\n",
                Joined(summary.convertersNotRun).c_str());
-  if (!summary.complete) {
-    std::fprintf(out, "The dry run did not reach the end of the schedule.\n");
+  if (summary.stoppedAt) {
+    std::string rows;
+    for (const int32_t row : summary.skipped) rows += (rows.empty() ? "" : ", ") + std::to_string(row);
+    const std::string code =
+        summary.stoppedCode.empty() ? "the return's data" : BytesForDisplay(summary.stoppedCode);
+    std::fprintf(out,
+                 "The first part of the schedule stopped at row %d (%s failed); rows skipped: "
+                 "%s. The forms of those rows were not converted.\n",
+                 static_cast<int>(*summary.stoppedAt), code.c_str(),
+                 rows.empty() ? "none" : rows.c_str());
   }
+  if (!summary.complete) {
+    std::fprintf(out, "The run did not reach the end of the schedule.\n");
+  }
+  std::fprintf(out,
+               "%d values: %d written, %d consulted, %d read only to number child forms, %d not "
+               "read; lximport report shows them\n",
+               static_cast<int>(summary.values), static_cast<int>(summary.written),
+               static_cast<int>(summary.consulted), static_cast<int>(summary.selection),
+               static_cast<int>(summary.notRead));
 }
 
 }  // namespace lx::cli

@@ -1,0 +1,220 @@
+#include "review_recorder.h"
+
+#include <algorithm>
+
+#include "convert/schedule.h"
+#include "decode/field_tables.h"
+#include "decode/record_tags.h"
+#include "decode/table_numbers.h"
+#include "forms/form_schedule.h"
+
+namespace lx::cli {
+namespace {
+
+// The name the form's newest name table gives the field (the first entry with
+// its number), trailing spaces dropped; none when no entry has it.
+std::optional<std::string> NameOf(const SourceForm& form, uint32_t field, bool bigEndian) {
+  const ByteBuffer* names = form.nameTables.Newest();
+  if (names == nullptr) return std::nullopt;
+  for (uint32_t e = 0; e + kNameEntrySize <= names->capacity(); e += kNameEntrySize) {
+    if (TableWord(*names, e + kFieldNameSize, bigEndian) != field) continue;
+    std::string name(reinterpret_cast<const char*>(names->data() + e), kFieldNameSize);
+    name.erase(name.find_last_not_of(' ') + 1);
+    return name;
+  }
+  return std::nullopt;
+}
+
+void AddOnce(std::vector<EntrySource>& to, const EntrySource& source) {
+  const auto at = std::find(to.begin(), to.end(), source);
+  if (at == to.end()) {
+    to.push_back(source);
+  } else {
+    at->otherInstance = at->otherInstance || source.otherInstance;
+    at->kept = at->kept || source.kept;
+  }
+}
+
+}  // namespace
+
+ReviewRecorder::ReviewRecorder() {
+  const std::span<const ScheduleRow> rows = FormSchedule();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (rows[i].kind == StepKind::kJunction) junctionRow_ = static_cast<int32_t>(i) + 1;
+  }
+}
+
+void ReviewRecorder::StoreLoaded(const FormList& forms, DataFlags flags) {
+  sources_.clear();
+  sourceOf_.clear();
+  std::map<std::string, int32_t> seen;
+  for (int32_t i = 0; i < forms.count(); ++i) {
+    const SourceForm& form = forms.InFileOrder(i);
+    ReviewedSource& source = sources_.emplace_back();
+    source.code = form.code;
+    source.instance = ++seen[form.code];
+    source.taken = UseOf(form.code);
+    sourceOf_.emplace(&form, i);
+    const ByteBuffer* table = form.valueTables.Newest();
+    const uint32_t entries = table == nullptr ? 0 : table->capacity() / kValueEntrySize;
+    for (uint32_t e = 0; e < entries; ++e) {
+      const std::optional<ValueTriple> triple = EntryTriple(*table, e, flags);
+      if (!triple) continue;
+      ReviewedValue& value = source.values.emplace_back();
+      const auto word = static_cast<uint32_t>(triple->word);
+      value.entry = e;
+      value.field = word & 0xFFFF;
+      value.copy = triple->copy;
+      value.value = triple->value;
+      value.flags = word >> 16 & 0xFF;
+      value.name = NameOf(form, value.field, flags.order);
+      source.valueAt.emplace(e, source.values.size() - 1);
+    }
+  }
+}
+
+ReviewedValue* ReviewRecorder::ValueOf(const SourceForm& form, uint32_t entry, int32_t* source) {
+  const auto at = sourceOf_.find(&form);
+  if (at == sourceOf_.end()) return nullptr;
+  ReviewedSource& reviewed = sources_[static_cast<size_t>(at->second)];
+  const auto value = reviewed.valueAt.find(entry);
+  if (value == reviewed.valueAt.end()) return nullptr;
+  *source = at->second;
+  return &reviewed.values[value->second];
+}
+
+void ReviewRecorder::Raise(ReviewedValue& value, ValueStatus status) {
+  value.status = std::max(value.status, status);
+}
+
+void ReviewRecorder::Selected(const SourceForm& form) {
+  selected_ = &form;
+  pending_.clear();  // a new instance: the converter's reasoning starts over
+  const auto at = sourceOf_.find(&form);
+  if (at == sourceOf_.end()) return;
+  rowSelection_ = at->second;
+  if (rowsSelecting_.empty() || rowsSelecting_.back() != row_) rowsSelecting_.push_back(row_);
+}
+
+void ReviewRecorder::CopyNumberRead(const SourceForm& form, uint32_t entry) {
+  int32_t source = 0;
+  if (ReviewedValue* value = ValueOf(form, entry, &source)) Raise(*value, ValueStatus::kSelection);
+}
+
+void ReviewRecorder::EntryRead(const SourceForm& form, uint32_t entry, const std::string* text) {
+  int32_t source = 0;
+  ReviewedValue* value = ValueOf(form, entry, &source);
+  if (value == nullptr) return;
+  Raise(*value, ValueStatus::kConsulted);
+  if (text != nullptr) value->text = *text;
+  const EntrySource read{source, entry, &form != selected_, false};
+  AddOnce(writerDepth_ > 0 ? writerEntries_ : pending_, read);
+}
+
+void ReviewRecorder::WriterBegins() {
+  if (writerDepth_++ == 0) writerEntries_.clear();
+}
+
+void ReviewRecorder::WriterEnds() {
+  if (--writerDepth_ == 0) writerEntries_.clear();
+}
+
+void ReviewRecorder::Kept(const void* holder, int32_t item) {
+  std::vector<EntrySource>& kept = kept_[{holder, item}];
+  kept.clear();
+  for (EntrySource source : pending_) {
+    source.kept = true;
+    kept.push_back(source);
+  }
+  pending_.clear();
+}
+
+void ReviewRecorder::KeptUsed(const void* holder, int32_t item) {
+  const auto at = kept_.find({holder, item});
+  if (at == kept_.end()) return;
+  for (const EntrySource& source : at->second) AddOnce(pending_, source);
+}
+
+void ReviewRecorder::RowStarts(int32_t row) {
+  row_ = row;
+  rowSelection_.reset();
+  pending_.clear();
+}
+
+void ReviewRecorder::RowFailed(int32_t row) {
+  (row < junctionRow_ ? stoppedAt_ : failedAt_) = row;
+}
+
+std::vector<int32_t> ReviewRecorder::SkippedRows() const {
+  std::vector<int32_t> rows;
+  if (!stoppedAt_) return rows;
+  for (int32_t row = *stoppedAt_ + 1; row < junctionRow_; ++row) rows.push_back(row);
+  return rows;
+}
+
+bool ReviewRecorder::RowSelected(int32_t row) const {
+  return std::find(rowsSelecting_.begin(), rowsSelecting_.end(), row) != rowsSelecting_.end();
+}
+
+void ReviewRecorder::BeginForm(int32_t form, int32_t arg, int32_t result) {
+  if (result == 0) return;
+  ReviewedTarget& target = targets_.emplace_back();
+  target.form = form;
+  target.arg = arg;
+  target.row = row_;
+  target.code = rowSelection_ ? sources_[static_cast<size_t>(*rowSelection_)].code
+                              : std::string(FormSchedule()[static_cast<size_t>(row_ - 1)].code);
+  openTarget_ = targets_.size() - 1;
+}
+
+void ReviewRecorder::BeginChildForm(int32_t form, int32_t parentForm, int32_t parentCopy,
+                                    int32_t result) {
+  BeginForm(form, 0, result);
+  if (result != 0) targets_.back().parent = std::make_pair(parentForm, parentCopy);
+}
+
+void ReviewRecorder::EndForm(int32_t result) {
+  if (openTarget_ && result != 0) targets_[*openTarget_].ended = true;
+  openTarget_.reset();
+}
+
+void ReviewRecorder::Write(ReviewedWrite write, int32_t result) {
+  for (const EntrySource& source : writerEntries_) AddOnce(write.sources, source);
+  for (const EntrySource& source : pending_) AddOnce(write.sources, source);
+  pending_.clear();
+  write.accepted = result != 0;
+  if (!openTarget_) return;  // the host had no form open to write to
+  const auto target = static_cast<int32_t>(*openTarget_);
+  if (write.accepted) {
+    for (const EntrySource& source : write.sources) {
+      ReviewedSource& reviewed = sources_[static_cast<size_t>(source.source)];
+      ReviewedValue& value = reviewed.values[reviewed.valueAt.at(source.entry)];
+      Raise(value, ValueStatus::kWritten);
+      const WriteTarget to{target, write.line, write.copy};
+      const bool known = std::any_of(value.targets.begin(), value.targets.end(), [&](const auto& t) {
+        return t.target == to.target && t.line == to.line && t.copy == to.copy;
+      });
+      if (!known) value.targets.push_back(to);
+    }
+  }
+  targets_[*openTarget_].writes.push_back(std::move(write));
+}
+
+void ReviewRecorder::WriteNum(int32_t line, double value, int32_t copy, int32_t result) {
+  ReviewedWrite write;
+  write.line = line;
+  write.copy = copy;
+  write.number = value;
+  Write(std::move(write), result);
+}
+
+void ReviewRecorder::WriteStr(int32_t line, std::string_view text, int32_t copy, int32_t result) {
+  ReviewedWrite write;
+  write.line = line;
+  write.copy = copy;
+  write.isText = true;
+  write.text = std::string(text);
+  Write(std::move(write), result);
+}
+
+}  // namespace lx::cli

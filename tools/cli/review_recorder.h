@@ -1,0 +1,140 @@
+// The conversion review's record of one conversion: the provenance observer
+// that listens to the run and what it gathered, namely every in-use value
+// entry of every form of the store with its status, the target forms begun
+// with each write as the host received it and the entries behind it, and
+// how the schedule ended.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "conversion_summary.h"
+#include "convert/provenance.h"
+
+namespace lx::cli {
+
+// Stronger statuses win: a written entry may also have been consulted.
+enum class ValueStatus : uint8_t { kNotRead, kSelection, kConsulted, kWritten };
+
+struct WriteTarget {
+  int32_t target;  // index into the targets
+  int32_t line;
+  int32_t copy;
+};
+
+struct ReviewedValue {
+  uint32_t entry = 0;  // position in the value table, counting every entry
+  uint32_t field = 0;
+  int32_t copy = 0;
+  int32_t value = 0;
+  uint32_t flags = 0;               // the entry's flag byte
+  std::optional<std::string> name;  // bytes, trailing spaces dropped
+  std::optional<std::string> text;  // as a text reader found it
+  ValueStatus status = ValueStatus::kNotRead;
+  std::vector<WriteTarget> targets;
+};
+
+struct ReviewedSource {
+  std::string code;
+  int32_t instance = 1;  // among the forms of its code, from 1
+  CodeUse taken = CodeUse::kNotScheduled;
+  std::vector<ReviewedValue> values;
+  std::map<uint32_t, size_t> valueAt;  // entry -> index into values
+};
+
+// One source entry behind a write.
+struct EntrySource {
+  int32_t source = 0;
+  uint32_t entry = 0;
+  bool otherInstance = false;  // from triples an earlier selection left
+  bool kept = false;           // through a value kept for a later converter
+
+  bool operator==(const EntrySource& other) const {
+    return source == other.source && entry == other.entry;
+  }
+};
+
+struct ReviewedWrite {
+  int32_t line = 0;
+  int32_t copy = 0;
+  bool isText = false;
+  std::string text;  // bytes as the host received them
+  double number = 0.0;
+  std::vector<EntrySource> sources;
+  bool accepted = true;
+};
+
+struct ReviewedTarget {
+  int32_t form = 0;
+  int32_t arg = 0;
+  std::optional<std::pair<int32_t, int32_t>> parent;  // form and copy of a child form
+  bool ended = false;
+  std::vector<ReviewedWrite> writes;
+  int32_t row = 0;   // the schedule row that began it
+  std::string code;  // the source code it was written for
+};
+
+class ReviewRecorder : public ProvenanceObserver {
+ public:
+  ReviewRecorder();
+
+  void StoreLoaded(const FormList& forms, DataFlags flags) override;
+  void Selected(const SourceForm& form) override;
+  void CopyNumberRead(const SourceForm& form, uint32_t entry) override;
+  void EntryRead(const SourceForm& form, uint32_t entry, const std::string* text) override;
+  void WriterBegins() override;
+  void WriterEnds() override;
+  void Kept(const void* holder, int32_t item) override;
+  void KeptUsed(const void* holder, int32_t item) override;
+  void RowStarts(int32_t row) override;
+  void RowFailed(int32_t row) override;
+  void BeginForm(int32_t form, int32_t arg, int32_t result) override;
+  void BeginChildForm(int32_t form, int32_t parentForm, int32_t parentCopy,
+                      int32_t result) override;
+  void EndForm(int32_t result) override;
+  void WriteNum(int32_t line, double value, int32_t copy, int32_t result) override;
+  void WriteStr(int32_t line, std::string_view text, int32_t copy, int32_t result) override;
+
+  const std::vector<ReviewedSource>& sources() const { return sources_; }
+  const std::vector<ReviewedTarget>& targets() const { return targets_; }
+  // The row whose failure ended the first part, and the rows it skipped.
+  std::optional<int32_t> stoppedAt() const { return stoppedAt_; }
+  std::vector<int32_t> SkippedRows() const;
+  // The row whose failure ended the schedule.
+  std::optional<int32_t> failedAt() const { return failedAt_; }
+  // Rows with a converter that selected no instance, in schedule order.
+  const std::vector<int32_t>& rowsSelecting() const { return rowsSelecting_; }
+  bool RowSelected(int32_t row) const;
+
+ private:
+  // The value of a known entry, or null for a form outside the store.
+  ReviewedValue* ValueOf(const SourceForm& form, uint32_t entry, int32_t* source);
+  void Raise(ReviewedValue& value, ValueStatus status);
+  void Write(ReviewedWrite write, int32_t result);
+
+  int32_t junctionRow_ = 0;
+  std::vector<ReviewedSource> sources_;
+  std::unordered_map<const SourceForm*, int32_t> sourceOf_;
+  std::vector<ReviewedTarget> targets_;
+  std::optional<size_t> openTarget_;
+
+  const SourceForm* selected_ = nullptr;
+  int32_t row_ = 0;
+  std::optional<int32_t> rowSelection_;  // the source the current row selected last
+  std::vector<int32_t> rowsSelecting_;   // rows that selected at least one instance
+
+  int writerDepth_ = 0;
+  std::vector<EntrySource> writerEntries_;  // the lookups of the writer being run
+  std::vector<EntrySource> pending_;        // the converter's own lookups since the last write
+  std::map<std::pair<const void*, int32_t>, std::vector<EntrySource>> kept_;
+
+  std::optional<int32_t> stoppedAt_;
+  std::optional<int32_t> failedAt_;
+};
+
+}  // namespace lx::cli

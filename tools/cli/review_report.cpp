@@ -1,0 +1,293 @@
+#include "review_report.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <set>
+
+#include "atomic_file.h"
+#include "convert/schedule.h"
+#include "entry/conversion_entry.h"
+#include "entry/result_codes.h"
+#include "entry/version_text.h"
+#include "forms/form_schedule.h"
+#include "result_messages.h"
+#include "returnfile/container_info.h"
+#include "review_render.h"
+#include "windows1252.h"
+
+namespace lx::cli {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kFormat = "lximport-report/1";
+
+// The in-memory host: it accepts every call. What was written is recorded by
+// the provenance recorder, which sees each call and its result.
+extern "C" {
+int32_t ReviewOpen(const char*) { return 1; }
+int32_t ReviewClose() { return 1; }
+int32_t ReviewBeginForm(int32_t, int32_t) { return 1; }
+int32_t ReviewBeginChildForm(int32_t, int32_t, int32_t) { return 1; }
+int32_t ReviewEndForm() { return 1; }
+int32_t ReviewWriteNum(double, int32_t, int32_t) { return 1; }
+int32_t ReviewWriteStr(const char*, int32_t, int32_t) { return 1; }
+}
+
+// The output path the in-memory host is given; it writes nothing.
+constexpr char kNoOutput[] = "(review)";
+
+// Texts of the file as the reference library writes them: its Windows-1252
+// characters in UTF-8.
+std::string Text(std::string_view bytes) {
+  std::string utf8;
+  lxform::AppendUtf8(utf8, bytes);
+  return utf8;
+}
+
+// A number as the reference library writes it: whole numbers without a
+// fraction, others in their shortest form, the non-finite ones as texts.
+json Number(double value) {
+  if (std::isnan(value)) return "NaN";
+  if (std::isinf(value)) return value > 0 ? "Infinity" : "-Infinity";
+  constexpr double kExact = 9007199254740992.0;  // 2^53: every whole double below is exact
+  if (value == std::trunc(value) && std::fabs(value) < kExact) return static_cast<int64_t>(value);
+  return value;
+}
+
+const char* StatusName(ValueStatus status) {
+  switch (status) {
+    case ValueStatus::kWritten: return "written";
+    case ValueStatus::kConsulted: return "consulted";
+    case ValueStatus::kSelection: return "selection";
+    case ValueStatus::kNotRead: break;
+  }
+  return "notRead";
+}
+
+const char* TakenName(CodeUse use) {
+  switch (use) {
+    case CodeUse::kConverted: return "converter";
+    case CodeUse::kSelectedOnly: return "selected";
+    case CodeUse::kNotScheduled: break;
+  }
+  return "none";
+}
+
+std::string Hex(uint16_t code) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(code));
+  return hex;
+}
+
+std::string_view MessageOf(const ReviewRun& run) {
+  if (run.code == kResultBadPassword) return BadPasswordWhat(run.isProtected, run.passwordGiven);
+  return DescribeResult(run.code).what;
+}
+
+json RowCode(int32_t row) {
+  const std::string_view code = FormSchedule()[static_cast<size_t>(row - 1)].code;
+  return code.empty() ? json(nullptr) : json(Text(code));
+}
+
+json ScheduleJson(const ReviewRecorder& recorder) {
+  json schedule = {{"stoppedAt", nullptr}, {"skipped", json::array()}, {"failedAt", nullptr}};
+  if (const std::optional<int32_t> row = recorder.stoppedAt()) {
+    const bool load = FormSchedule()[static_cast<size_t>(*row - 1)].kind == StepKind::kLoad;
+    schedule["stoppedAt"] = {
+        {"row", *row},
+        {"code", RowCode(*row)},
+        {"why", load ? "the return's data could not be parsed" : "a converter failed"}};
+    schedule["skipped"] = recorder.SkippedRows();
+  }
+  if (const std::optional<int32_t> row = recorder.failedAt()) {
+    schedule["failedAt"] = {{"row", *row}, {"code", RowCode(*row)}};
+  }
+  return schedule;
+}
+
+}  // namespace
+
+std::optional<ReportFormat> ReportFormatOf(const std::string& path) {
+  if (path.ends_with(".json")) return ReportFormat::kJson;
+  if (path.ends_with(".html")) return ReportFormat::kHtml;
+  return std::nullopt;
+}
+
+bool CheckReportPath(const std::string& path, std::string& error) {
+  if (!ReportFormatOf(path)) {
+    error = "the report must be a .json or an .html file: " + path;
+    return false;
+  }
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    error = "the report path is a folder: " + path;
+    return false;
+  }
+  const size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+    error = "cannot write a report into " + folder;
+    return false;
+  }
+  return true;
+}
+
+void RunReview(const std::string& returnPath, const char* password, ReviewRun& run) {
+  run.path = returnPath;
+  run.passwordGiven = password != nullptr;
+  ContainerInfo container;
+  ReadContainerInfo(returnPath.c_str(), container);
+  run.size = container.fileSize;
+  run.isProtected = container.isProtected;
+  const TargetApi host{ReviewOpen,    ReviewClose,    ReviewBeginForm, ReviewBeginChildForm,
+                       ReviewEndForm, ReviewWriteNum, ReviewWriteStr};
+  run.code = ConvertReturnWithHost(returnPath.c_str(), kNoOutput, password, host, SilentTrace(),
+                                   &run.recorder);
+}
+
+json ReviewJson(const ReviewRun& run) {
+  const ReviewRecorder& recorder = run.recorder;
+  json totals = {{"values", 0}, {"written", 0}, {"consulted", 0}, {"selection", 0},
+                 {"notRead", 0}};
+  json sources = json::array();
+  for (size_t s = 0; s < recorder.sources().size(); ++s) {
+    const ReviewedSource& source = recorder.sources()[s];
+    json values = json::array();
+    for (const ReviewedValue& value : source.values) {
+      json v = {{"entry", value.entry}, {"field", value.field}};
+      if (value.name) v["name"] = Text(*value.name);
+      v["copy"] = value.copy;
+      v["value"] = value.value;
+      v["flags"] = value.flags;
+      if (value.text) v["text"] = Text(*value.text);
+      v["status"] = StatusName(value.status);
+      if (value.status == ValueStatus::kWritten) {
+        json targets = json::array();
+        for (const WriteTarget& t : value.targets) {
+          targets.push_back({{"target", t.target}, {"line", t.line}, {"copy", t.copy}});
+        }
+        v["targets"] = std::move(targets);
+      }
+      totals["values"] = totals["values"].get<int>() + 1;
+      totals[StatusName(value.status)] = totals[StatusName(value.status)].get<int>() + 1;
+      values.push_back(std::move(v));
+    }
+    sources.push_back({{"index", s},
+                       {"code", Text(source.code)},
+                       {"instance", source.instance},
+                       {"taken", TakenName(source.taken)},
+                       {"values", std::move(values)}});
+  }
+  json targets = json::array();
+  for (size_t t = 0; t < recorder.targets().size(); ++t) {
+    const ReviewedTarget& target = recorder.targets()[t];
+    json writes = json::array();
+    for (const ReviewedWrite& write : target.writes) {
+      json w = {{"line", write.line}, {"copy", write.copy}};
+      if (write.isText) {
+        w["text"] = Text(write.text);
+      } else {
+        w["number"] = Number(write.number);
+      }
+      json from = json::array();
+      bool otherInstance = false;
+      bool kept = false;
+      for (const EntrySource& source : write.sources) {
+        from.push_back({{"source", source.source}, {"entry", source.entry}});
+        otherInstance = otherInstance || source.otherInstance;
+        kept = kept || source.kept;
+      }
+      w["sources"] = std::move(from);
+      w["otherInstance"] = otherInstance;
+      w["kept"] = kept;
+      writes.push_back(std::move(w));
+    }
+    json form = {{"index", t}, {"form", target.form}};
+    if (target.parent) {
+      form["parent"] = {{"form", target.parent->first}, {"copy", target.parent->second}};
+    } else {
+      form["arg"] = target.arg;
+    }
+    form["ended"] = target.ended;
+    form["writes"] = std::move(writes);
+    targets.push_back(std::move(form));
+  }
+  return {{"format", kFormat},
+          {"file", {{"path", run.path}, {"size", run.size}, {"protected", run.isProtected}}},
+          {"version", kVersionText},
+          {"result", {{"code", run.code}, {"hex", Hex(run.code)}, {"message", MessageOf(run)}}},
+          {"totals", std::move(totals)},
+          {"schedule", ScheduleJson(recorder)},
+          {"sources", std::move(sources)},
+          {"targets", std::move(targets)}};
+}
+
+ConversionSummary SummaryOf(const ReviewRun& run) {
+  const ReviewRecorder& recorder = run.recorder;
+  ConversionSummary summary;
+  std::map<std::string, size_t> indexOf;
+  const auto entryOf = [&](const std::string& code) -> CodeSummary& {
+    const auto [at, added] = indexOf.try_emplace(code, summary.codes.size());
+    if (added) {
+      CodeSummary& entry = summary.codes.emplace_back();
+      entry.code = code;
+      entry.use = UseOf(code);
+    }
+    return summary.codes[at->second];
+  };
+  for (const ReviewedSource& source : recorder.sources()) {
+    ++entryOf(source.code).instances;
+    for (const ReviewedValue& value : source.values) {
+      ++summary.values;
+      switch (value.status) {
+        case ValueStatus::kWritten: ++summary.written; break;
+        case ValueStatus::kConsulted: ++summary.consulted; break;
+        case ValueStatus::kSelection: ++summary.selection; break;
+        case ValueStatus::kNotRead: ++summary.notRead; break;
+      }
+    }
+  }
+  for (const ReviewedTarget& target : recorder.targets()) ++entryOf(target.code).targetForms;
+  const std::span<const ScheduleRow> rows = FormSchedule();
+  const std::vector<int32_t> skipped = recorder.SkippedRows();
+  std::set<std::string> listed;
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const ScheduleRow& row = rows[i];
+    const auto number = static_cast<int32_t>(i) + 1;
+    if (row.kind == StepKind::kLoad || row.kind == StepKind::kJunction || row.selectOnly()) continue;
+    if (recorder.RowSelected(number)) continue;
+    if (std::find(skipped.begin(), skipped.end(), number) != skipped.end()) continue;
+    if (listed.insert(std::string(row.code)).second) summary.convertersNotRun.emplace_back(row.code);
+  }
+  if (const std::optional<int32_t> row = recorder.stoppedAt()) {
+    summary.stoppedAt = *row;
+    summary.stoppedCode = std::string(rows[static_cast<size_t>(*row - 1)].code);
+    summary.skipped = skipped;
+  }
+  summary.complete = run.code == kResultOk;
+  return summary;
+}
+
+bool WriteReviewFile(const ReviewRun& run, const std::string& reportPath, std::string& error) {
+  const std::optional<ReportFormat> format = ReportFormatOf(reportPath);
+  if (!format) {
+    error = "the report must be a .json or an .html file: " + reportPath;
+    return false;
+  }
+  std::string document;
+  if (!RenderReport(ReviewJson(run), *format, document, error)) return false;
+  return WriteFileAtomically(reportPath, document, error);
+}
+
+bool WriteReview(const std::string& returnPath, const char* password,
+                 const std::string& reportPath, ReviewRun& run, std::string& error) {
+  if (!CheckReportPath(reportPath, error)) return false;
+  RunReview(returnPath, password, run);
+  return WriteReviewFile(run, reportPath, error);
+}
+
+}  // namespace lx::cli
