@@ -15,6 +15,7 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
   lx_add_test(cli_commands_test
     ${CMAKE_CURRENT_LIST_DIR}/cli_commands_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/prompt_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/report_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cli_runner.cpp)
   target_link_libraries(cli_commands_test PRIVATE lximport_cli_support nlohmann_json::nlohmann_json util)
   target_compile_definitions(cli_commands_test PRIVATE ${lx_cli_paths})
