@@ -21,38 +21,43 @@ bool NumbersLoaded(const FieldIndex& index) {
 }
 
 // Tells the observer the entry that FindValue (anyFlag false) or
-// FindValueEntry (anyFlag true) stopped at, if any: searched again only when
-// there is an observer, so the lookups themselves stay as they are.
-void TellEntry(ConversionContext& ctx, uint32_t field, int32_t copy, bool anyFlag,
-               const std::string* text) {
-  const FieldTables& tables = ctx.index.tables();
+// FindValueEntry (anyFlag true) of the name stopped at, if any. Searched
+// again, out of the way of the lookups, and only when there is an observer.
+[[gnu::cold, gnu::noinline]] void TellEntry(ConversionContext& ctx, std::string_view name,
+                                            int32_t copy, bool anyFlag,
+                                            const std::string* text) {
+  const FieldIndex& index = ctx.index;
+  if (!NumbersLoaded(index)) return;
+  const uint32_t field = index.FieldNumberOf(name);
+  if (field == kNoField) return;
+  const FieldTables& tables = index.tables();
   if (const std::optional<uint32_t> slot = tables.FindSlot(field, copy, anyFlag))
     ctx.provenance->EntryRead(*tables.triplesForm(), *slot, text);
 }
 
 // The field's value at the copy: true only when the name is in the name table
 // and FindValue gives a value. Checking the name first keeps kNoField from
-// being looked up as if it were a field number.
-bool ValueOf(ConversionContext& ctx, std::string_view name, int32_t copy, int32_t* value) {
+// being looked up as if it were a field number. tell: whether the lookup is
+// told to an observer here (the text readers tell it with the text found).
+bool ValueOf(ConversionContext& ctx, std::string_view name, int32_t copy, int32_t* value,
+             bool tell = true) {
+  if (tell && ctx.provenance != nullptr) [[unlikely]] TellEntry(ctx, name, copy, false, nullptr);
   const FieldIndex& index = ctx.index;
   if (!NumbersLoaded(index)) return false;
   const uint32_t field = index.FieldNumberOf(name);
   if (field == kNoField) return false;
   const int32_t found = index.FindValue(field, copy);
-  if (ctx.provenance != nullptr) TellEntry(ctx, field, copy, false, nullptr);
   if (found == kNoValue) return false;
   *value = found;
   return true;
 }
 
 const std::string* TextOf(ConversionContext& ctx, std::string_view name, int32_t copy) {
-  const FieldIndex& index = ctx.index;
-  if (!index.textsLoaded() || !NumbersLoaded(index)) return nullptr;
-  const uint32_t field = index.FieldNumberOf(name);
-  if (field == kNoField) return nullptr;
-  const int32_t value = index.FindValue(field, copy);
-  const std::string* text = value == kNoValue ? nullptr : index.FindText(value);
-  if (ctx.provenance != nullptr) TellEntry(ctx, field, copy, false, text);
+  if (!ctx.index.textsLoaded()) return nullptr;
+  int32_t value = 0;
+  const std::string* text =
+      ValueOf(ctx, name, copy, &value, false) ? ctx.index.FindText(value) : nullptr;
+  if (ctx.provenance != nullptr) [[unlikely]] TellEntry(ctx, name, copy, false, text);
   return text;
 }
 
@@ -60,12 +65,12 @@ const std::string* TextOf(ConversionContext& ctx, std::string_view name, int32_t
 class WriterScope {
  public:
   explicit WriterScope(ConversionContext& ctx) : observer_(ctx.provenance) {
-    if (observer_ != nullptr) observer_->WriterBegins();
+    if (observer_ != nullptr) [[unlikely]] observer_->WriterBegins();
   }
   WriterScope(const WriterScope&) = delete;
   WriterScope& operator=(const WriterScope&) = delete;
   ~WriterScope() {
-    if (observer_ != nullptr) observer_->WriterEnds();
+    if (observer_ != nullptr) [[unlikely]] observer_->WriterEnds();
   }
 
  private:
@@ -136,7 +141,7 @@ int FieldHasValue(ConversionContext& ctx, int32_t copy, std::string_view name) {
   const uint32_t field = index.FieldNumberOf(name);
   if (field == kNoField) return 0;
   const int32_t entry = index.FindValueEntry(field, copy);
-  if (ctx.provenance != nullptr) TellEntry(ctx, field, copy, true, nullptr);
+  if (ctx.provenance != nullptr) [[unlikely]] TellEntry(ctx, name, copy, true, nullptr);
   return entry != kNoValue && entry != kUnflaggedEntry ? 1 : 0;
 }
 

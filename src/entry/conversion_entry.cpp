@@ -67,34 +67,6 @@ int OpenReturn(ReturnFile& file, const char* path, std::string_view password, bo
   return OpenReturnFile(file, path, password, wrongPassword, swappedMagic);
 }
 
-uint16_t RunBoundSteps(const char* returnPath, const char* outputPath,
-                       std::string_view givenPassword, const TargetApi& api, TraceHook& trace,
-                       ProvenanceObserver* observer);
-
-uint16_t RunEntrySteps(const char* returnPath, const char* outputPath, const char* password,
-                       const char* hostLibraryPath, TraceHook& trace) {
-  // Step 1: an absent password is the empty one.
-  const std::string_view givenPassword = TextOf(password);
-
-  // Step 2: the path buffer.
-  LibraryPathBuffer libraryPath;
-  if (!CopyLibraryPath(hostLibraryPath, libraryPath)) return kResultFileError;
-
-  // Step 3: load the host library.
-  trace.LabelText("Loading LX API library:", libraryPath.data());
-  DynamicLibrary library;
-  if (!library.Load(libraryPath.data())) return kResultHostNotLoaded;
-
-  // Step 4: bind its seven functions.
-  TargetApi api;
-  if (!BindTargetApi(library, api)) {
-    trace.Text("API library: failed. Throwing kLXBadInput");
-    return kResultHostIncomplete;
-  }
-  trace.Text("API library: loaded");
-  return RunBoundSteps(returnPath, outputPath, givenPassword, api, trace, nullptr);
-}
-
 // The steps after the host's functions are bound: the openings, the head
 // check, the output and the conversion.
 uint16_t RunBoundSteps(const char* returnPath, const char* outputPath,
@@ -151,6 +123,30 @@ uint16_t RunBoundSteps(const char* returnPath, const char* outputPath,
   output.Close();
   DropReturnFile(file);
   return code;
+}
+
+uint16_t RunEntrySteps(const char* returnPath, const char* outputPath, const char* password,
+                       const char* hostLibraryPath, TraceHook& trace) {
+  // Step 1: an absent password is the empty one.
+  const std::string_view givenPassword = TextOf(password);
+
+  // Step 2: the path buffer.
+  LibraryPathBuffer libraryPath;
+  if (!CopyLibraryPath(hostLibraryPath, libraryPath)) return kResultFileError;
+
+  // Step 3: load the host library.
+  trace.LabelText("Loading LX API library:", libraryPath.data());
+  DynamicLibrary library;
+  if (!library.Load(libraryPath.data())) return kResultHostNotLoaded;
+
+  // Step 4: bind its seven functions.
+  TargetApi api;
+  if (!BindTargetApi(library, api)) {
+    trace.Text("API library: failed. Throwing kLXBadInput");
+    return kResultHostIncomplete;
+  }
+  trace.Text("API library: loaded");
+  return RunBoundSteps(returnPath, outputPath, givenPassword, api, trace, nullptr);
 }
 
 }  // namespace

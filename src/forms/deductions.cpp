@@ -210,8 +210,9 @@ constexpr int32_t kNoRateGainMark = 572;
 int WriteKeptLines(ConversionContext& ctx, std::span<const KeptLine> lines) {
   for (const KeptLine& l : lines) {
     const StoredValue& kept = ctx.kept.*l.kept;
+    if (!kept.found) continue;
     NoteKeptUsed(ctx, &kept);
-    if (kept.found && !ttWriteNum(ctx, static_cast<double>(kept.value), l.line, 1)) return 0;
+    if (!ttWriteNum(ctx, static_cast<double>(kept.value), l.line, 1)) return 0;
   }
   return 1;
 }
@@ -294,8 +295,10 @@ int ConvertFSCHD(ConversionContext& ctx) {
   if (!BeginForm(ctx, kScheduleDForm, 0)) return 0;
   if (!CopyNumber(ctx, kScheduleDL19.text, kScheduleDL19Line, 0, 1, 1)) return 0;
   if (!WriteKeptLines(ctx, kCapitalGainsTaxLines)) return 0;
-  NoteKeptUsed(ctx, &k.StoredFWCGTAXL3BY);
-  if (k.StoredFWCGTAXL3BY.found && !ttWriteStr(ctx, "X", kCapitalGainsTaxMark, 1)) return 0;
+  if (k.StoredFWCGTAXL3BY.found) {
+    NoteKeptUsed(ctx, &k.StoredFWCGTAXL3BY);
+    if (!ttWriteStr(ctx, "X", kCapitalGainsTaxMark, 1)) return 0;
+  }
   if (!WriteKeptLines(ctx, kScheduleDWorksheetLines)) return 0;
   // The mark's line is chosen by the conditions over these kept values.
   for (const StoredValue* v : {&k.StoredFWSCHD40L15, &k.StoredFWSCHD40L16, &k.StoredFWSCHD40L18,

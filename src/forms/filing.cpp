@@ -300,8 +300,10 @@ int ConvertF1040(ConversionContext& ctx) {
   NoteKept(ctx, &kept.StoredF1040L39);
 
   if (WriteRows(ctx, kMainRowsBeforeIsBox, 0) == 0) return 0;
-  NoteKeptUsed(ctx, &kept.IsBoxFlag);
-  if (kept.IsBoxFlag != 0 && ttWriteStr(ctx, kCheckMark, kIsBoxLine, 1) == 0) return 0;
+  if (kept.IsBoxFlag != 0) {
+    NoteKeptUsed(ctx, &kept.IsBoxFlag);
+    if (ttWriteStr(ctx, kCheckMark, kIsBoxLine, 1) == 0) return 0;
+  }
   if (WriteRows(ctx, kMainRowsBeforeN35A, 0) == 0) return 0;
 
   // Line 114 is always written: the value of "N35A    ", or 0.

@@ -157,6 +157,7 @@ bool ReviewRecorder::RowSelected(int32_t row) const {
 }
 
 void ReviewRecorder::BeginForm(int32_t form, int32_t arg, int32_t result) {
+  openTarget_.reset();  // a refused form takes no writes
   if (result == 0) return;
   ReviewedTarget& target = targets_.emplace_back();
   target.form = form;
@@ -176,6 +177,7 @@ void ReviewRecorder::BeginChildForm(int32_t form, int32_t parentForm, int32_t pa
 void ReviewRecorder::EndForm(int32_t result) {
   if (openTarget_ && result != 0) targets_[*openTarget_].ended = true;
   openTarget_.reset();
+  pending_.clear();  // what decided this form's lines decides no other form's
 }
 
 void ReviewRecorder::Write(ReviewedWrite write, int32_t result) {

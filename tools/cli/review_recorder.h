@@ -107,8 +107,7 @@ class ReviewRecorder : public ProvenanceObserver {
   std::vector<int32_t> SkippedRows() const;
   // The row whose failure ended the schedule.
   std::optional<int32_t> failedAt() const { return failedAt_; }
-  // Rows with a converter that selected no instance, in schedule order.
-  const std::vector<int32_t>& rowsSelecting() const { return rowsSelecting_; }
+  // Whether the row selected at least one instance.
   bool RowSelected(int32_t row) const;
 
  private:
