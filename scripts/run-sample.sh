@@ -23,6 +23,6 @@ if [ ! -f "$sample" ]; then
 fi
 mkdir -p build/sample
 "$cli" pack "$sample" -o build/sample/sample.ret
-"$cli" convert build/sample/sample.ret -o build/sample/output.json --report build/sample/review.json
+"$cli" convert build/sample/sample.ret -o build/sample/output.json --report build/sample/review.html
 echo "run-sample: the converted return is build/sample/output.json"
-echo "run-sample: where each of its lines came from, and what was not carried: build/sample/review.json"
+echo "run-sample: where each of its lines came from, and what was not carried: build/sample/review.html"

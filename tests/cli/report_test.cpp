@@ -237,6 +237,15 @@ TEST_F(ReportTest, EachReaderReportsTheEntryItStoppedAt) {
   ASSERT_TRUE(name1 != nullptr && name2 != nullptr);
   EXPECT_EQ(name1->at("text"), "<script>alert(1)</script>");
   EXPECT_EQ(name2->at("text"), "\"><img src=x onerror=alert(1)>");
+
+  // The page of the same return, by the extension: the hostile texts reach it
+  // only escaped.
+  const CliRun page = RunCli({"report", Path("readers.ret"), "-o", Path("readers.html")});
+  ASSERT_EQ(page.status, 0) << page.err;
+  const std::string html = ReadFile(Path("readers.html"));
+  EXPECT_EQ(html.rfind("<!DOCTYPE html", 0), 0u) << html.substr(0, 80);
+  EXPECT_EQ(html.find("<script>alert(1)"), std::string::npos);
+  EXPECT_EQ(html.find("<img src=x"), std::string::npos);
 }
 
 TEST_F(ReportTest, AFirstPartThatStopsEarlyIsSaidPlainly) {

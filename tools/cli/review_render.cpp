@@ -1,15 +1,12 @@
 #include "review_render.h"
 
+#include "review_html.h"
+
 namespace lx::cli {
 
-bool RenderReport(const nlohmann::json& report, ReportFormat format, std::string& document,
-                  std::string& error) {
-  if (format == ReportFormat::kJson) {
-    document = report.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
-    return true;
-  }
-  error = "this build cannot write the HTML report yet";
-  return false;
+std::string RenderReport(const nlohmann::json& report, ReportFormat format) {
+  if (format == ReportFormat::kHtml) return RenderReviewHtml(report);
+  return report.dump(1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace lx::cli

@@ -10,8 +10,7 @@
 
 namespace lx::cli {
 
-// False with the reason when the document cannot be made.
-bool RenderReport(const nlohmann::json& report, ReportFormat format, std::string& document,
-                  std::string& error);
+// Throws std::bad_alloc when memory runs out.
+std::string RenderReport(const nlohmann::json& report, ReportFormat format);
 
 }  // namespace lx::cli

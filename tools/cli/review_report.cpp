@@ -278,9 +278,7 @@ bool WriteReviewFile(const ReviewRun& run, const std::string& reportPath, std::s
     error = "the report must be a .json or an .html file: " + reportPath;
     return false;
   }
-  std::string document;
-  if (!RenderReport(ReviewJson(run), *format, document, error)) return false;
-  return WriteFileAtomically(reportPath, document, error);
+  return WriteFileAtomically(reportPath, RenderReport(ReviewJson(run), *format), error);
 }
 
 bool WriteReview(const std::string& returnPath, const char* password,
