@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,19 @@ TEST_F(ReportTest, SampleReportMatchesTheOutputAndTheSummary) {
     }
     EXPECT_EQ(target, forms.at(i)) << i;
   }
+  // Only the parent forms' copy numbers are read just to number child forms.
+  const std::set<std::string> parents = {"FSCHC", "FSCHE1WS", "FSCHF", "F2106", "F8829", "F4835"};
+  int selection = 0;
+  for (const Json& source : report.at("sources")) {
+    for (const Json& value : source.at("values")) {
+      if (value.at("status") != "selection") continue;
+      ++selection;
+      EXPECT_EQ(value.at("name"), "HCOPYNUM") << source.at("code");
+      EXPECT_EQ(parents.count(source.at("code").get<std::string>()), 1u) << source.at("code");
+    }
+  }
+  EXPECT_GT(selection, 0);
+
   // Every written entry points at writes that name it back.
   for (const Json& source : report.at("sources")) {
     for (const Json& value : source.at("values")) {
