@@ -317,7 +317,9 @@ TEST_F(ReportTest, ARefusedReportPathLeavesNothingBehind) {
       {"a missing folder", {"report", sample_, "-o", Path("refused/no/r.json")}, 4},
       {"a folder", {"report", sample_, "-o", Path("refused")}, 2},
       {"convert with an unknown extension",
-       {"convert", sample_, "-o", Path("refused/out.json"), "--report", Path("refused/r.pdf")}, 4},
+       {"convert", sample_, "-o", Path("refused/out.json"), "--report", Path("refused/r.pdf")}, 2},
+      {"convert into a missing folder",
+       {"convert", sample_, "-o", Path("refused/out.json"), "--report", Path("refused/no/r.html")}, 4},
   };
   for (const Case& c : cases) {
     const CliRun run = RunCli(c.args);

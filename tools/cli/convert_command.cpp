@@ -71,7 +71,8 @@ int RunConvert(const ConvertOptions& options) {
   std::string error;
   if (!options.report.empty() && !CheckReportPath(options.report, error)) {
     Complain(kCommand, error);
-    return StatusCode(ExitStatus::kOutputFailed);
+    return StatusCode(ReportFormatOf(options.report) ? ExitStatus::kOutputFailed
+                                                     : ExitStatus::kUsage);
   }
   SecretText secret;
   ReturnPassword given;
