@@ -27,7 +27,8 @@ if(TARGET lximport_cli)
   install(FILES ${CMAKE_BINARY_DIR}/examples/sample-return.ret DESTINATION ${lx_doc_dir}/examples)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${lx_doc_dir})
-install(FILES ${PROJECT_SOURCE_DIR}/docs/cli.md DESTINATION ${lx_doc_dir}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/cli.md ${PROJECT_SOURCE_DIR}/docs/report.md
+        DESTINATION ${lx_doc_dir}/docs)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md ${PROJECT_SOURCE_DIR}/examples/sample-return.json
         DESTINATION ${lx_doc_dir}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${lx_doc_dir})
