@@ -27,37 +27,58 @@ bool WriteAll(int fd, const uint8_t* data, size_t size) {
 
 }  // namespace
 
-bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
-                         std::string& error) {
+AtomicFileWriter::~AtomicFileWriter() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool AtomicFileWriter::Open(const std::string& path, std::string& error) {
+  path_ = path;
   std::vector<char> temp(path.begin(), path.end());
   constexpr std::string_view kSuffix = ".tmp-XXXXXX";
   temp.insert(temp.end(), kSuffix.begin(), kSuffix.end());
   temp.push_back('\0');
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
+  fd_ = ::mkstemp(temp.data());
+  if (fd_ < 0) {
     error = "cannot create a file next to " + path + ": " + Reason();
     return false;
   }
+  temp_ = temp.data();
   // mkstemp makes the file readable by its owner only; outputs follow umask.
   const mode_t mask = ::umask(0);
   ::umask(mask);
-  ::fchmod(fd, static_cast<mode_t>(0666 & ~mask));
-  bool ok = WriteAll(fd, bytes.data(), bytes.size());
-  if (!ok) error = "cannot write " + path + ": " + Reason();
-  if (ok && ::fsync(fd) != 0) {
+  ::fchmod(fd_, static_cast<mode_t>(0666 & ~mask));
+  return true;
+}
+
+bool AtomicFileWriter::Append(std::string_view bytes, std::string& error) {
+  if (WriteAll(fd_, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())) return true;
+  error = "cannot write " + path_ + ": " + Reason();
+  return false;
+}
+
+bool AtomicFileWriter::Commit(std::string& error) {
+  bool ok = ::fsync(fd_) == 0;
+  if (!ok) error = "cannot write " + path_ + ": " + Reason();
+  if (::close(fd_) != 0 && ok) {
     ok = false;
-    error = "cannot write " + path + ": " + Reason();
+    error = "cannot write " + path_ + ": " + Reason();
   }
-  if (::close(fd) != 0 && ok) {
+  fd_ = -1;
+  if (ok && std::rename(temp_.c_str(), path_.c_str()) != 0) {
     ok = false;
-    error = "cannot write " + path + ": " + Reason();
+    error = "cannot replace " + path_ + ": " + Reason();
   }
-  if (ok && std::rename(temp.data(), path.c_str()) != 0) {
-    ok = false;
-    error = "cannot replace " + path + ": " + Reason();
-  }
-  if (!ok) ::unlink(temp.data());
+  if (ok) temp_.clear();
   return ok;
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
+                         std::string& error) {
+  AtomicFileWriter writer;
+  return writer.Open(path, error) &&
+         writer.Append({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, error) &&
+         writer.Commit(error);
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view text, std::string& error) {

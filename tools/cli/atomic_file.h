@@ -10,6 +10,25 @@
 
 namespace lx::cli {
 
+// The same, for a file written piece by piece: Commit renames it into place;
+// without a successful Commit the temporary file is removed again.
+class AtomicFileWriter {
+ public:
+  AtomicFileWriter() = default;
+  AtomicFileWriter(const AtomicFileWriter&) = delete;
+  AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+  ~AtomicFileWriter();
+
+  bool Open(const std::string& path, std::string& error);
+  bool Append(std::string_view bytes, std::string& error);
+  bool Commit(std::string& error);
+
+ private:
+  std::string path_;
+  std::string temp_;
+  int fd_ = -1;
+};
+
 // False with the reason in error; the target is then as it was before.
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
                          std::string& error);

@@ -24,10 +24,14 @@ void AddPasswordOptions(CLI::App& command, PasswordOptions& options, bool withSt
   file->excludes(input);
 }
 
+bool ReturnIsProtected(const std::string& returnPath) {
+  ContainerInfo info;
+  return ReadContainerInfo(returnPath.c_str(), info) == 1 && info.isProtected;
+}
+
 bool PasswordForReturn(std::string_view command, const std::string& returnPath,
                        const PasswordOptions& options, SecretText& secret, ReturnPassword& result) {
-  ContainerInfo info;
-  result.fileIsProtected = ReadContainerInfo(returnPath.c_str(), info) == 1 && info.isProtected;
+  result.fileIsProtected = ReturnIsProtected(returnPath);
   std::string error;
   const PasswordOutcome outcome = ObtainPassword(options, result.fileIsProtected,
                                                  "Password for " + returnPath + ": ", secret, error);

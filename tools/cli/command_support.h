@@ -21,6 +21,9 @@ void Complain(std::string_view command, std::string_view line);
 // each other.
 void AddPasswordOptions(CLI::App& command, PasswordOptions& options, bool withStdin);
 
+// Whether the file's container says it is protected (false when it cannot be read).
+bool ReturnIsProtected(const std::string& returnPath);
+
 // The password for a command on a return file: from the chosen source, or
 // asked for on the terminal when the return is protected and none was chosen.
 struct ReturnPassword {

@@ -8,6 +8,8 @@ class App;
 
 namespace lx::cli {
 
+void AddBatchCommand(CLI::App& app, int& status);
+void AddBatchWorkerCommand(CLI::App& app, int& status);
 void AddConvertCommand(CLI::App& app, int& status);
 void AddInspectCommand(CLI::App& app, int& status);
 void AddPackCommand(CLI::App& app, int& status);

@@ -19,6 +19,10 @@ enum class ExitStatus : int {
   kHostIncomplete = 14,   // 0xFFFB
   kBadPassword = 15,      // 0xFFFA
   kUnknownResult = 19,    // a result code the library does not document
+  // A batch of conversions.
+  kBatchFailures = 20,  // some return failed, crashed or timed out
+  kBatchRefused = 21,   // refused before the start: colliding or existing outputs, the passwords file
+  kInterrupted = 130,   // stopped by SIGINT or SIGTERM (128 + SIGINT, as shells report it)
 };
 
 constexpr int StatusCode(ExitStatus status) { return static_cast<int>(status); }

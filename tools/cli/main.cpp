@@ -28,6 +28,8 @@ int main(int argc, char** argv) {
     app.require_subcommand(1);
     int status = StatusCode(ExitStatus::kOk);
     lx::cli::AddConvertCommand(app, status);
+    lx::cli::AddBatchCommand(app, status);
+    lx::cli::AddBatchWorkerCommand(app, status);
     lx::cli::AddInspectCommand(app, status);
     lx::cli::AddPackCommand(app, status);
     lx::cli::AddReportCommand(app, status);

@@ -34,4 +34,9 @@ std::string ReferenceHostPath() {
   return {};
 }
 
+std::string MissingReferenceHostLine() {
+  return "cannot find the reference form-writing library " LX_REFERENCE_HOST_NAME
+         " next to lximport or where it is installed; name one with --host-lib";
+}
+
 }  // namespace lx::cli

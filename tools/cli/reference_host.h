@@ -11,4 +11,7 @@ namespace lx::cli {
 // The library's absolute path, or empty when it is in neither place.
 std::string ReferenceHostPath();
 
+// What a command says when ReferenceHostPath() finds nothing.
+std::string MissingReferenceHostLine();
+
 }  // namespace lx::cli

@@ -1,0 +1,357 @@
+// lximport batch: converts every return under the INPUTs into OUTDIR, in
+// worker processes, going on past failures (as make -k does), with progress
+// on standard error and, with --results, one JSON line per file.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "batch_files.h"
+#include "batch_passwords.h"
+#include "batch_pool.h"
+#include "batch_progress.h"
+#include "batch_results.h"
+#include "command_support.h"
+#include "commands.h"
+#include "exit_status.h"
+#include "reference_host.h"
+
+namespace lx::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kCommand = "batch";
+
+struct BatchOptions {
+  std::vector<std::string> inputs;
+  std::string outdir;
+  unsigned jobs = 0;  // 0: one per core
+  std::string results;
+  std::string passwords;
+  bool resume = false;
+  bool force = false;
+  double timeout = 60;
+  std::string hostLibrary;
+  std::string shard;  // "K/N"
+  std::string report;
+};
+
+volatile std::sig_atomic_t stopRequested = 0;
+
+void RequestStop(int) { stopRequested = 1; }
+
+// SIGINT and SIGTERM set the flag (and interrupt the wait for the workers);
+// a write to a worker that died must fail, not end the batch.
+void CatchSignals() {
+  struct sigaction action {};
+  action.sa_handler = RequestStop;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGINT, &action, nullptr);
+  ::sigaction(SIGTERM, &action, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+}
+
+bool ParseShard(const std::string& text, uint64_t& k, uint64_t& n) {
+  const size_t slash = text.find('/');
+  if (slash == std::string::npos) return false;
+  try {
+    size_t used = 0;
+    k = std::stoull(text.substr(0, slash), &used);
+    if (used != slash) return false;
+    n = std::stoull(text.substr(slash + 1), &used);
+    if (used != text.size() - slash - 1) return false;
+  } catch (const std::exception&) {
+    return false;
+  }
+  return n >= 1 && k >= 1 && k <= n && text[0] != '-' && text[slash + 1] != '-';
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(path.c_str(), &info) == 0;
+}
+
+std::string Plural(size_t count, std::string_view one, std::string_view many) {
+  return std::to_string(count) + " " + std::string(count == 1 ? one : many);
+}
+
+class Batch {
+ public:
+  explicit Batch(const BatchOptions& options) : options_(options) {}
+  int Run();
+
+ private:
+  int Refuse(const std::string& line) {
+    Complain(kCommand, line);
+    return StatusCode(ExitStatus::kBatchRefused);
+  }
+  std::string OutputPath(const BatchFile& file) const {
+    std::string path = options_.outdir;
+    if (path.back() != '/') path.push_back('/');
+    return path + OutputName(file.relative, kOutputSuffix);
+  }
+  bool Record(size_t file, const BatchResult& result);
+  bool Place(const std::string& staged, const std::string& target);
+  void Converted(PoolOutcome& outcome);
+  std::string Summary() const;
+
+  const BatchOptions& options_;
+  BatchTree tree_;
+  PasswordBook passwords_;
+  std::unique_ptr<ResultsFile> results_;
+  std::unique_ptr<BatchProgress> progress_;
+  std::vector<size_t> queue_;  // the returns to convert, in order
+  size_t nextJob_ = 0;
+  std::string recordError_;
+  size_t counts_[6] = {};
+};
+
+bool Batch::Record(size_t file, const BatchResult& result) {
+  ++counts_[static_cast<size_t>(result.status)];
+  if (results_ && recordError_.empty()) {
+    std::string error;
+    if (!results_->Append(file, result, error)) recordError_ = error;
+  }
+  return true;
+}
+
+// Moves a finished output from the staging folder into OUTDIR, or, when the
+// conversion left none, removes what an earlier run left there.
+bool Batch::Place(const std::string& staged, const std::string& target) {
+  if (!Exists(staged)) {
+    ::unlink(target.c_str());
+    return false;
+  }
+  std::error_code ignored;
+  fs::create_directories(fs::path(target).parent_path(), ignored);
+  if (std::rename(staged.c_str(), target.c_str()) != 0) {
+    progress_->Note("cannot move the output into " + target + ": " + std::strerror(errno));
+    return false;
+  }
+  return true;
+}
+
+void Batch::Converted(PoolOutcome& outcome) {
+  const BatchFile& file = tree_.files[outcome.id];
+  BatchResult result;
+  result.input = tree_.PathOf(file);
+  result.message = outcome.message;
+  result.seconds = outcome.seconds;
+  const std::string target = OutputPath(file);
+  switch (outcome.kind) {
+    case PoolOutcome::Kind::kReplied: {
+      result.code = outcome.code;
+      const bool placed = Place(outcome.stagedOutput, target);
+      if (placed) result.output = target;
+      result.status = outcome.code == 0 && outcome.status == ExitStatus::kOk && placed
+                          ? BatchStatus::kConverted
+                          : BatchStatus::kFailed;
+      break;
+    }
+    case PoolOutcome::Kind::kCrashed:
+      ::unlink(target.c_str());
+      result.status = BatchStatus::kCrashed;
+      break;
+    case PoolOutcome::Kind::kTimedOut:
+      ::unlink(target.c_str());
+      result.status = BatchStatus::kTimedOut;
+      break;
+  }
+  const bool failed = result.status != BatchStatus::kConverted;
+  if (failed) progress_->Note(result.input + ": " + result.message);
+  progress_->Done(failed);
+  Record(outcome.id, result);
+}
+
+std::string Batch::Summary() const {
+  auto count = [this](BatchStatus status) { return counts_[static_cast<size_t>(status)]; };
+  const size_t failed = count(BatchStatus::kFailed) + count(BatchStatus::kCrashed) + count(BatchStatus::kTimedOut);
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f", progress_->Seconds());
+  return Plural(count(BatchStatus::kConverted), "converted", "converted") + ", " +
+         std::to_string(failed) + " failed (" + std::to_string(count(BatchStatus::kFailed)) +
+         " with an error, " + std::to_string(count(BatchStatus::kCrashed)) + " crashed, " +
+         std::to_string(count(BatchStatus::kTimedOut)) + " timed out), " +
+         Plural(count(BatchStatus::kNotReturn), "not a return", "not returns") + ", " +
+         std::to_string(count(BatchStatus::kSkipped)) + " skipped, in " + seconds + " s";
+}
+
+int Batch::Run() {
+  CatchSignals();
+  uint64_t shardK = 1;
+  uint64_t shardN = 1;
+  if (!options_.shard.empty() && !ParseShard(options_.shard, shardK, shardN)) {
+    Complain(kCommand, "--shard takes K/N with 1 <= K <= N, for example 2/8; not " + options_.shard);
+    return StatusCode(ExitStatus::kUsage);
+  }
+  if (!options_.report.empty()) {
+    return Refuse("--report is not available in this build of lximport batch");
+  }
+  const bool reference = options_.hostLibrary.empty();
+  const std::string host = reference ? ReferenceHostPath() : options_.hostLibrary;
+  if (host.empty()) return Refuse(MissingReferenceHostLine());
+
+  std::string error;
+  if (!FindBatchFiles(options_.inputs, tree_, error)) return Refuse(error);
+  if (!CheckBatchNames(tree_, options_.outdir, "", error)) return Refuse(error);
+  if (!options_.passwords.empty() && !passwords_.Load(options_.passwords, error)) return Refuse(error);
+
+  std::vector<size_t> chosen;
+  for (size_t i = 0; i < tree_.files.size(); ++i) {
+    if (InShard(tree_.files[i].relative, shardK, shardN)) chosen.push_back(i);
+  }
+  if (!options_.resume && !options_.force) {
+    size_t existing = 0;
+    std::string first;
+    for (const size_t i : chosen) {
+      if (!tree_.files[i].isReturn || !Exists(OutputPath(tree_.files[i]))) continue;
+      if (existing++ == 0) first = OutputPath(tree_.files[i]);
+    }
+    if (existing > 0) {
+      return Refuse(first + " already exists" +
+                    (existing > 1 ? " (and " + Plural(existing - 1, "other output", "other outputs") + ")"
+                                  : std::string()) +
+                    "; nothing was converted. --resume goes on from an earlier batch, --force "
+                    "overwrites every output");
+    }
+  }
+  if (!options_.results.empty()) {
+    results_ = std::make_unique<ResultsFile>();
+    if (!results_->Open(options_.results, options_.resume, tree_, error)) return Refuse(error);
+  }
+
+  std::error_code failure;
+  fs::create_directories(options_.outdir, failure);
+  std::string staging = (fs::path(options_.outdir) / ".lximport-batch-XXXXXX").string();
+  if (failure || ::mkdtemp(staging.data()) == nullptr) {
+    return Refuse("cannot make a staging folder in " + options_.outdir + ": " +
+                  (failure ? failure.message() : std::string(std::strerror(errno))));
+  }
+
+  size_t returns = 0;
+  for (const size_t i : chosen) returns += tree_.files[i].isReturn ? 1 : 0;
+  progress_ = std::make_unique<BatchProgress>(stderr, ::isatty(STDERR_FILENO) == 1, returns);
+  for (const size_t i : chosen) {
+    const BatchFile& file = tree_.files[i];
+    BatchResult result;
+    result.input = tree_.PathOf(file);
+    if (!file.isReturn) {
+      result.status = BatchStatus::kNotReturn;
+      result.message = "not a return file: it starts with neither \"DIVA\" nor \"DADA\"";
+      progress_->Note(result.input + ": " + result.message);
+      Record(i, result);
+      continue;
+    }
+    const std::optional<BatchStatus> earlier = results_ ? results_->Earlier(i) : std::nullopt;
+    const bool done = earlier == BatchStatus::kConverted || earlier == BatchStatus::kSkipped;
+    if (options_.resume && done && Exists(OutputPath(file))) {
+      result.status = BatchStatus::kSkipped;
+      result.output = OutputPath(file);
+      result.message = "converted by an earlier batch; skipped";
+      progress_->Done(false);
+      Record(i, result);
+      continue;
+    }
+    queue_.push_back(i);
+  }
+
+  unsigned jobs = options_.jobs != 0 ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
+  jobs = static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(queue_.size(), 1)));
+  WorkerPool pool({"/proc/self/exe", staging, host, reference, options_.timeout, jobs});
+  size_t unfinished = 0;
+  bool ran = true;
+  if (!queue_.empty()) {
+    ran = pool.Run(
+        [this](PoolJob& job) {
+          if (nextJob_ == queue_.size()) return false;
+          const size_t i = queue_[nextJob_++];
+          const BatchFile& file = tree_.files[i];
+          job.id = i;
+          job.returnPath = tree_.PathOf(file);
+          job.shownOutput = OutputPath(file);
+          const std::optional<std::string_view> password = passwords_.Find(file.relative);
+          job.hasPassword = password.has_value();
+          job.password = password.value_or(std::string_view());
+          return true;
+        },
+        [this](PoolOutcome& outcome) { Converted(outcome); }, [this] { progress_->Tick(); },
+        stopRequested, unfinished, error);
+  }
+  progress_->Finish();
+  fs::remove_all(staging, failure);
+
+  int status = StatusCode(ExitStatus::kOk);
+  if (!ran) {
+    Complain(kCommand, error);
+    status = StatusCode(ExitStatus::kFailed);
+  }
+  if (results_ && !results_->RewriteSorted(error) && recordError_.empty()) recordError_ = error;
+  if (!recordError_.empty()) {
+    Complain(kCommand, recordError_);
+    status = StatusCode(ExitStatus::kFailed);
+  }
+  Complain(kCommand, Summary());
+  if (stopRequested != 0) {
+    const size_t left = queue_.size() - nextJob_ + unfinished;
+    Complain(kCommand, "interrupted: " + Plural(left, "return was", "returns were") +
+                           " not converted; --resume with the same results file goes on");
+    return StatusCode(ExitStatus::kInterrupted);
+  }
+  if (status != StatusCode(ExitStatus::kOk)) return status;
+  const size_t failed = counts_[static_cast<size_t>(BatchStatus::kFailed)] +
+                        counts_[static_cast<size_t>(BatchStatus::kCrashed)] +
+                        counts_[static_cast<size_t>(BatchStatus::kTimedOut)];
+  return StatusCode(failed > 0 ? ExitStatus::kBatchFailures : ExitStatus::kOk);
+}
+
+}  // namespace
+
+void AddBatchCommand(CLI::App& app, int& status) {
+  auto options = std::make_shared<BatchOptions>();
+  CLI::App* command = app.add_subcommand(
+      std::string(kCommand), "Convert every return in folders of returns, in parallel, going on past failures");
+  command->add_option("INPUT", options->inputs, "Return files, and folders searched for them")
+      ->required();
+  command->add_option("-o,--output", options->outdir, "The folder the outputs go to")
+      ->required()
+      ->type_name("OUTDIR");
+  command->add_option("--jobs", options->jobs, "Conversions at once (default: one per core)")
+      ->check(CLI::Range(1u, 1024u))
+      ->type_name("N");
+  CLI::Option* results =
+      command->add_option("--results", options->results, "Record one JSON line per file here")
+          ->type_name("FILE");
+  command->add_option("--passwords", options->passwords,
+                      "A private JSON file from return paths (relative to their INPUT) to passwords")
+      ->type_name("FILE");
+  CLI::Option* resume = command->add_flag(
+      "--resume", options->resume, "Go on from an earlier batch: skip what its results say is converted");
+  resume->needs(results);
+  CLI::Option* force = command->add_flag("--force", options->force, "Overwrite existing outputs");
+  force->excludes(resume);
+  command->add_option("--timeout", options->timeout, "Seconds a return may take (default 60)")
+      ->check(CLI::PositiveNumber)
+      ->type_name("SECONDS");
+  command->add_option("--host-lib", options->hostLibrary,
+                      "The form-writing library to write through (default: the reference library)")
+      ->type_name("PATH");
+  command->add_option("--shard", options->shard, "Convert only share K of N of the files")
+      ->type_name("K/N");
+  command->add_option("--report", options->report, "Write a review report beside each output")
+      ->check(CLI::IsMember({"html", "json"}))
+      ->type_name("html|json");
+  command->callback([options, &status] { status = Batch(*options).Run(); });
+}
+
+}  // namespace lx::cli

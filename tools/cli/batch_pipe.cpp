@@ -1,0 +1,100 @@
+#include "batch_pipe.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+#include "base/secure_wipe.h"
+
+namespace lx::cli {
+namespace {
+
+// Paths, a password and a message: far below this.
+constexpr uint32_t kMaxFrameBytes = 1u << 20;
+
+void PutSize(std::vector<char>& out, size_t at, uint32_t size) { std::memcpy(out.data() + at, &size, 4); }
+
+uint32_t GetSize(const char* at) {
+  uint32_t size = 0;
+  std::memcpy(&size, at, 4);
+  return size;
+}
+
+bool ReadExactly(int fd, char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::read(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace
+
+void PipeFrame::Wipe() {
+  SecureWipe(bytes_.data(), bytes_.size());
+  bytes_.clear();
+  fields_.clear();
+}
+
+void PipeFrame::Set(std::initializer_list<std::string_view> fields) {
+  Wipe();
+  size_t total = 4;
+  for (std::string_view field : fields) total += 4 + field.size() + 1;
+  bytes_.resize(total);  // empty and wiped before: no copy is left behind
+  PutSize(bytes_, 0, static_cast<uint32_t>(total - 4));
+  size_t at = 4;
+  for (std::string_view field : fields) {
+    PutSize(bytes_, at, static_cast<uint32_t>(field.size()));
+    std::memcpy(bytes_.data() + at + 4, field.data(), field.size());
+    at += 4 + field.size();
+    bytes_[at++] = '\0';
+  }
+  Index();
+}
+
+void PipeFrame::Index() {
+  fields_.clear();
+  size_t at = 4;
+  while (at + 4 <= bytes_.size()) {
+    const uint32_t size = GetSize(bytes_.data() + at);
+    if (size > bytes_.size() - at - 4 - 1) break;
+    fields_.emplace_back(bytes_.data() + at + 4, size);
+    at += 4 + size + 1;
+  }
+}
+
+bool PipeFrame::Write(int fd) const {
+  const char* data = bytes_.data();
+  size_t size = bytes_.size();
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool PipeFrame::Read(int fd) {
+  Wipe();
+  char head[4];
+  if (!ReadExactly(fd, head, sizeof head)) return false;
+  const uint32_t size = GetSize(head);
+  if (size > kMaxFrameBytes) return false;
+  bytes_.resize(4 + size);
+  std::memcpy(bytes_.data(), head, 4);
+  if (!ReadExactly(fd, bytes_.data() + 4, size)) {
+    Wipe();
+    return false;
+  }
+  Index();
+  return true;
+}
+
+}  // namespace lx::cli

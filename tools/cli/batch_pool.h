@@ -1,0 +1,92 @@
+// The workers of a batch and the loop that keeps them busy: each gets the
+// next return as soon as it is idle; one that crashes or outlives the time
+// allowed for a return is ended and replaced. Each worker writes into its own
+// staging folder, which is emptied after every return: whatever the caller
+// did not move out of it by then goes.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "exit_status.h"
+
+namespace lx::cli {
+
+struct PoolJob {
+  size_t id = 0;  // the caller's
+  std::string returnPath;
+  std::string shownOutput;
+  bool hasPassword = false;
+  std::string_view password;  // stays valid until the job is done
+};
+
+struct PoolOutcome {
+  enum class Kind { kReplied, kCrashed, kTimedOut };
+  size_t id = 0;
+  Kind kind = Kind::kReplied;
+  uint16_t code = 0;  // replied
+  ExitStatus status = ExitStatus::kOk;
+  std::string message;  // replied, or what ended the worker
+  double seconds = 0;
+  std::string stagedOutput;  // where the output was written, if it was
+};
+
+class WorkerPool {
+ public:
+  struct Settings {
+    std::string executable;   // lximport itself
+    std::string stagingRoot;  // an empty folder, on OUTDIR's file system
+    std::string hostLibrary;
+    bool referenceHost = false;
+    double timeoutSeconds = 60;
+    unsigned workers = 1;
+  };
+
+  // next: fills the next job, or returns false when there is none.
+  // done: called once for each job that ended (not for those cut short by a stop).
+  // tick: called a few times a second.
+  using Next = std::function<bool(PoolJob&)>;
+  using Done = std::function<void(PoolOutcome&)>;
+  using Tick = std::function<void()>;
+
+  explicit WorkerPool(Settings settings) : settings_(std::move(settings)) {}
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+  ~WorkerPool();
+
+  // Runs every job. Once stop is set, takes no new job, waits up to a second
+  // for the running ones and ends the rest. False with the reason when no
+  // worker can be started; unfinished is then the number of jobs cut short.
+  bool Run(const Next& next, const Done& done, const Tick& tick, const volatile std::sig_atomic_t& stop,
+           size_t& unfinished, std::string& error);
+
+ private:
+  struct Worker {
+    pid_t pid = -1;
+    int requests = -1;
+    int replies = -1;
+    std::string staging;
+    bool busy = false;
+    PoolJob job;
+    std::chrono::steady_clock::time_point started;
+  };
+
+  bool Spawn(Worker& worker, std::string& error);
+  void End(Worker& worker, bool kill);
+  bool Dispatch(Worker& worker, const PoolJob& job);
+  void Finish(Worker& worker, const Done& done);
+  void Lost(Worker& worker, PoolOutcome::Kind kind, std::string message, const Done& done);
+  void EmptyStaging(const Worker& worker);
+
+  Settings settings_;
+  std::vector<Worker> workers_;
+};
+
+}  // namespace lx::cli

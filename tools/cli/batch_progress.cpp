@@ -1,0 +1,84 @@
+#include "batch_progress.h"
+
+#include <cinttypes>
+
+namespace lx::cli {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A few redraws a second: readable, and no burden on a slow terminal.
+constexpr auto kRedrawEvery = std::chrono::milliseconds(250);
+
+std::string Duration(double seconds) {
+  const auto whole = static_cast<int64_t>(seconds + 0.5);
+  char text[32];
+  if (whole >= 3600) {
+    std::snprintf(text, sizeof text, "%" PRId64 ":%02d:%02d", whole / 3600,
+                  static_cast<int>(whole / 60 % 60), static_cast<int>(whole % 60));
+  } else {
+    std::snprintf(text, sizeof text, "%d:%02d", static_cast<int>(whole / 60), static_cast<int>(whole % 60));
+  }
+  return text;
+}
+
+}  // namespace
+
+BatchProgress::BatchProgress(std::FILE* out, bool terminal, size_t total)
+    : out_(out), terminal_(terminal), total_(total), start_(Clock::now()), drawnAt_(start_) {}
+
+double BatchProgress::Seconds() const {
+  return std::chrono::duration<double>(Clock::now() - start_).count();
+}
+
+std::string BatchProgress::Line() const {
+  const double seconds = Seconds();
+  const double rate = seconds > 0 ? static_cast<double>(done_) / seconds : 0;
+  std::string left = "-";
+  if (rate > 0) left = Duration(static_cast<double>(total_ - done_) / rate);
+  char text[160];
+  std::snprintf(text, sizeof text, "%zu/%zu returns, %zu failed, %.1f/s, %s left", done_, total_, failed_,
+                rate, left.c_str());
+  return text;
+}
+
+void BatchProgress::Clear() {
+  if (!drawn_) return;
+  std::fputs("\r\033[K", out_);
+  drawn_ = false;
+}
+
+void BatchProgress::Done(bool failed) {
+  ++done_;
+  if (failed) ++failed_;
+  if (terminal_ || total_ == 0) return;
+  const size_t tenths = done_ * 10 / total_;
+  if (tenths > tenthsShown_) {
+    tenthsShown_ = tenths;
+    std::fprintf(out_, "lximport batch: %s\n", Line().c_str());
+    std::fflush(out_);
+  }
+}
+
+void BatchProgress::Tick() {
+  if (!terminal_) return;
+  const Clock::time_point now = Clock::now();
+  if (drawn_ && now - drawnAt_ < kRedrawEvery) return;
+  drawnAt_ = now;
+  std::fprintf(out_, "\r%s\033[K", Line().c_str());
+  std::fflush(out_);
+  drawn_ = true;
+}
+
+void BatchProgress::Note(std::string_view line) {
+  Clear();
+  std::fprintf(out_, "lximport batch: %.*s\n", static_cast<int>(line.size()), line.data());
+  std::fflush(out_);
+}
+
+void BatchProgress::Finish() {
+  Clear();
+  std::fflush(out_);
+}
+
+}  // namespace lx::cli

@@ -1,0 +1,43 @@
+// How far a batch is, on standard error: on a terminal one line redrawn a few
+// times a second (returns done of total, failures, returns per second, time
+// left); in a log a plain line at each tenth of the work instead. Other lines
+// (a failed return's message) go between without garbling it.
+#pragma once
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace lx::cli {
+
+class BatchProgress {
+ public:
+  BatchProgress(std::FILE* out, bool terminal, size_t total);
+
+  void Done(bool failed);
+  // Redraws the line when it is due.
+  void Tick();
+  // One line of its own, "lximport batch: " before it.
+  void Note(std::string_view line);
+  // Clears the progress line for good.
+  void Finish();
+
+  double Seconds() const;
+
+ private:
+  std::string Line() const;
+  void Clear();
+
+  std::FILE* out_;
+  bool terminal_;
+  size_t total_;
+  size_t done_ = 0;
+  size_t failed_ = 0;
+  size_t tenthsShown_ = 0;
+  bool drawn_ = false;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point drawnAt_;
+};
+
+}  // namespace lx::cli

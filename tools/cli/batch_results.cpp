@@ -1,0 +1,190 @@
+#include "batch_results.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <nlohmann/json.hpp>
+
+#include "atomic_file.h"
+#include "byte_text.h"
+
+namespace lx::cli {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::array<std::string_view, 6> kStatusNames = {"converted", "failed",   "notReturn",
+                                                          "crashed",   "timedOut", "skipped"};
+static_assert(kStatusNames[static_cast<size_t>(BatchStatus::kSkipped)] == "skipped");
+
+std::optional<BatchStatus> StatusNamed(std::string_view name) {
+  for (size_t i = 0; i < kStatusNames.size(); ++i) {
+    if (kStatusNames[i] == name) return static_cast<BatchStatus>(i);
+  }
+  return std::nullopt;
+}
+
+std::string Reason() { return std::strerror(errno); }
+
+// The index of the file that this earlier entry's input names, if any.
+std::optional<size_t> FileNamed(const BatchTree& tree, const std::string& input) {
+  auto first = tree.files.begin();
+  for (uint32_t i = 0; i < tree.inputs.size(); ++i) {
+    auto last = std::find_if(first, tree.files.end(), [i](const BatchFile& f) { return f.input != i; });
+    const BatchInput& given = tree.inputs[i];
+    if (!given.folder) {
+      if (first != last && input == given.given) return static_cast<size_t>(first - tree.files.begin());
+    } else {
+      std::string prefix = given.given;
+      if (prefix.empty() || prefix.back() != '/') prefix.push_back('/');
+      if (input.starts_with(prefix)) {
+        const std::string_view relative = std::string_view(input).substr(prefix.size());
+        auto found = std::lower_bound(first, last, relative, [](const BatchFile& f, std::string_view r) {
+          return f.relative < r;
+        });
+        if (found != last && found->relative == relative) {
+          return static_cast<size_t>(found - tree.files.begin());
+        }
+      }
+    }
+    first = last;
+  }
+  return std::nullopt;
+}
+
+bool WriteAt(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string_view BatchStatusName(BatchStatus status) { return kStatusNames[static_cast<size_t>(status)]; }
+
+std::string BatchResultLine(const BatchResult& result) {
+  using Line = nlohmann::ordered_json;  // the keys in the order people read them
+  Line line = Line::object();
+  line["input"] = BytesToUtf8(result.input);
+  line["output"] = result.output ? Line(BytesToUtf8(*result.output)) : Line(nullptr);
+  line["status"] = BatchStatusName(result.status);
+  if (result.code) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(*result.code));
+    line["code"] = *result.code;
+    line["hex"] = hex;
+  } else {
+    line["code"] = nullptr;
+    line["hex"] = nullptr;
+  }
+  line["message"] = BytesToUtf8(result.message);
+  // Milliseconds are as fine as a batch's timing means anything.
+  line["seconds"] = static_cast<double>(static_cast<int64_t>(result.seconds * 1000 + 0.5)) / 1000;
+  return line.dump() + "\n";
+}
+
+ResultsFile::~ResultsFile() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool ResultsFile::Open(const std::string& path, bool keepEarlier, const BatchTree& tree,
+                       std::string& error) {
+  path_ = path;
+  fileCount_ = tree.files.size();
+  earlier_.assign(tree.files.size(), 0);
+  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (keepEarlier ? 0 : O_TRUNC), 0666);
+  if (fd_ < 0) {
+    error = "cannot open the results file " + path + ": " + Reason();
+    return false;
+  }
+  if (!keepEarlier) return true;
+
+  std::string text;
+  if (!ReadWholeFile(path, uint64_t{1} << 32, text, error)) return false;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string_view line(text.data() + start, end - start);
+    const Json entry = Json::parse(line, nullptr, false);
+    // A line cut short by a batch that was killed is no entry.
+    if (entry.is_object() && entry.contains("input") && entry["input"].is_string() &&
+        entry.contains("status") && entry["status"].is_string()) {
+      const std::optional<std::string> input = Utf8ToBytes(entry["input"].get<std::string>());
+      const std::optional<BatchStatus> status = StatusNamed(entry["status"].get<std::string>());
+      if (input && status) {
+        const std::optional<size_t> file = FileNamed(tree, *input);
+        if (file) earlier_[*file] = static_cast<uint8_t>(static_cast<uint8_t>(*status) + 1);
+        entries_.push_back({file.value_or(fileCount_), file ? std::string() : *input, start,
+                            static_cast<uint32_t>(end - start)});
+      }
+    }
+    start = end + 1;
+  }
+  end_ = text.size();
+  if (!text.empty() && text.back() != '\n') {  // a last line cut short: start the next one apart
+    if (!WriteAt(fd_, "\n")) {
+      error = "cannot write the results file " + path + ": " + Reason();
+      return false;
+    }
+    ++end_;
+  }
+  if (::lseek(fd_, static_cast<off_t>(end_), SEEK_SET) < 0) {
+    error = "cannot write the results file " + path + ": " + Reason();
+    return false;
+  }
+  return true;
+}
+
+std::optional<BatchStatus> ResultsFile::Earlier(size_t file) const {
+  if (earlier_[file] == 0) return std::nullopt;
+  return static_cast<BatchStatus>(earlier_[file] - 1);
+}
+
+bool ResultsFile::Append(size_t file, const BatchResult& result, std::string& error) {
+  const std::string line = BatchResultLine(result);
+  if (!WriteAt(fd_, line)) {
+    error = "cannot write the results file " + path_ + ": " + Reason();
+    return false;
+  }
+  entries_.push_back({file, std::string(), end_, static_cast<uint32_t>(line.size() - 1)});
+  end_ += line.size();
+  return true;
+}
+
+bool ResultsFile::RewriteSorted(std::string& error) {
+  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
+    if (a.file != b.file) return a.file < b.file;
+    return a.unmatched < b.unmatched;
+  });
+  AtomicFileWriter writer;
+  if (!writer.Open(path_, error)) return false;
+  std::string line;
+  for (const Entry& entry : entries_) {
+    line.resize(entry.size);
+    if (::pread(fd_, line.data(), entry.size, static_cast<off_t>(entry.offset)) !=
+        static_cast<ssize_t>(entry.size)) {
+      error = "cannot read back the results file " + path_ + ": " + Reason();
+      return false;
+    }
+    line.push_back('\n');
+    if (!writer.Append(line, error)) return false;
+  }
+  if (!writer.Commit(error)) return false;
+  // The entries now stand elsewhere in the file; nothing more is appended.
+  ::close(fd_);
+  fd_ = -1;
+  entries_.clear();
+  return true;
+}
+
+}  // namespace lx::cli

@@ -1,0 +1,69 @@
+// What a batch records per file: one JSON object a line, appended as each
+// file is done, and at the end rewritten sorted by INPUT argument, then by
+// path, with the entries of earlier runs (--resume) merged in. Paths and
+// messages are byte strings whose code points 0 to 255 are the bytes, as in
+// the description format.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "batch_files.h"
+
+namespace lx::cli {
+
+enum class BatchStatus : uint8_t { kConverted, kFailed, kNotReturn, kCrashed, kTimedOut, kSkipped };
+
+std::string_view BatchStatusName(BatchStatus status);
+
+struct BatchResult {
+  std::string input;  // the file's path as given (BatchTree::PathOf)
+  std::optional<std::string> output;
+  BatchStatus status = BatchStatus::kConverted;
+  std::optional<uint16_t> code;
+  std::string message;
+  double seconds = 0;
+};
+
+// The result as one JSON line, line end included.
+std::string BatchResultLine(const BatchResult& result);
+
+class ResultsFile {
+ public:
+  ResultsFile() = default;
+  ResultsFile(const ResultsFile&) = delete;
+  ResultsFile& operator=(const ResultsFile&) = delete;
+  ~ResultsFile();
+
+  // Opens the file. With keepEarlier the entries already in it are kept and
+  // each file's latest status is noted; otherwise it starts empty.
+  bool Open(const std::string& path, bool keepEarlier, const BatchTree& tree, std::string& error);
+
+  // The latest earlier status of the file at this index of the tree.
+  std::optional<BatchStatus> Earlier(size_t file) const;
+
+  bool Append(size_t file, const BatchResult& result, std::string& error);
+
+  // Rewrites the file sorted; the entries of one file keep their order.
+  bool RewriteSorted(std::string& error);
+
+ private:
+  struct Entry {
+    size_t file;          // index in the tree; unmatched entries: after every file
+    std::string unmatched;  // the input of an earlier entry no file of this batch has
+    uint64_t offset;
+    uint32_t size;
+  };
+
+  std::string path_;
+  int fd_ = -1;
+  uint64_t end_ = 0;
+  size_t fileCount_ = 0;
+  std::vector<Entry> entries_;
+  std::vector<uint8_t> earlier_;  // per file: 0 none, else BatchStatus + 1
+};
+
+}  // namespace lx::cli

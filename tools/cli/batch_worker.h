@@ -1,0 +1,25 @@
+// A worker of `lximport batch`: the lximport executable started again in a
+// mode no one types (`lximport batch-worker`), converting one return after
+// another as the batch sends them over its standard input, answering each on
+// its standard output. The host's form-writing library holds one output
+// return per process, so each conversion of a batch runs in a worker, and a
+// worker that crashes or hangs takes nothing else with it.
+#pragma once
+
+#include <string_view>
+
+#include "batch_pipe.h"
+#include "exit_status.h"
+
+namespace lx::cli {
+
+inline constexpr std::string_view kBatchWorkerCommand = "batch-worker";
+
+// A request: return path, staged output path, output as shown, host library,
+// "1" for the reference library, "1" when a password follows, the password.
+// A reply: the result code and the exit status in decimal, and the message.
+enum RequestField { kReturnPath, kStagedOutput, kShownOutput, kHostLibrary, kReference, kHasPassword,
+                    kPassword, kRequestFields };
+enum ReplyField { kReplyCode, kReplyStatus, kReplyMessage, kReplyFields };
+
+}  // namespace lx::cli
