@@ -1,0 +1,441 @@
+// lximport batch as people run it: over a mixed folder every result and
+// output is what `lximport convert` gives for the same file; a library that
+// crashes or hangs costs only its own returns; an interrupted batch leaves no
+// partial file and --resume completes it; what must be refused is refused
+// before anything is written; shards split the files without overlap.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch_files.h"
+#include "byte_text.h"
+#include "cli/cli_runner.h"
+#include "writer/container_writer.h"
+#include "returnfile/temp_files.h"
+
+extern char** environ;
+
+namespace lx::clitest {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+const std::string kPassword = "oakdale-demo-2005";
+const std::string kSampleEin = "36-4179255";
+
+std::string SampleWithEin(const std::string& ein) {
+  std::string text = ReadFile(LX_SAMPLE_JSON);
+  const size_t at = text.find(kSampleEin);
+  EXPECT_NE(at, std::string::npos);
+  return text.replace(at, kSampleEin.size(), ein);
+}
+
+// Every file under the folder (hidden ones too), relative, with its bytes.
+std::map<std::string, std::string> FilesUnder(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  if (!fs::exists(folder)) return files;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) {
+      files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path().string());
+    } else if (entry.is_directory() && entry.path().filename().string().starts_with(".")) {
+      files[fs::relative(entry.path(), folder).string() + "/"] = "";  // a staging folder left behind
+    }
+  }
+  return files;
+}
+
+std::vector<Json> Results(const std::string& path) {
+  std::vector<Json> lines;
+  const std::string text = ReadFile(path);
+  size_t start = 0;
+  while (start < text.size()) {
+    const size_t end = text.find('\n', start);
+    lines.push_back(Json::parse(text.substr(start, end - start)));
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string Bytes(const Json& text) { return cli::Utf8ToBytes(text.get<std::string>()).value(); }
+
+// A batch started in the background, its standard error in a file.
+pid_t StartCli(const std::vector<std::string>& args, const std::string& errPath) {
+  std::vector<std::string> argv = {LX_CLI_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> pointers;
+  for (std::string& arg : argv) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  pid_t child = -1;
+  EXPECT_EQ(posix_spawn(&child, LX_CLI_PATH, &actions, nullptr, pointers.data(), environ), 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return child;
+}
+
+int WaitFor(pid_t child) {
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class BatchTest : public ::testing::Test {
+ protected:
+  std::string Path(const std::string& name) const { return folder_.PathOf(name); }
+
+  void Pack(const std::string& description, const std::string& name, bool protect = false) {
+    fs::create_directories(fs::path(Path(name)).parent_path());
+    WriteFile(Path("description.json"), description);
+    std::vector<std::string> args = {"pack", Path("description.json"), "-o", Path(name)};
+    if (protect) args.insert(args.end(), {"--password-file", LX_SAMPLE_PASSWORD});
+    const CliRun run = RunCli(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  void Write(const std::string& name, const std::string& bytes) {
+    fs::create_directories(fs::path(Path(name)).parent_path());
+    WriteFile(Path(name), bytes);
+  }
+  std::string PasswordsFile(const Json& book, mode_t mode = 0600) {
+    const std::string path = Path("passwords.json");
+    WriteFile(path, book.dump());
+    ::chmod(path.c_str(), mode);
+    return path;
+  }
+  // A container whose body is no return's.
+  std::string Damaged() const {
+    std::string body;
+    while (body.size() < 320) body += "this body has no head record at all; ";
+    ContainerOptions options;
+    options.seed = 5;
+    const std::vector<uint8_t> file = WriteReturnContainer(std::vector<uint8_t>(body.begin(), body.end()), options);
+    return std::string(file.begin(), file.end());
+  }
+
+  test::TempFolder folder_;
+};
+
+// What `lximport convert` says and leaves for one file, converted into the
+// output path the batch used.
+struct Converted {
+  std::string message;
+  bool kept = false;
+  std::string output;
+};
+
+Converted ConvertAlone(const std::string& input, const std::string& output, const std::string& passwordFile,
+                       const std::string& host = "") {
+  std::vector<std::string> args = {"convert", input, "-o", output};
+  if (!passwordFile.empty()) args.insert(args.end(), {"--password-file", passwordFile});
+  if (!host.empty()) args.insert(args.end(), {"--host-lib", host});
+  const CliRun run = RunCli(args);
+  Converted converted;
+  const std::string prefix = "lximport convert: ";
+  const std::vector<std::string> lines = run.ErrLines();
+  if (!lines.empty() && lines[0].starts_with(prefix)) converted.message = lines[0].substr(prefix.size());
+  converted.kept = Exists(output);
+  if (converted.kept) converted.output = ReadFile(output);
+  return converted;
+}
+
+TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
+  const std::string sample = ReadFile(LX_SAMPLE_JSON);
+  Pack(sample, "in/good.ret");
+  Pack(SampleWithEin("98-7654321"), "in/sub/deep/second.ret");
+  Pack(sample, "in/sub/protected.ret", true);
+  Pack(sample, "in/sub/no password.ret", true);
+  Pack(sample, "in/sub/wrong.ret", true);
+  Pack(sample, "in/unprotected-given.ret");
+  Pack(sample, "in/with spaces/a return.ret");
+  Pack(sample, "in/bytes/caf\xe9-\xc3\xa9.ret");
+  Pack(SampleWithEin("11-1111111"), "lone/lone.dat");
+  Write("in/damaged.ret", Damaged());
+  Write("in/truncated.ret", ReadFile(Path("in/good.ret")).substr(0, 300));
+  Write("in/letter.pdf", "%PDF-1.4 a letter to a client\n");
+  Write("in/notes/readme.txt", "not a return\n");
+  Write("in/tiny", "DI");
+  const std::string passwords = PasswordsFile({{"sub/protected.ret", kPassword},
+                                               {"sub/wrong.ret", "not-" + kPassword},
+                                               {"unprotected-given.ret", kPassword}});
+  const std::string out = Path("out");
+  const std::string results = Path("results.jsonl");
+  const CliRun run = RunCli({"batch", Path("in"), Path("lone/lone.dat"), "-o", out, "--results", results,
+                             "--passwords", passwords, "--jobs", "3"});
+  EXPECT_EQ(run.status, 20) << run.err;  // some returns failed
+  EXPECT_NE(run.err.find("6 converted, 5 failed (5 with an error, 0 crashed, 0 timed out), 3 not returns"),
+            std::string::npos)
+      << run.err;
+
+  const std::vector<Json> lines = Results(results);
+  ASSERT_EQ(lines.size(), 14u);
+  std::vector<std::string> inputs;
+  for (const Json& line : lines) inputs.push_back(Bytes(line["input"]));
+  std::vector<std::string> sorted(inputs.begin(), inputs.end() - 1);  // the folder's, then the lone file
+  std::sort(sorted.begin(), sorted.end());
+  EXPECT_TRUE(std::equal(sorted.begin(), sorted.end(), inputs.begin()));
+  EXPECT_EQ(inputs.back(), Path("lone/lone.dat"));
+
+  // The batch's outputs, then every file converted alone into the same path.
+  const std::map<std::string, std::string> batchOutputs = FilesUnder(out);
+  fs::remove_all(out);
+  std::map<std::string, std::string> statuses;
+  for (const Json& line : lines) {
+    const std::string input = Bytes(line["input"]);
+    statuses[fs::path(input).filename().string()] = line["status"];
+    SCOPED_TRACE(input);
+    if (line["status"] == "notReturn") {
+      EXPECT_TRUE(line["output"].is_null());
+      EXPECT_TRUE(line["code"].is_null());
+      continue;
+    }
+    const std::string relative = input.starts_with(Path("in/")) ? input.substr(Path("in/").size()) : "lone.dat";
+    const std::string output = out + "/" + cli::OutputName(relative, ".json");
+    fs::create_directories(fs::path(output).parent_path());
+    std::string passwordFile;
+    if (relative == "sub/protected.ret" || relative == "unprotected-given.ret") passwordFile = LX_SAMPLE_PASSWORD;
+    if (relative == "sub/wrong.ret") {
+      passwordFile = Path("wrong.txt");
+      WriteFile(passwordFile, "not-" + kPassword);
+    }
+    const Converted alone = ConvertAlone(input, output, passwordFile);
+    EXPECT_EQ(Bytes(line["message"]), alone.message);
+    const int code = line["code"].get<int>();
+    EXPECT_EQ(line["status"], code == 0 ? "converted" : "failed");
+    if (code != 0) {
+      char hex[16];
+      std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(code));
+      EXPECT_EQ(line["hex"], hex);
+      EXPECT_NE(alone.message.find(std::string("(") + hex + ")"), std::string::npos);
+    }
+    const std::string key = cli::OutputName(relative, ".json");
+    EXPECT_EQ(batchOutputs.count(key) == 1, alone.kept);
+    EXPECT_EQ(line["output"].is_null(), !alone.kept);
+    if (alone.kept && batchOutputs.count(key) == 1) {
+      EXPECT_EQ(batchOutputs.at(key), alone.output);
+      EXPECT_EQ(Bytes(line["output"]), output);
+    }
+  }
+  EXPECT_EQ(statuses["good.ret"], "converted");
+  EXPECT_EQ(statuses["protected.ret"], "converted");
+  EXPECT_EQ(statuses["caf\xe9-\xc3\xa9.ret"], "converted");
+  EXPECT_EQ(statuses["no password.ret"], "failed");
+  EXPECT_EQ(statuses["tiny"], "notReturn");
+  // Nothing but outputs in OUTDIR: no staging folder, no temporary file.
+  for (const auto& [name, bytes] : batchOutputs) EXPECT_TRUE(name.ends_with(".json")) << name;
+
+  const std::string everything = run.err + ReadFile(results);
+  EXPECT_EQ(everything.find(kPassword), std::string::npos);
+}
+
+TEST_F(BatchTest, ACrashOrAHangCostsOnlyItsOwnReturn) {
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/a-good.ret");
+  Pack(SampleWithEin("TRAP-CRASH"), "in/b-crash.ret");
+  Pack(SampleWithEin("TRAP-HANG"), "in/c-hang.ret");
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/d-good.ret");
+  Pack(SampleWithEin("TRAP-CRASH"), "in/e-crash.ret");
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/f-good.ret");
+  const std::string out = Path("out");
+  const auto start = std::chrono::steady_clock::now();
+  const CliRun run = RunCli({"batch", Path("in"), "-o", out, "--results", Path("results.jsonl"), "--host-lib",
+                             LX_TRAP_HOST_PATH, "--timeout", "1.5", "--jobs", "2"});
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_EQ(run.status, 20) << run.err;
+  EXPECT_LT(seconds, 10.0);
+
+  const Converted reference =
+      ConvertAlone(Path("in/a-good.ret"), Path("reference.json"), "", LX_TRAP_HOST_PATH);
+  std::map<std::string, std::string> statuses;
+  for (const Json& line : Results(Path("results.jsonl"))) {
+    const std::string name = fs::path(Bytes(line["input"])).filename().string();
+    statuses[name] = line["status"];
+    if (line["status"] != "converted") {
+      EXPECT_TRUE(line["code"].is_null()) << name;
+      EXPECT_TRUE(line["output"].is_null()) << name;
+    }
+    if (line["status"] == "crashed") {
+      EXPECT_NE(Bytes(line["message"]).find("signal 11"), std::string::npos);
+    }
+    if (line["status"] == "timedOut") {
+      EXPECT_NE(Bytes(line["message"]).find("1.5 seconds"), std::string::npos);
+    }
+  }
+  EXPECT_EQ(statuses, (std::map<std::string, std::string>{{"a-good.ret", "converted"},
+                                                          {"b-crash.ret", "crashed"},
+                                                          {"c-hang.ret", "timedOut"},
+                                                          {"d-good.ret", "converted"},
+                                                          {"e-crash.ret", "crashed"},
+                                                          {"f-good.ret", "converted"}}));
+  const std::map<std::string, std::string> outputs = FilesUnder(out);
+  EXPECT_EQ(outputs, (std::map<std::string, std::string>{{"a-good.json", reference.output},
+                                                         {"d-good.json", reference.output},
+                                                         {"f-good.json", reference.output}}));
+}
+
+TEST_F(BatchTest, AnInterruptedBatchLeavesNoPartialFileAndResumeCompletesIt) {
+  for (int i = 0; i < 12; ++i) {
+    Pack(SampleWithEin("TRAP-SLOW-" + std::to_string(100 + i)), "in/r" + std::to_string(100 + i) + ".ret");
+  }
+  const std::vector<std::string> common = {"--host-lib", LX_TRAP_HOST_PATH, "--jobs", "2"};
+  auto batch = [&](const std::string& out, const std::string& results, std::vector<std::string> more) {
+    std::vector<std::string> args = {"batch", Path("in"), "-o", out, "--results", results};
+    args.insert(args.end(), common.begin(), common.end());
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  };
+  ASSERT_EQ(RunCli(batch(Path("whole"), Path("whole.jsonl"), {})).status, 0);
+  const std::map<std::string, std::string> whole = FilesUnder(Path("whole"));
+  ASSERT_EQ(whole.size(), 12u);
+
+  const std::string results = Path("results.jsonl");
+  const pid_t child = StartCli(batch(Path("out"), results, {}), Path("err.txt"));
+  for (int wait = 0; wait < 1000 && Results(results).size() < 2; ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(child, SIGINT);
+  EXPECT_EQ(WaitFor(child), 130) << ReadFile(Path("err.txt"));
+  EXPECT_NE(ReadFile(Path("err.txt")).find("interrupted"), std::string::npos);
+  const std::map<std::string, std::string> partial = FilesUnder(Path("out"));
+  EXPECT_GE(partial.size(), 2u);
+  EXPECT_LT(partial.size(), 12u);
+  for (const auto& [name, bytes] : partial) {
+    ASSERT_EQ(whole.count(name), 1u) << name;  // no staging folder, no temporary file
+    EXPECT_EQ(bytes, whole.at(name)) << name;
+  }
+  EXPECT_EQ(Results(results).size(), partial.size());
+
+  const CliRun resumed = RunCli(batch(Path("out"), results, {"--resume"}));
+  EXPECT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_EQ(FilesUnder(Path("out")), whole);
+  // The earlier entries are kept; each file's latest says it is done.
+  const std::vector<Json> lines = Results(results);
+  EXPECT_EQ(lines.size(), partial.size() + 12);
+  std::map<std::string, std::vector<std::string>> history;
+  for (const Json& line : lines) history[line["input"]].push_back(line["status"]);
+  ASSERT_EQ(history.size(), 12u);
+  size_t skipped = 0;
+  for (const auto& [input, statuses] : history) {
+    if (statuses.size() == 2) {
+      EXPECT_EQ(statuses, (std::vector<std::string>{"converted", "skipped"})) << input;
+      ++skipped;
+    } else {
+      EXPECT_EQ(statuses, std::vector<std::string>{"converted"}) << input;
+    }
+  }
+  EXPECT_EQ(skipped, partial.size());
+}
+
+TEST_F(BatchTest, ResumeTriesAgainWhatFailedAndForceOverwrites) {
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/plain.ret");
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/locked.ret", true);
+  const std::string out = Path("out");
+  const std::string results = Path("results.jsonl");
+  EXPECT_EQ(RunCli({"batch", Path("in"), "-o", out, "--results", results}).status, 20);
+  EXPECT_FALSE(Exists(out + "/locked.json"));
+
+  const std::string passwords = PasswordsFile({{"locked.ret", kPassword}});
+  const CliRun resumed =
+      RunCli({"batch", Path("in"), "-o", out, "--results", results, "--passwords", passwords, "--resume"});
+  EXPECT_EQ(resumed.status, 0) << resumed.err;
+  std::vector<std::string> statuses;
+  for (const Json& line : Results(results)) statuses.push_back(line["status"]);
+  EXPECT_EQ(statuses, (std::vector<std::string>{"failed", "converted", "converted", "skipped"}));
+  EXPECT_EQ(ReadFile(out + "/locked.json"), ReadFile(out + "/plain.json"));
+
+  WriteFile(out + "/plain.json", "stale");
+  const CliRun forced = RunCli({"batch", Path("in"), "-o", out, "--passwords", passwords, "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(ReadFile(out + "/plain.json"), ReadFile(out + "/locked.json"));
+}
+
+TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/good.ret");
+  Pack(ReadFile(LX_SAMPLE_JSON), "clash/a.ret");
+  Pack(ReadFile(LX_SAMPLE_JSON), "clash/a.dat");
+  Pack(ReadFile(LX_SAMPLE_JSON), "nest/x.ret");
+  Pack(ReadFile(LX_SAMPLE_JSON), "nest/x.json/y.ret");
+  Write("existing/good.json", "earlier");
+  const std::string open = PasswordsFile({{"good.ret", kPassword}}, 0644);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string says;
+    std::string outdir;
+  };
+  const std::vector<Case> cases = {
+      {"two returns, one output", {"batch", Path("clash"), "-o", Path("o1")}, 21, "would both write a.json", Path("o1")},
+      {"an output where a folder must be", {"batch", Path("nest"), "-o", Path("o2")}, 21,
+       "would need both a file and a folder named x.json", Path("o2")},
+      {"output folder inside an input", {"batch", Path("in"), "-o", Path("in/out")}, 21,
+       "is inside the input folder", Path("in/out")},
+      {"an output exists", {"batch", Path("in"), "-o", Path("existing")}, 21,
+       Path("existing/good.json") + " already exists", ""},
+      {"passwords readable by others",
+       {"batch", Path("in"), "-o", Path("o3"), "--passwords", open}, 21, "mode 0644", Path("o3")},
+      {"resume without results", {"batch", Path("in"), "-o", Path("o4"), "--resume"}, 2, "requires --results",
+       Path("o4")},
+      {"resume and force", {"batch", Path("in"), "-o", Path("o5"), "--results", Path("r"), "--resume", "--force"},
+       2, "excludes", Path("o5")},
+      {"shard out of range", {"batch", Path("in"), "-o", Path("o6"), "--shard", "4/3"}, 2, "--shard takes K/N",
+       Path("o6")},
+      {"no such input", {"batch", Path("absent"), "-o", Path("o7")}, 21, "neither a folder nor", Path("o7")},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << "\n" << run.err;
+    if (!c.outdir.empty()) {
+      EXPECT_FALSE(Exists(c.outdir)) << c.what;
+    }
+  }
+  EXPECT_EQ(ReadFile(Path("existing/good.json")), "earlier");
+}
+
+TEST(BatchShards, FnvOfTheRelativePathSplitsTheFilesWithoutOverlap) {
+  // Published FNV-1a 64 values.
+  EXPECT_EQ(cli::Fnv1a64(""), 0xcbf29ce484222325ULL);
+  EXPECT_EQ(cli::Fnv1a64("a"), 0xaf63dc4c8601ec8cULL);
+  EXPECT_EQ(cli::Fnv1a64("foobar"), 0x85944171f73967e8ULL);
+
+  test::TempFolder folder;
+  std::set<std::string> all;
+  for (int i = 0; i < 12; ++i) {
+    const std::string name = "d" + std::to_string(i % 3) + "/letter " + std::to_string(i) + ".txt";
+    fs::create_directories(fs::path(folder.PathOf(name)).parent_path());
+    WriteFile(folder.PathOf(name), "not a return");
+    all.insert(name);
+  }
+  std::set<std::string> seen;
+  for (int k = 1; k <= 3; ++k) {
+    const std::string results = folder.PathOf("shard" + std::to_string(k) + ".jsonl");
+    const CliRun run = RunCli({"batch", folder.PathOf("d0"), folder.PathOf("d1"), folder.PathOf("d2"), "-o",
+                               folder.PathOf("out"), "--results", results, "--shard", std::to_string(k) + "/3"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const Json& line : Results(results)) {
+      const std::string input = Bytes(line["input"]);
+      const std::string relative = fs::path(input).filename().string();
+      EXPECT_EQ(cli::Fnv1a64(relative) % 3, static_cast<uint64_t>(k - 1)) << input;
+      EXPECT_TRUE(seen.insert(fs::relative(input, folder.PathOf("")).string()).second) << input;
+    }
+  }
+  EXPECT_EQ(seen, all);
+}
+
+}  // namespace
+}  // namespace lx::clitest

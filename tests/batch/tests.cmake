@@ -1,0 +1,21 @@
+# lximport batch (native only): the executable run over a mixed folder of
+# returns, through the reference library and through a library that crashes,
+# hangs or dawdles on chosen returns.
+if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
+  add_library(lxtraphost SHARED ${CMAKE_CURRENT_LIST_DIR}/trap_host.cpp)
+  target_link_libraries(lxtraphost PRIVATE lx_warnings ${CMAKE_DL_LIBS})
+  target_compile_definitions(lxtraphost PRIVATE LX_TRAP_FORWARD_PATH="$<TARGET_FILE:lxform>")
+  add_dependencies(lxtraphost lxform)
+
+  lx_add_test(cli_batch_test
+    ${CMAKE_CURRENT_LIST_DIR}/batch_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../cli/cli_runner.cpp)
+  target_include_directories(cli_batch_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+  target_link_libraries(cli_batch_test PRIVATE lximport_cli_support nlohmann_json::nlohmann_json)
+  target_compile_definitions(cli_batch_test PRIVATE
+    LX_CLI_PATH="$<TARGET_FILE:lximport_cli>"
+    LX_SAMPLE_JSON="${PROJECT_SOURCE_DIR}/examples/sample-return.json"
+    LX_SAMPLE_PASSWORD="${PROJECT_SOURCE_DIR}/examples/sample-password.txt"
+    LX_TRAP_HOST_PATH="$<TARGET_FILE:lxtraphost>")
+  add_dependencies(cli_batch_test lximport_cli lxform lxtraphost)
+endif()
