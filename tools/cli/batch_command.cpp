@@ -114,6 +114,7 @@ class Batch {
   std::vector<size_t> queue_;  // the returns to convert, in order
   size_t nextJob_ = 0;
   std::string recordError_;
+  std::string madeFolder_;  // the output folder made last
   size_t counts_[6] = {};
 };
 
@@ -133,8 +134,13 @@ bool Batch::Place(const std::string& staged, const std::string& target) {
     ::unlink(target.c_str());
     return false;
   }
-  std::error_code ignored;
-  fs::create_directories(fs::path(target).parent_path(), ignored);
+  // Returns come folder by folder: make each folder once.
+  std::string folder = fs::path(target).parent_path().string();
+  if (folder != madeFolder_) {
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    madeFolder_ = std::move(folder);
+  }
   if (std::rename(staged.c_str(), target.c_str()) != 0) {
     progress_->Note("cannot move the output into " + target + ": " + std::strerror(errno));
     return false;

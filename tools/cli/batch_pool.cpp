@@ -168,7 +168,10 @@ void WorkerPool::Finish(Worker& worker, const Done& done) {
   outcome.stagedOutput = worker.staging + "/output.json";
   worker.busy = false;
   done(outcome);
-  EmptyStaging(worker);
+  // A conversion that went well leaves nothing but its output, which done
+  // moved; any other may leave, say, a temporary file of the form-writing
+  // library.
+  if (outcome.status != ExitStatus::kOk) EmptyStaging(worker);
 }
 
 void WorkerPool::Lost(Worker& worker, PoolOutcome::Kind kind, std::string message, const Done& done) {

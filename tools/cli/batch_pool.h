@@ -1,8 +1,8 @@
 // The workers of a batch and the loop that keeps them busy: each gets the
 // next return as soon as it is idle; one that crashes or outlives the time
 // allowed for a return is ended and replaced. Each worker writes into its own
-// staging folder, which is emptied after every return: whatever the caller
-// did not move out of it by then goes.
+// staging folder, which is emptied after every return that did not go well:
+// whatever the caller did not move out of it by then goes.
 #pragma once
 
 #include <sys/types.h>

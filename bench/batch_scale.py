@@ -1,0 +1,118 @@
+"""The batch command at scale, for bench/report.
+
+Generates returns in a folder tree (20 variants of the bundled sample, packed
+by `lximport pack`, written under 100 folders), then times `lximport batch`
+over them with --jobs 1 and with --jobs min(cores, 8), and measures the peak
+resident memory of the whole batch (the parent and every worker, summed, as
+sampled from /proc) at two sizes. Every run must convert every return.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import tempfile
+import time
+
+VARIANTS = 20
+FOLDERS = 100
+SAMPLE_EIN = "36-4179255"
+
+
+def generate(lximport, sample_json, root, count):
+    """count returns under root/NN/, each a copy of one of the variants."""
+    packed = []
+    with tempfile.TemporaryDirectory() as scratch:
+        text = open(sample_json, encoding="utf-8").read()
+        for v in range(VARIANTS):
+            description = os.path.join(scratch, "v%d.json" % v)
+            with open(description, "w", encoding="utf-8") as out:
+                out.write(text.replace(SAMPLE_EIN, "36-%07d" % (4179255 + v)))
+            target = os.path.join(scratch, "v%d.ret" % v)
+            subprocess.run([lximport, "pack", description, "-o", target], check=True)
+            packed.append(open(target, "rb").read())
+    for i in range(count):
+        folder = os.path.join(root, "%02d" % (i % FOLDERS))
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "client %05d.ret" % i), "wb") as out:
+            out.write(packed[i % VARIANTS])
+
+
+def _tree_rss_kib(pid):
+    """Resident memory of the process and all its descendants, in KiB."""
+    total = 0
+    pending = [pid]
+    while pending:
+        current = pending.pop()
+        try:
+            with open("/proc/%d/status" % current) as status:
+                for line in status:
+                    if line.startswith("VmRSS:"):
+                        total += int(line.split()[1])
+            with open("/proc/%d/task/%d/children" % (current, current)) as children:
+                pending.extend(int(child) for child in children.read().split())
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+    return total
+
+
+def run_batch(lximport, inputs, outdir, jobs):
+    """(seconds, peak KiB of the process tree, results) of one batch run."""
+    shutil.rmtree(outdir, ignore_errors=True)
+    results = outdir + ".jsonl"
+    start = time.monotonic()
+    process = subprocess.Popen([lximport, "batch", inputs, "-o", outdir, "--jobs", str(jobs),
+                                "--results", results], stderr=subprocess.PIPE, text=True)
+    peak = 0
+    while process.poll() is None:
+        peak = max(peak, _tree_rss_kib(process.pid))
+        time.sleep(0.01)
+    elapsed = time.monotonic() - start
+    err = process.stderr.read()
+    if process.returncode != 0:
+        raise SystemExit("lximport batch failed (%d):\n%s" % (process.returncode, err[-2000:]))
+    statuses = [json.loads(line)["status"] for line in open(results, encoding="utf-8")]
+    return elapsed, peak, statuses
+
+
+def measure(lximport, sample_json, work, sizes):
+    """The figures: sizes is (small, large), the large one also timed."""
+    small, large = sizes
+    jobs = min(os.cpu_count() or 1, 8)
+    root = os.path.join(work, "returns")
+    shutil.rmtree(work, ignore_errors=True)
+    figures = {"jobs": jobs, "small_count": small, "large_count": large}
+    try:
+        generate(lximport, sample_json, root, large)
+        small_root = os.path.join(work, "returns-small")
+        for i in range(small):
+            name = "%02d/client %05d.ret" % (i % FOLDERS, i)
+            os.makedirs(os.path.dirname(os.path.join(small_root, name)), exist_ok=True)
+            os.link(os.path.join(root, name), os.path.join(small_root, name))
+        out = os.path.join(work, "out")
+        for label, inputs, count, j in (("one", root, large, 1), ("many", root, large, jobs),
+                                        ("small", small_root, small, jobs)):
+            seconds, peak, statuses = run_batch(lximport, inputs, out, j)
+            if statuses.count("converted") != count:
+                raise SystemExit("lximport batch converted %d of %d returns"
+                                 % (statuses.count("converted"), count))
+            figures[label] = {"seconds": seconds, "rate": count / seconds, "peak_kib": peak}
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return figures
+
+
+def report_lines(figures):
+    one, many, small = figures["one"], figures["many"], figures["small"]
+    jobs = figures["jobs"]
+    speedup = many["rate"] / one["rate"]
+    memory_ratio = many["peak_kib"] / small["peak_kib"]
+    return [
+        "Batch conversion (lximport batch, %d returns in %d folders)" % (figures["large_count"], FOLDERS),
+        "  --jobs 1                         %8.1f returns/s" % one["rate"],
+        "  --jobs %-2d                        %8.1f returns/s   speed-up %.2f (bound %.2f)"
+        % (jobs, many["rate"], speedup, 0.7 * jobs),
+        "  peak memory, parent and workers: %.1f MiB at %d returns, %.1f MiB at %d: ratio %.2f "
+        "(bound 1.20)" % (small["peak_kib"] / 1024.0, figures["small_count"], many["peak_kib"] / 1024.0,
+                          figures["large_count"], memory_ratio),
+    ]
