@@ -269,7 +269,7 @@ TEST_F(BatchTest, ACrashOrAHangCostsOnlyItsOwnReturn) {
       EXPECT_TRUE(line["output"].is_null()) << name;
     }
     if (line["status"] == "crashed") {
-      EXPECT_NE(Bytes(line["message"]).find("signal 11"), std::string::npos);
+      EXPECT_NE(Bytes(line["message"]).find("killed by signal 6"), std::string::npos);
     }
     if (line["status"] == "timedOut") {
       EXPECT_NE(Bytes(line["message"]).find("1.5 seconds"), std::string::npos);

@@ -3,7 +3,8 @@
 // the other returns are the reference library's), except that a text whose
 // bytes start with one of these words makes it
 //
-//   TRAP-CRASH  die of SIGSEGV, as a damaged library would;
+//   TRAP-CRASH  die of SIGABRT, as a damaged library would (SIGSEGV would be
+//               caught by AddressSanitizer in the sanitizer build);
 //   TRAP-HANG   never return;
 //   TRAP-SLOW   take a third of a second before it goes on.
 //
@@ -11,8 +12,8 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #define TRAP_API extern "C" __attribute__((visibility("default")))
@@ -42,7 +43,7 @@ const Forward forward;
 bool Starts(const char* text, const char* word) { return std::strncmp(text, word, std::strlen(word)) == 0; }
 
 void Trap(const char* text) {
-  if (Starts(text, "TRAP-CRASH")) std::raise(SIGSEGV);
+  if (Starts(text, "TRAP-CRASH")) std::abort();
   if (Starts(text, "TRAP-HANG")) {
     for (;;) ::pause();
   }

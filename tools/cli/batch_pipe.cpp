@@ -50,7 +50,7 @@ void PipeFrame::Set(std::initializer_list<std::string_view> fields) {
   size_t at = 4;
   for (std::string_view field : fields) {
     PutSize(bytes_, at, static_cast<uint32_t>(field.size()));
-    std::memcpy(bytes_.data() + at + 4, field.data(), field.size());
+    if (!field.empty()) std::memcpy(bytes_.data() + at + 4, field.data(), field.size());
     at += 4 + field.size();
     bytes_[at++] = '\0';
   }
