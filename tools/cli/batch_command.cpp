@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -101,10 +103,14 @@ class Batch {
     if (path.back() != '/') path.push_back('/');
     return path + OutputName(file.relative, kOutputSuffix);
   }
-  bool Record(size_t file, const BatchResult& result);
+  void Record(size_t file, const BatchResult& result);
   bool Place(const std::string& staged, const std::string& target);
   void Converted(PoolOutcome& outcome);
   std::string Summary() const;
+  size_t Count(BatchStatus status) const { return counts_[static_cast<size_t>(status)]; }
+  size_t Failures() const {
+    return Count(BatchStatus::kFailed) + Count(BatchStatus::kCrashed) + Count(BatchStatus::kTimedOut);
+  }
 
   const BatchOptions& options_;
   BatchTree tree_;
@@ -115,16 +121,17 @@ class Batch {
   size_t nextJob_ = 0;
   std::string recordError_;
   std::string madeFolder_;  // the output folder made last
-  size_t counts_[6] = {};
+  std::array<size_t, 6> counts_{};  // per BatchStatus
 };
 
-bool Batch::Record(size_t file, const BatchResult& result) {
+// Counts the result and appends it to the results file; the first error
+// writing there is kept for the end, and the batch goes on.
+void Batch::Record(size_t file, const BatchResult& result) {
   ++counts_[static_cast<size_t>(result.status)];
   if (results_ && recordError_.empty()) {
     std::string error;
     if (!results_->Append(file, result, error)) recordError_ = error;
   }
-  return true;
 }
 
 // Moves a finished output from the staging folder into OUTDIR, or, when the
@@ -181,16 +188,14 @@ void Batch::Converted(PoolOutcome& outcome) {
 }
 
 std::string Batch::Summary() const {
-  auto count = [this](BatchStatus status) { return counts_[static_cast<size_t>(status)]; };
-  const size_t failed = count(BatchStatus::kFailed) + count(BatchStatus::kCrashed) + count(BatchStatus::kTimedOut);
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.1f", progress_->Seconds());
-  return Plural(count(BatchStatus::kConverted), "converted", "converted") + ", " +
-         std::to_string(failed) + " failed (" + std::to_string(count(BatchStatus::kFailed)) +
-         " with an error, " + std::to_string(count(BatchStatus::kCrashed)) + " crashed, " +
-         std::to_string(count(BatchStatus::kTimedOut)) + " timed out), " +
-         Plural(count(BatchStatus::kNotReturn), "not a return", "not returns") + ", " +
-         std::to_string(count(BatchStatus::kSkipped)) + " skipped, in " + seconds + " s";
+  return std::to_string(Count(BatchStatus::kConverted)) + " converted, " +
+         std::to_string(Failures()) + " failed (" + std::to_string(Count(BatchStatus::kFailed)) +
+         " with an error, " + std::to_string(Count(BatchStatus::kCrashed)) + " crashed, " +
+         std::to_string(Count(BatchStatus::kTimedOut)) + " timed out), " +
+         Plural(Count(BatchStatus::kNotReturn), "not a return", "not returns") + ", " +
+         std::to_string(Count(BatchStatus::kSkipped)) + " skipped, in " + seconds + " s";
 }
 
 int Batch::Run() {
@@ -315,10 +320,7 @@ int Batch::Run() {
     return StatusCode(ExitStatus::kInterrupted);
   }
   if (status != StatusCode(ExitStatus::kOk)) return status;
-  const size_t failed = counts_[static_cast<size_t>(BatchStatus::kFailed)] +
-                        counts_[static_cast<size_t>(BatchStatus::kCrashed)] +
-                        counts_[static_cast<size_t>(BatchStatus::kTimedOut)];
-  return StatusCode(failed > 0 ? ExitStatus::kBatchFailures : ExitStatus::kOk);
+  return StatusCode(Failures() > 0 ? ExitStatus::kBatchFailures : ExitStatus::kOk);
 }
 
 }  // namespace
