@@ -208,17 +208,21 @@ bool WorkerPool::Run(const Next& next, const Done& done, const Tick& tick,
       stopping = true;
       stopAt = Clock::now() + kStopGrace;
     }
+    // Gives an idle, living worker the next job, if there is one.
+    auto feed = [&](Worker& worker) {
+      if (worker.pid < 0 || worker.busy || !more || stopping) return;
+      PoolJob job;
+      if (!next(job)) {
+        more = false;
+        return;
+      }
+      Dispatch(worker, job);
+    };
     bool anyAlive = false;
     for (Worker& worker : workers_) {
       if (worker.pid < 0 && more && !stopping && !Spawn(worker, error)) continue;
       anyAlive = anyAlive || worker.pid >= 0;
-      if (worker.pid < 0 || worker.busy || !more || stopping) continue;
-      PoolJob job;
-      if (!next(job)) {
-        more = false;
-        continue;
-      }
-      Dispatch(worker, job);
+      feed(worker);
     }
     if (!anyAlive && more && !stopping) return false;  // error says why the last start failed
 
@@ -233,7 +237,9 @@ bool WorkerPool::Run(const Next& next, const Done& done, const Tick& tick,
     const int ready = ::poll(polled.data(), polled.size(), kTickMilliseconds);
     if (ready > 0) {
       for (size_t i = 0; i < polled.size(); ++i) {
-        if (polled[i].revents != 0) Finish(*polledWorkers[i], done);
+        if (polled[i].revents == 0) continue;
+        Finish(*polledWorkers[i], done);
+        feed(*polledWorkers[i]);  // at once, not after the other replies
       }
     }
     for (Worker& worker : workers_) {
