@@ -75,8 +75,10 @@ def run_batch(lximport, inputs, outdir, jobs):
     return elapsed, peak, statuses
 
 
-def measure(lximport, sample_json, work, sizes):
-    """The figures: sizes is (small, large), the large one also timed."""
+def measure(lximport, sample_json, work, sizes, runs):
+    """The figures: sizes is (small, large), the large one also timed; each
+    the best of runs (the shortest time, the smallest peak): the disk's
+    flushes, shared with whatever else the machine does, vary the most."""
     small, large = sizes
     jobs = min(os.cpu_count() or 1, 8)
     root = os.path.join(work, "returns")
@@ -92,11 +94,16 @@ def measure(lximport, sample_json, work, sizes):
         out = os.path.join(work, "out")
         for label, inputs, count, j in (("one", root, large, 1), ("many", root, large, jobs),
                                         ("small", small_root, small, jobs)):
-            seconds, peak, statuses = run_batch(lximport, inputs, out, j)
-            if statuses.count("converted") != count:
-                raise SystemExit("lximport batch converted %d of %d returns"
-                                 % (statuses.count("converted"), count))
-            figures[label] = {"seconds": seconds, "rate": count / seconds, "peak_kib": peak}
+            timings = []
+            for _ in range(runs):
+                seconds, peak, statuses = run_batch(lximport, inputs, out, j)
+                if statuses.count("converted") != count:
+                    raise SystemExit("lximport batch converted %d of %d returns"
+                                     % (statuses.count("converted"), count))
+                timings.append((seconds, peak))
+            best = {"seconds": min(t[0] for t in timings), "peak_kib": min(t[1] for t in timings)}
+            best["rate"] = count / best["seconds"]
+            figures[label] = best
     finally:
         shutil.rmtree(work, ignore_errors=True)
     return figures
