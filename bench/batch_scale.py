@@ -2,9 +2,10 @@
 
 Generates returns in a folder tree (20 variants of the bundled sample, packed
 by `lximport pack`, written under 100 folders), then times `lximport batch`
-over them with --jobs 1 and with --jobs min(cores, 8), and measures the peak
-resident memory of the whole batch (the parent and every worker, summed, as
-sampled from /proc) at two sizes. Every run must convert every return.
+over them with --jobs 1 and with --jobs min(cores, 8), into a folder on the
+disk and again into one in memory (/dev/shm), and measures the peak resident
+memory of the whole batch (the parent and every worker, summed, as sampled
+from /proc) at two sizes. Every run must convert every return.
 """
 
 import json
@@ -17,6 +18,7 @@ import time
 VARIANTS = 20
 FOLDERS = 100
 SAMPLE_EIN = "36-4179255"
+MEMORY_FOLDER = "/dev/shm"
 
 
 def generate(lximport, sample_json, root, count):
@@ -84,6 +86,7 @@ def measure(lximport, sample_json, work, sizes, runs):
     root = os.path.join(work, "returns")
     shutil.rmtree(work, ignore_errors=True)
     figures = {"jobs": jobs, "small_count": small, "large_count": large}
+    memory_out = os.path.join(MEMORY_FOLDER, "lximport-batch-bench-%d" % os.getpid())
     try:
         generate(lximport, sample_json, root, large)
         small_root = os.path.join(work, "returns-small")
@@ -92,8 +95,15 @@ def measure(lximport, sample_json, work, sizes, runs):
             os.makedirs(os.path.dirname(os.path.join(small_root, name)), exist_ok=True)
             os.link(os.path.join(root, name), os.path.join(small_root, name))
         out = os.path.join(work, "out")
-        for label, inputs, count, j in (("one", root, large, 1), ("many", root, large, jobs),
-                                        ("small", small_root, small, jobs)):
+        # The same in memory: the reference library flushes each output to
+        # the disk, whose flushes the workers share; without them the batch's
+        # own scaling shows.
+        plan = [("one", root, large, 1, out), ("many", root, large, jobs, out),
+                ("small", small_root, small, jobs, out)]
+        if os.path.isdir(MEMORY_FOLDER):
+            plan += [("one_memory", root, large, 1, memory_out),
+                     ("many_memory", root, large, jobs, memory_out)]
+        for label, inputs, count, j, out in plan:
             timings = []
             for _ in range(runs):
                 seconds, peak, statuses = run_batch(lximport, inputs, out, j)
@@ -106,6 +116,9 @@ def measure(lximport, sample_json, work, sizes, runs):
             figures[label] = best
     finally:
         shutil.rmtree(work, ignore_errors=True)
+        shutil.rmtree(memory_out, ignore_errors=True)
+        if os.path.exists(memory_out + ".jsonl"):
+            os.remove(memory_out + ".jsonl")
     return figures
 
 
@@ -114,11 +127,20 @@ def report_lines(figures):
     jobs = figures["jobs"]
     speedup = many["rate"] / one["rate"]
     memory_ratio = many["peak_kib"] / small["peak_kib"]
-    return [
+    lines = [
         "Batch conversion (lximport batch, %d returns in %d folders)" % (figures["large_count"], FOLDERS),
-        "  --jobs 1                         %8.1f returns/s" % one["rate"],
-        "  --jobs %-2d                        %8.1f returns/s   speed-up %.2f (bound %.2f)"
+        "  OUTDIR on the disk:  --jobs 1  %8.1f returns/s" % one["rate"],
+        "                       --jobs %-2d %8.1f returns/s   speed-up %.2f (bound %.2f)"
         % (jobs, many["rate"], speedup, 0.7 * jobs),
+    ]
+    if "one_memory" in figures:
+        one_memory, many_memory = figures["one_memory"], figures["many_memory"]
+        lines += [
+            "  OUTDIR in memory:    --jobs 1  %8.1f returns/s" % one_memory["rate"],
+            "                       --jobs %-2d %8.1f returns/s   speed-up %.2f (bound %.2f)"
+            % (jobs, many_memory["rate"], many_memory["rate"] / one_memory["rate"], 0.7 * jobs),
+        ]
+    return lines + [
         "  peak memory, parent and workers: %.1f MiB at %d returns, %.1f MiB at %d: ratio %.2f "
         "(bound 1.20)" % (small["peak_kib"] / 1024.0, figures["small_count"], many["peak_kib"] / 1024.0,
                           figures["large_count"], memory_ratio),
