@@ -2,9 +2,12 @@
 // output is what `lximport convert` gives for the same file; a library that
 // crashes or hangs costs only its own returns; an interrupted batch leaves no
 // partial file and --resume completes it; what must be refused is refused
-// before anything is written; shards split the files without overlap.
+// before anything is written; shards split the files without overlap;
+// progress is one redrawn line on a terminal and plain lines in a log.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -405,6 +408,57 @@ TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
     }
   }
   EXPECT_EQ(ReadFile(Path("existing/good.json")), "earlier");
+}
+
+// Everything the batch printed on a terminal of its own.
+std::string OnTerminal(std::vector<std::string> args) {
+  args.insert(args.begin(), LX_CLI_PATH);
+  std::vector<char*> pointers;
+  for (std::string& arg : args) pointers.push_back(arg.data());
+  pointers.push_back(nullptr);
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    execv(LX_CLI_PATH, pointers.data());
+    _exit(127);
+  }
+  std::string screen;
+  for (;;) {
+    pollfd ready{terminal, POLLIN, 0};
+    if (::poll(&ready, 1, 20000) <= 0) break;
+    char buffer[512];
+    const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;  // the batch ended and the terminal closed
+    screen.append(buffer, static_cast<size_t>(n));
+  }
+  WaitFor(child);
+  ::close(terminal);
+  return screen;
+}
+
+TEST_F(BatchTest, ProgressIsOneRedrawnLineOnATerminalAndATenthALineInALog) {
+  for (int i = 0; i < 20; ++i) Pack(ReadFile(LX_SAMPLE_JSON), "log/r" + std::to_string(i) + ".ret");
+  const CliRun logged = RunCli({"batch", Path("log"), "-o", Path("out1"), "--jobs", "2"});
+  EXPECT_EQ(logged.status, 0) << logged.err;
+  std::vector<std::string> progress;
+  for (const std::string& line : logged.ErrLines()) {
+    if (line.find("/20 returns, ") != std::string::npos) progress.push_back(line);
+  }
+  ASSERT_EQ(progress.size(), 10u) << logged.err;
+  EXPECT_TRUE(progress.back().starts_with("lximport batch: 20/20 returns, 0 failed, ")) << progress.back();
+  EXPECT_EQ(logged.err.find('\r'), std::string::npos);
+
+  for (int i = 0; i < 3; ++i) Pack(SampleWithEin("TRAP-SLOW"), "tty/r" + std::to_string(i) + ".ret");
+  const std::string screen =
+      OnTerminal({"batch", Path("tty"), "-o", Path("out2"), "--jobs", "1", "--host-lib", LX_TRAP_HOST_PATH});
+  size_t redraws = 0;
+  for (size_t at = screen.find("\r"); at != std::string::npos; at = screen.find("\r", at + 1)) {
+    if (screen.compare(at + 1, 1, "\n") != 0) ++redraws;  // the terminal's own line ends are \r\n
+  }
+  EXPECT_GE(redraws, 3u) << screen;
+  EXPECT_NE(screen.find("/3 returns, 0 failed, "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\033[K"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("3 converted, 0 failed"), std::string::npos) << screen;
 }
 
 TEST(BatchShards, FnvOfTheRelativePathSplitsTheFilesWithoutOverlap) {

@@ -11,7 +11,7 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
     ${CMAKE_CURRENT_LIST_DIR}/batch_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../cli/cli_runner.cpp)
   target_include_directories(cli_batch_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
-  target_link_libraries(cli_batch_test PRIVATE lximport_cli_support nlohmann_json::nlohmann_json)
+  target_link_libraries(cli_batch_test PRIVATE lximport_cli_support nlohmann_json::nlohmann_json util)
   target_compile_definitions(cli_batch_test PRIVATE
     LX_CLI_PATH="$<TARGET_FILE:lximport_cli>"
     LX_SAMPLE_JSON="${PROJECT_SOURCE_DIR}/examples/sample-return.json"
