@@ -30,4 +30,10 @@ if ((${#missing[@]} > 0)); then
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${missing[@]}" >/dev/null
 fi
 
-exec python3 "$root/bench/report" --smoke --build-dir "$root/build/bench-smoke"
+# The batch runs time the lximport of the native build when there is one (the
+# test command makes it first) rather than building the CLI once more.
+cli=()
+if [[ -x "$root/build/native/tools/cli/lximport" ]]; then
+  cli=(--lximport "$root/build/native/tools/cli/lximport")
+fi
+exec python3 "$root/bench/report" --smoke --build-dir "$root/build/bench-smoke" "${cli[@]}"
