@@ -207,7 +207,8 @@ int Batch::Run() {
     return StatusCode(ExitStatus::kUsage);
   }
   if (!options_.report.empty()) {
-    return Refuse("--report is not available in this build of lximport batch");
+    return Refuse("--report: review reports are not built into lximport batch yet; nothing was "
+                  "converted");
   }
   const bool reference = options_.hostLibrary.empty();
   const std::string host = reference ? ReferenceHostPath() : options_.hostLibrary;
@@ -356,7 +357,7 @@ void AddBatchCommand(CLI::App& app, int& status) {
       ->type_name("PATH");
   command->add_option("--shard", options->shard, "Convert only share K of N of the files")
       ->type_name("K/N");
-  command->add_option("--report", options->report, "Write a review report beside each output")
+  command->add_option("--report", options->report, "A review report beside each output (refused: not in this build yet)")
       ->check(CLI::IsMember({"html", "json"}))
       ->type_name("html|json");
   command->callback([options, &status] { status = Batch(*options).Run(); });
