@@ -398,6 +398,8 @@ TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
       {"shard out of range", {"batch", Path("in"), "-o", Path("o6"), "--shard", "4/3"}, 2, "--shard takes K/N",
        Path("o6")},
       {"no such input", {"batch", Path("absent"), "-o", Path("o7")}, 21, "neither a folder nor", Path("o7")},
+      {"review reports", {"batch", Path("in"), "-o", Path("o8"), "--report", "json"}, 21, "not built into",
+       Path("o8")},
   };
   for (const Case& c : cases) {
     const CliRun run = RunCli(c.args);
