@@ -2,8 +2,9 @@
 // output is what `lximport convert` gives for the same file; a library that
 // crashes or hangs costs only its own returns; an interrupted batch leaves no
 // partial file and --resume completes it; what must be refused is refused
-// before anything is written; shards split the files without overlap;
-// progress is one redrawn line on a terminal and plain lines in a log.
+// before anything is written; shards split the files without overlap; each
+// review report is the one convert writes; progress is one redrawn line on a
+// terminal and plain lines in a log.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -366,12 +367,34 @@ TEST_F(BatchTest, ResumeTriesAgainWhatFailedAndForceOverwrites) {
   EXPECT_EQ(ReadFile(out + "/plain.json"), ReadFile(out + "/locked.json"));
 }
 
+TEST_F(BatchTest, EachReportIsWhatConvertWritesBesideItsOutput) {
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/sub/good.ret");
+  Write("in/truncated.ret", ReadFile(Path("in/sub/good.ret")).substr(0, 300));
+  const std::string out = Path("out");
+  const CliRun run = RunCli({"batch", Path("in"), "-o", out, "--report", "json"});
+  EXPECT_EQ(run.status, 20) << run.err;
+  for (const std::string name : {"sub/good", "truncated"}) {
+    const std::string report = Path("alone.report.json");
+    const CliRun alone =
+        RunCli({"convert", Path("in/" + name + ".ret"), "-o", Path("alone.json"), "--report", report});
+    ASSERT_TRUE(Exists(report)) << alone.err;
+    EXPECT_EQ(ReadFile(out + "/" + name + ".report.json"), ReadFile(report)) << name;
+  }
+  EXPECT_EQ(FilesUnder(out).size(), 3u);  // two reports, one output
+  // A report in the way is an existing output.
+  const CliRun again = RunCli({"batch", Path("in"), "-o", out, "--report", "json"});
+  EXPECT_EQ(again.status, 21);
+  EXPECT_NE(again.err.find("already exists"), std::string::npos) << again.err;
+}
+
 TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
   Pack(ReadFile(LX_SAMPLE_JSON), "in/good.ret");
   Pack(ReadFile(LX_SAMPLE_JSON), "clash/a.ret");
   Pack(ReadFile(LX_SAMPLE_JSON), "clash/a.dat");
   Pack(ReadFile(LX_SAMPLE_JSON), "nest/x.ret");
   Pack(ReadFile(LX_SAMPLE_JSON), "nest/x.json/y.ret");
+  Pack(ReadFile(LX_SAMPLE_JSON), "reports/a.ret");
+  Pack(ReadFile(LX_SAMPLE_JSON), "reports/a.report.ret");
   Write("existing/good.json", "earlier");
   const std::string open = PasswordsFile({{"good.ret", kPassword}}, 0644);
   struct Case {
@@ -385,6 +408,8 @@ TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
       {"two returns, one output", {"batch", Path("clash"), "-o", Path("o1")}, 21, "would both write a.json", Path("o1")},
       {"an output where a folder must be", {"batch", Path("nest"), "-o", Path("o2")}, 21,
        "would need both a file and a folder named x.json", Path("o2")},
+      {"an output and a report", {"batch", Path("reports"), "-o", Path("o8"), "--report", "json"}, 21,
+       "would both write a.report.json", Path("o8")},
       {"output folder inside an input", {"batch", Path("in"), "-o", Path("in/out")}, 21,
        "is inside the input folder", Path("in/out")},
       {"an output exists", {"batch", Path("in"), "-o", Path("existing")}, 21,
@@ -398,8 +423,6 @@ TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
       {"shard out of range", {"batch", Path("in"), "-o", Path("o6"), "--shard", "4/3"}, 2, "--shard takes K/N",
        Path("o6")},
       {"no such input", {"batch", Path("absent"), "-o", Path("o7")}, 21, "neither a folder nor", Path("o7")},
-      {"review reports", {"batch", Path("in"), "-o", Path("o8"), "--report", "json"}, 21, "not built into",
-       Path("o8")},
   };
   for (const Case& c : cases) {
     const CliRun run = RunCli(c.args);

@@ -98,10 +98,22 @@ class Batch {
     Complain(kCommand, line);
     return StatusCode(ExitStatus::kBatchRefused);
   }
-  std::string OutputPath(const BatchFile& file) const {
+  std::string InOutdir(const BatchFile& file, std::string_view suffix) const {
     std::string path = options_.outdir;
     if (path.back() != '/') path.push_back('/');
-    return path + OutputName(file.relative, kOutputSuffix);
+    return path + OutputName(file.relative, suffix);
+  }
+  std::string OutputPath(const BatchFile& file) const { return InOutdir(file, kOutputSuffix); }
+  // Empty without reports.
+  std::string ReportPath(const BatchFile& file) const {
+    return reportSuffix_.empty() ? std::string() : InOutdir(file, reportSuffix_);
+  }
+  // Whether the output, or its report, is in OUTDIR already.
+  bool AnyWritten(const BatchFile& file) const {
+    return Exists(OutputPath(file)) || (!reportSuffix_.empty() && Exists(ReportPath(file)));
+  }
+  bool AllWritten(const BatchFile& file) const {
+    return Exists(OutputPath(file)) && (reportSuffix_.empty() || Exists(ReportPath(file)));
   }
   void Record(size_t file, const BatchResult& result);
   bool Place(const std::string& staged, const std::string& target);
@@ -113,6 +125,7 @@ class Batch {
   }
 
   const BatchOptions& options_;
+  std::string reportSuffix_;  // ".report.html" or ".report.json"; empty: no reports
   BatchTree tree_;
   PasswordBook passwords_;
   std::unique_ptr<ResultsFile> results_;
@@ -134,8 +147,8 @@ void Batch::Record(size_t file, const BatchResult& result) {
   }
 }
 
-// Moves a finished output from the staging folder into OUTDIR, or, when the
-// conversion left none, removes what an earlier run left there.
+// Moves a finished output or report from the staging folder into OUTDIR, or,
+// when the conversion left none, removes what an earlier run left there.
 bool Batch::Place(const std::string& staged, const std::string& target) {
   if (!Exists(staged)) {
     ::unlink(target.c_str());
@@ -149,7 +162,7 @@ bool Batch::Place(const std::string& staged, const std::string& target) {
     madeFolder_ = std::move(folder);
   }
   if (std::rename(staged.c_str(), target.c_str()) != 0) {
-    progress_->Note("cannot move the output into " + target + ": " + std::strerror(errno));
+    progress_->Note("cannot move a finished file into " + target + ": " + std::strerror(errno));
     return false;
   }
   return true;
@@ -165,6 +178,7 @@ void Batch::Converted(PoolOutcome& outcome) {
   switch (outcome.kind) {
     case PoolOutcome::Kind::kReplied: {
       result.code = outcome.code;
+      if (!reportSuffix_.empty()) Place(outcome.stagedReport, ReportPath(file));
       const bool placed = Place(outcome.stagedOutput, target);
       if (placed) result.output = target;
       result.status = outcome.code == 0 && outcome.status == ExitStatus::kOk && placed
@@ -173,13 +187,15 @@ void Batch::Converted(PoolOutcome& outcome) {
       break;
     }
     case PoolOutcome::Kind::kCrashed:
-      ::unlink(target.c_str());
       result.status = BatchStatus::kCrashed;
       break;
     case PoolOutcome::Kind::kTimedOut:
-      ::unlink(target.c_str());
       result.status = BatchStatus::kTimedOut;
       break;
+  }
+  if (outcome.kind != PoolOutcome::Kind::kReplied) {  // what an earlier run left would now mislead
+    ::unlink(target.c_str());
+    if (!reportSuffix_.empty()) ::unlink(ReportPath(file).c_str());
   }
   const bool failed = result.status != BatchStatus::kConverted;
   if (failed) progress_->Note(result.input + ": " + result.message);
@@ -206,17 +222,14 @@ int Batch::Run() {
     Complain(kCommand, "--shard takes K/N with 1 <= K <= N, for example 2/8; not " + options_.shard);
     return StatusCode(ExitStatus::kUsage);
   }
-  if (!options_.report.empty()) {
-    return Refuse("--report: review reports are not built into lximport batch yet; nothing was "
-                  "converted");
-  }
+  if (!options_.report.empty()) reportSuffix_ = ".report." + options_.report;
   const bool reference = options_.hostLibrary.empty();
   const std::string host = reference ? ReferenceHostPath() : options_.hostLibrary;
   if (host.empty()) return Refuse(MissingReferenceHostLine());
 
   std::string error;
   if (!FindBatchFiles(options_.inputs, tree_, error)) return Refuse(error);
-  if (!CheckBatchNames(tree_, options_.outdir, "", error)) return Refuse(error);
+  if (!CheckBatchNames(tree_, options_.outdir, reportSuffix_, error)) return Refuse(error);
   if (!options_.passwords.empty() && !passwords_.Load(options_.passwords, error)) return Refuse(error);
 
   std::vector<size_t> chosen;
@@ -227,8 +240,9 @@ int Batch::Run() {
     size_t existing = 0;
     std::string first;
     for (const size_t i : chosen) {
-      if (!tree_.files[i].isReturn || !Exists(OutputPath(tree_.files[i]))) continue;
-      if (existing++ == 0) first = OutputPath(tree_.files[i]);
+      const BatchFile& file = tree_.files[i];
+      if (!file.isReturn || !AnyWritten(file)) continue;
+      if (existing++ == 0) first = Exists(OutputPath(file)) ? OutputPath(file) : ReportPath(file);
     }
     if (existing > 0) {
       return Refuse(first + " already exists" +
@@ -267,7 +281,7 @@ int Batch::Run() {
     }
     const std::optional<BatchStatus> earlier = results_ ? results_->Earlier(i) : std::nullopt;
     const bool done = earlier == BatchStatus::kConverted || earlier == BatchStatus::kSkipped;
-    if (options_.resume && done && Exists(OutputPath(file))) {
+    if (options_.resume && done && AllWritten(file)) {
       result.status = BatchStatus::kSkipped;
       result.output = OutputPath(file);
       result.message = "converted by an earlier batch; skipped";
@@ -280,7 +294,8 @@ int Batch::Run() {
 
   unsigned jobs = options_.jobs != 0 ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(queue_.size(), 1)));
-  WorkerPool pool({"/proc/self/exe", staging, host, reference, options_.timeout, jobs});
+  const std::string reportExtension = options_.report.empty() ? std::string() : "." + options_.report;
+  WorkerPool pool({"/proc/self/exe", staging, host, reference, reportExtension, options_.timeout, jobs});
   size_t unfinished = 0;
   bool ran = true;
   if (!queue_.empty()) {
@@ -292,6 +307,7 @@ int Batch::Run() {
           job.id = i;
           job.returnPath = tree_.PathOf(file);
           job.shownOutput = OutputPath(file);
+          job.shownReport = ReportPath(file);
           const std::optional<std::string_view> password = passwords_.Find(file.relative);
           job.hasPassword = password.has_value();
           job.password = password.value_or(std::string_view());
@@ -357,7 +373,7 @@ void AddBatchCommand(CLI::App& app, int& status) {
       ->type_name("PATH");
   command->add_option("--shard", options->shard, "Convert only share K of N of the files")
       ->type_name("K/N");
-  command->add_option("--report", options->report, "A review report beside each output (refused: not in this build yet)")
+  command->add_option("--report", options->report, "Write a review report beside each output")
       ->check(CLI::IsMember({"html", "json"}))
       ->type_name("html|json");
   command->callback([options, &status] { status = Batch(*options).Run(); });

@@ -139,8 +139,10 @@ bool WorkerPool::Dispatch(Worker& worker, const PoolJob& job) {
   worker.busy = true;
   worker.started = Clock::now();
   PipeFrame request;
-  request.Set({job.returnPath, worker.staging + "/output.json", job.shownOutput, settings_.hostLibrary,
-               settings_.referenceHost ? "1" : "0", job.hasPassword ? "1" : "0",
+  const std::string stagedOutput = StagedOutput(worker);
+  const std::string stagedReport = StagedReport(worker);
+  request.Set({job.returnPath, stagedOutput, job.shownOutput, stagedReport, job.shownReport,
+               settings_.hostLibrary, settings_.referenceHost ? "1" : "0", job.hasPassword ? "1" : "0",
                job.hasPassword ? job.password : std::string_view()});
   // A worker that died while idle shows as a crash of this job at its reply.
   return request.Write(worker.requests);
@@ -165,7 +167,8 @@ void WorkerPool::Finish(Worker& worker, const Done& done) {
   outcome.code = static_cast<uint16_t>(std::stoul(std::string(reply.fields()[kReplyCode])));
   outcome.status = static_cast<ExitStatus>(std::stoi(std::string(reply.fields()[kReplyStatus])));
   outcome.message = reply.fields()[kReplyMessage];
-  outcome.stagedOutput = worker.staging + "/output.json";
+  outcome.stagedOutput = StagedOutput(worker);
+  outcome.stagedReport = StagedReport(worker);
   worker.busy = false;
   done(outcome);
   // A conversion that went well leaves nothing but its output, which done

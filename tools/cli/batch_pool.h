@@ -23,6 +23,7 @@ struct PoolJob {
   size_t id = 0;  // the caller's
   std::string returnPath;
   std::string shownOutput;
+  std::string shownReport;  // with reports
   bool hasPassword = false;
   std::string_view password;  // stays valid until the job is done
 };
@@ -36,6 +37,7 @@ struct PoolOutcome {
   std::string message;  // replied, or what ended the worker
   double seconds = 0;
   std::string stagedOutput;  // where the output was written, if it was
+  std::string stagedReport;  // where the report was written, if it was (with reports)
 };
 
 class WorkerPool {
@@ -45,6 +47,7 @@ class WorkerPool {
     std::string stagingRoot;  // an empty folder, on OUTDIR's file system
     std::string hostLibrary;
     bool referenceHost = false;
+    std::string reportExtension;  // ".html" or ".json" for a review report of each return; empty: none
     double timeoutSeconds = 60;
     unsigned workers = 1;
   };
@@ -84,6 +87,10 @@ class WorkerPool {
   void Finish(Worker& worker, const Done& done);
   void Lost(Worker& worker, PoolOutcome::Kind kind, std::string message, const Done& done);
   void EmptyStaging(const Worker& worker);
+  std::string StagedOutput(const Worker& worker) const { return worker.staging + "/output.json"; }
+  std::string StagedReport(const Worker& worker) const {
+    return settings_.reportExtension.empty() ? std::string() : worker.staging + "/report" + settings_.reportExtension;
+  }
 
   Settings settings_;
   std::vector<Worker> workers_;

@@ -43,7 +43,11 @@ int RunBatchWorker() {
     job.referenceHost = request.fields()[kReference] == "1";
     if (request.fields()[kHasPassword] == "1") job.password = request.fields()[kPassword].data();
     job.fileIsProtected = ReturnIsProtected(job.returnPath);
-    const ConversionOutcome outcome = RunConversion(job);
+    job.reportPath = Field(request, kStagedReport);
+    job.shownReport = Field(request, kShownReport);
+    // The review is a second conversion in this process: only for a report.
+    ReviewRun review;
+    const ConversionOutcome outcome = RunConversion(job, job.reportPath.empty() ? nullptr : &review);
     request.Wipe();
     const std::string code = std::to_string(outcome.code);
     const std::string status = std::to_string(StatusCode(outcome.status));

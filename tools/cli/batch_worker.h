@@ -15,11 +15,12 @@ namespace lx::cli {
 
 inline constexpr std::string_view kBatchWorkerCommand = "batch-worker";
 
-// A request: return path, staged output path, output as shown, host library,
-// "1" for the reference library, "1" when a password follows, the password.
+// A request: return path, staged output path, output as shown, staged
+// report path (empty: no report), report as shown, host library, "1" for the
+// reference library, "1" when a password follows, the password.
 // A reply: the result code and the exit status in decimal, and the message.
-enum RequestField { kReturnPath, kStagedOutput, kShownOutput, kHostLibrary, kReference, kHasPassword,
-                    kPassword, kRequestFields };
+enum RequestField { kReturnPath, kStagedOutput, kShownOutput, kStagedReport, kShownReport, kHostLibrary,
+                    kReference, kHasPassword, kPassword, kRequestFields };
 enum ReplyField { kReplyCode, kReplyStatus, kReplyMessage, kReplyFields };
 
 }  // namespace lx::cli
