@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <span>
 
 #include "base/secure_wipe.h"
@@ -31,8 +30,8 @@ using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
 // Whether an allocation of the body's size would succeed, as the opening's does.
 bool BodyFits(uint32_t size) {
-  const std::unique_ptr<uint8_t[]> room(new (std::nothrow) uint8_t[size + kBodySpare]);
-  return room != nullptr;
+  LargeBlock room;
+  return room.Allocate(std::size_t{size} + kBodySpare);
 }
 
 }  // namespace

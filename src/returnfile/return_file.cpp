@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "base/secure_wipe.h"
 #include "returnfile/opening_secrets.h"
@@ -106,8 +105,7 @@ int OpenReturnFile(ReturnFile& file, const char* path, std::string_view password
 
   // The body is read over in full before anything reads it: only the spare
   // bytes after it need zeroing.
-  file.body.reset(new (std::nothrow) uint8_t[size + kBodySpare]);
-  if (!file.body) return 0;
+  if (!file.body.Allocate(std::size_t{size} + kBodySpare)) return 0;
   std::memset(file.body.get() + size, 0, kBodySpare);
   file.size = size;
 
@@ -143,7 +141,7 @@ void CloseReturnFile(ReturnFile& file) {
 }
 
 void ReleaseReturnFile(ReturnFile& file) {
-  file.body.reset();
+  file.body.Release();
   file.size = 0;
   file.position = 0;
 }

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <memory>
 #include <string_view>
 
+#include "platform/large_block.h"
 #include "returnfile/return_header.h"
 
 namespace lx {
@@ -17,8 +17,8 @@ inline constexpr uint32_t kBodySpare = 16;
 inline constexpr uint32_t kMaxBodySize = UINT32_MAX - kBodySpare;
 
 struct ReturnFile {
-  std::unique_ptr<uint8_t[]> body;  // size + kBodySpare bytes
-  uint32_t size = 0;                // body length: file size - 384
+  LargeBlock body;    // size + kBodySpare bytes
+  uint32_t size = 0;  // body length: file size - 384
   uint32_t position = 0;
   std::FILE* file = nullptr;
 

@@ -64,8 +64,9 @@ TEST_F(ReturnFileTest, RoundTripsEveryByteOrderAndProtectionAndBodySize) {
     for (bool isProtected : {false, true}) {
       // The opening reads and decrypts 256 KiB at a time: bodies of one whole
       // chunk, of a chunk and a block, and of two chunks and a partial block
-      // chain across the chunks' edges.
-      for (std::size_t size : {2u, 7u, 8u, 15u, 16u, 1001u, 262144u, 262152u, 524301u}) {
+      // chain across the chunks' edges; a body of more than 2 MiB is read into
+      // a block of huge pages.
+      for (std::size_t size : {2u, 7u, 8u, 15u, 16u, 1001u, 262144u, 262152u, 524301u, 2359309u}) {
         SCOPED_TRACE(::testing::Message() << "swapped " << swapped << " protected "
                                           << isProtected << " size " << size);
         const std::vector<uint8_t> body = Body(size);
@@ -84,15 +85,20 @@ TEST_F(ReturnFileTest, RoundTripsEveryByteOrderAndProtectionAndBodySize) {
 }
 
 TEST_F(ReturnFileTest, BodyAllocationHasSixteenZeroedSpareBytes) {
-  const std::vector<uint8_t> body = Body(13);
-  const std::string path = folder_.Write("r.ret", Container(body, false, std::nullopt));
-  ReturnFile file;
-  ASSERT_EQ(OpenReturnFile(file, path.c_str(), "", nullptr, nullptr), 1);
-  ASSERT_EQ(file.size, 13u);
-  for (uint32_t i = 0; i < kBodySpare; ++i) EXPECT_EQ(file.body[file.size + i], 0) << i;
-  ReleaseReturnFile(file);
-  EXPECT_EQ(file.body, nullptr);
-  EXPECT_EQ(file.size, 0u);
+  // A heap block and a mapped one.
+  for (uint32_t size : {13u, 2097152u}) {
+    SCOPED_TRACE(size);
+    const std::vector<uint8_t> body = Body(size);
+    const std::string path = folder_.Write("r.ret", Container(body, false, std::nullopt));
+    ReturnFile file;
+    ASSERT_EQ(OpenReturnFile(file, path.c_str(), "", nullptr, nullptr), 1);
+    ASSERT_EQ(file.size, size);
+    for (uint32_t i = 0; i < kBodySpare; ++i) EXPECT_EQ(file.body[file.size + i], 0) << i;
+    ReleaseReturnFile(file);
+    EXPECT_EQ(file.body.get(), nullptr);
+    EXPECT_EQ(file.size, 0u);
+    EXPECT_TRUE(std::filesystem::remove(path));
+  }
 }
 
 TEST_F(ReturnFileTest, ShortAndForeignFilesAreRefusedWithTheWrongPasswordFlagClear) {
@@ -239,7 +245,7 @@ TEST_F(ReturnFileTest, AnotherOpeningReplacesTheEarlierBody) {
   ReturnFile file;
   ASSERT_EQ(OpenReturnFile(file, good.c_str(), "", nullptr, nullptr), 1);
   EXPECT_EQ(OpenReturnFile(file, folder_.PathOf("missing.ret").c_str(), "", nullptr, nullptr), 0);
-  EXPECT_EQ(file.body, nullptr);
+  EXPECT_EQ(file.body.get(), nullptr);
   EXPECT_EQ(file.size, 0u);
 }
 
