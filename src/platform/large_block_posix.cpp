@@ -10,6 +10,10 @@
 
 #include "platform/large_block.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace lx {
 
 namespace {
@@ -21,6 +25,27 @@ constexpr std::size_t kHugePage = std::size_t{2} << 20;
 std::size_t PageSize() {
   const long size = sysconf(_SC_PAGESIZE);
   return size > 0 ? static_cast<std::size_t>(size) : 4096;
+}
+
+// Under AddressSanitizer, the mapping's bytes past the block are marked
+// unreadable, as the heap's red zones would be, and all of it readable again
+// before it is given back.
+void MarkUnreadable(uint8_t* from, std::size_t n) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_POISON_MEMORY_REGION(from, n);
+#else
+  static_cast<void>(from);
+  static_cast<void>(n);
+#endif
+}
+
+void MarkReadable(uint8_t* from, std::size_t n) {
+#if defined(__SANITIZE_ADDRESS__)
+  ASAN_UNPOISON_MEMORY_REGION(from, n);
+#else
+  static_cast<void>(from);
+  static_cast<void>(n);
+#endif
 }
 
 }  // namespace
@@ -47,6 +72,7 @@ bool LargeBlock::Allocate(std::size_t n) {
   if (start + reserved != end) munmap(reinterpret_cast<void*>(end), start + reserved - end);
   bytes_ = reinterpret_cast<uint8_t*>(aligned);
   mapped_ = length;
+  MarkUnreadable(bytes_ + n, length - n);
 #ifdef MADV_HUGEPAGE
   // Only advice: a kernel without transparent huge pages refuses it, and the
   // block still works.
@@ -56,10 +82,12 @@ bool LargeBlock::Allocate(std::size_t n) {
 }
 
 void LargeBlock::Release() {
-  if (mapped_ != 0)
+  if (mapped_ != 0) {
+    MarkReadable(bytes_, mapped_);
     munmap(bytes_, mapped_);
-  else
+  } else {
     delete[] bytes_;
+  }
   bytes_ = nullptr;
   mapped_ = 0;
 }

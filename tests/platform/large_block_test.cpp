@@ -50,5 +50,15 @@ TEST(LargeBlockTest, EmptyAndReleasedBlocksHoldNothing) {
   EXPECT_EQ(block.get(), nullptr);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// A read past a mapped block's end is caught as one past a heap block's is.
+TEST(LargeBlockDeathTest, AddressSanitizerCatchesAReadPastAMappedBlock) {
+  LargeBlock block;
+  ASSERT_TRUE(block.Allocate(2 * kMiB + 1));
+  const volatile uint8_t* bytes = block.get();
+  EXPECT_DEATH(static_cast<void>(bytes[2 * kMiB + 1]), "use-after-poison");
+}
+#endif
+
 }  // namespace
 }  // namespace lx
