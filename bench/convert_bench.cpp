@@ -3,7 +3,6 @@
 // that accepts everything, reported as time per form; and the same files only
 // read and decrypted (one opening), the floor that a conversion builds on.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -107,15 +106,3 @@ BENCHMARK(BM_Convert)->Apply(FormCounts);
 BENCHMARK(BM_ReadAndDecrypt)->Apply(FormCounts);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Keeps the host library loaded for the whole run, so that each conversion's
-  // own load and unload is the cheap one of a library already in memory.
-  void* host = dlopen(LX_BENCH_HOST_PATH, RTLD_NOW);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (host != nullptr) dlclose(host);
-  return 0;
-}

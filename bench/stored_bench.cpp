@@ -4,7 +4,6 @@
 // and against reading and decrypting the file alone (one opening). Their ratio
 // is what the conversion costs beyond the decryption it cannot avoid.
 #include <benchmark/benchmark.h>
-#include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -99,14 +98,3 @@ void BM_DecryptStoredBody(benchmark::State& state) {
 BENCHMARK(BM_DecryptStoredBody)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  // Keeps the host library loaded, as the conversion benchmark does.
-  void* host = dlopen(LX_BENCH_HOST_PATH, RTLD_NOW);
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (host != nullptr) dlclose(host);
-  return 0;
-}

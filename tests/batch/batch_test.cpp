@@ -7,8 +7,6 @@
 // terminal and plain lines in a log.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -78,17 +76,13 @@ std::string Bytes(const Json& text) { return cli::Utf8ToBytes(text.get<std::stri
 
 // A batch started in the background, its standard error in a file.
 pid_t StartCli(const std::vector<std::string>& args, const std::string& errPath) {
-  std::vector<std::string> argv = {LX_CLI_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> pointers;
-  for (std::string& arg : argv) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
+  CliArgv argv(args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   pid_t child = -1;
-  EXPECT_EQ(posix_spawn(&child, LX_CLI_PATH, &actions, nullptr, pointers.data(), environ), 0);
+  EXPECT_EQ(posix_spawn(&child, LX_CLI_PATH, &actions, nullptr, argv.get(), environ), 0);
   posix_spawn_file_actions_destroy(&actions);
   return child;
 }
@@ -435,32 +429,6 @@ TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
   EXPECT_EQ(ReadFile(Path("existing/good.json")), "earlier");
 }
 
-// Everything the batch printed on a terminal of its own.
-std::string OnTerminal(std::vector<std::string> args) {
-  args.insert(args.begin(), LX_CLI_PATH);
-  std::vector<char*> pointers;
-  for (std::string& arg : args) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-  int terminal = -1;
-  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (child == 0) {
-    execv(LX_CLI_PATH, pointers.data());
-    _exit(127);
-  }
-  std::string screen;
-  for (;;) {
-    pollfd ready{terminal, POLLIN, 0};
-    if (::poll(&ready, 1, 20000) <= 0) break;
-    char buffer[512];
-    const ssize_t n = ::read(terminal, buffer, sizeof buffer);
-    if (n <= 0) break;  // the batch ended and the terminal closed
-    screen.append(buffer, static_cast<size_t>(n));
-  }
-  WaitFor(child);
-  ::close(terminal);
-  return screen;
-}
-
 TEST_F(BatchTest, ProgressIsOneRedrawnLineOnATerminalAndATenthALineInALog) {
   for (int i = 0; i < 20; ++i) Pack(ReadFile(LX_SAMPLE_JSON), "log/r" + std::to_string(i) + ".ret");
   const CliRun logged = RunCli({"batch", Path("log"), "-o", Path("out1"), "--jobs", "2"});
@@ -475,7 +443,8 @@ TEST_F(BatchTest, ProgressIsOneRedrawnLineOnATerminalAndATenthALineInALog) {
 
   for (int i = 0; i < 3; ++i) Pack(SampleWithEin("TRAP-SLOW"), "tty/r" + std::to_string(i) + ".ret");
   const std::string screen =
-      OnTerminal({"batch", Path("tty"), "-o", Path("out2"), "--jobs", "1", "--host-lib", LX_TRAP_HOST_PATH});
+      RunOnTerminal({"batch", Path("tty"), "-o", Path("out2"), "--jobs", "1", "--host-lib", LX_TRAP_HOST_PATH})
+          .screen;
   size_t redraws = 0;
   for (size_t at = screen.find("\r"); at != std::string::npos; at = screen.find("\r", at + 1)) {
     if (screen.compare(at + 1, 1, "\n") != 0) ++redraws;  // the terminal's own line ends are \r\n

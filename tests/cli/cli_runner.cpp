@@ -1,6 +1,8 @@
 #include "cli/cli_runner.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -59,19 +61,14 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input) {
   if (::write(in.fd(), input.data(), input.size()) != static_cast<ssize_t>(input.size())) return {};
   ::lseek(in.fd(), 0, SEEK_SET);
 
-  std::vector<std::string> argv = {LX_CLI_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> pointers;
-  for (std::string& arg : argv) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-
+  CliArgv argv(args);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in.fd(), STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, out.fd(), STDOUT_FILENO);
   posix_spawn_file_actions_adddup2(&actions, err.fd(), STDERR_FILENO);
   pid_t child = 0;
-  const int spawned = posix_spawn(&child, LX_CLI_PATH, &actions, nullptr, pointers.data(), environ);
+  const int spawned = posix_spawn(&child, LX_CLI_PATH, &actions, nullptr, argv.get(), environ);
   posix_spawn_file_actions_destroy(&actions);
   CliRun run;
   if (spawned != 0) return run;
@@ -81,6 +78,44 @@ CliRun RunCli(const std::vector<std::string>& args, const std::string& input) {
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   run.out = out.Contents();
   run.err = err.Contents();
+  return run;
+}
+
+CliArgv::CliArgv(const std::vector<std::string>& args) : strings_{LX_CLI_PATH} {
+  strings_.insert(strings_.end(), args.begin(), args.end());
+  for (std::string& arg : strings_) pointers_.push_back(arg.data());
+  pointers_.push_back(nullptr);
+}
+
+TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::string& typed) {
+  CliArgv argv(args);
+  int terminal = -1;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  if (child == 0) {
+    execv(LX_CLI_PATH, argv.get());
+    _exit(127);
+  }
+  TerminalRun run;
+  if (child < 0) return run;
+  bool typedYet = false;
+  for (;;) {
+    pollfd poll{terminal, POLLIN, 0};
+    if (::poll(&poll, 1, 20000) <= 0) break;  // a stuck program fails the test
+    char buffer[512];
+    const ssize_t n = ::read(terminal, buffer, sizeof buffer);
+    if (n <= 0) break;  // the program ended and the terminal closed
+    run.screen.append(buffer, static_cast<size_t>(n));
+    if (!typedYet && run.screen.find("Password for ") != std::string::npos) {
+      typedYet = true;
+      const std::string line = typed + "\n";
+      if (::write(terminal, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+    }
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  ::close(terminal);
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
 }
 

@@ -20,6 +20,29 @@ struct CliRun {
 // holds the given bytes and is not a terminal.
 CliRun RunCli(const std::vector<std::string>& args, const std::string& input = "");
 
+// The argument vector of an lximport run, as exec and posix_spawn take it:
+// the executable's path, the arguments, then a null.
+class CliArgv {
+ public:
+  explicit CliArgv(const std::vector<std::string>& args);
+  CliArgv(const CliArgv&) = delete;
+  CliArgv& operator=(const CliArgv&) = delete;
+  char* const* get() { return pointers_.data(); }
+
+ private:
+  std::vector<std::string> strings_;
+  std::vector<char*> pointers_;
+};
+
+struct TerminalRun {
+  int status = -1;     // the exit status, or -1 when it did not exit normally
+  std::string screen;  // everything the terminal showed
+};
+
+// Runs lximport on a new pseudo-terminal, types the line once a password
+// prompt is shown (if one is), and collects the screen until the program ends.
+TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::string& typed = "");
+
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool Exists(const std::string& path);

@@ -2,10 +2,6 @@
 // password source asks for the password without echoing it; without a
 // terminal nothing is asked (cli_commands_test.cpp).
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 
@@ -14,49 +10,6 @@
 
 namespace lx::clitest {
 namespace {
-
-struct TerminalRun {
-  int status = -1;
-  std::string screen;  // everything the terminal showed
-};
-
-// Runs lximport on a new pseudo-terminal, types the line once the prompt is
-// shown, and collects the screen until the program ends.
-TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::string& typed) {
-  std::vector<std::string> argv = {LX_CLI_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  std::vector<char*> pointers;
-  for (std::string& arg : argv) pointers.push_back(arg.data());
-  pointers.push_back(nullptr);
-
-  int terminal = -1;
-  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
-  if (child == 0) {
-    execv(LX_CLI_PATH, pointers.data());
-    _exit(127);
-  }
-  TerminalRun run;
-  if (child < 0) return run;
-  bool typedYet = false;
-  for (;;) {
-    pollfd poll{terminal, POLLIN, 0};
-    if (::poll(&poll, 1, 20000) <= 0) break;  // a stuck prompt fails the test
-    char buffer[512];
-    const ssize_t n = ::read(terminal, buffer, sizeof buffer);
-    if (n <= 0) break;  // the program ended and the terminal closed
-    run.screen.append(buffer, static_cast<size_t>(n));
-    if (!typedYet && run.screen.find("Password for ") != std::string::npos) {
-      typedYet = true;
-      const std::string line = typed + "\n";
-      if (::write(terminal, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
-    }
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  ::close(terminal);
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
 
 TEST(PromptTest, AProtectedReturnOnATerminalAsksWithoutEcho) {
   test::TempFolder folder;
