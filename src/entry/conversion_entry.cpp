@@ -126,7 +126,8 @@ uint16_t RunBoundSteps(const char* returnPath, const char* outputPath,
 }
 
 uint16_t RunEntrySteps(const char* returnPath, const char* outputPath, const char* password,
-                       const char* hostLibraryPath, TraceHook& trace) {
+                       const char* hostLibraryPath, TraceHook& trace,
+                       ProvenanceObserver* observer) {
   // Step 1: an absent password is the empty one.
   const std::string_view givenPassword = TextOf(password);
 
@@ -146,15 +147,16 @@ uint16_t RunEntrySteps(const char* returnPath, const char* outputPath, const cha
     return kResultHostIncomplete;
   }
   trace.Text("API library: loaded");
-  return RunBoundSteps(returnPath, outputPath, givenPassword, api, trace, nullptr);
+  return RunBoundSteps(returnPath, outputPath, givenPassword, api, trace, observer);
 }
 
 }  // namespace
 
 uint16_t ConvertReturn(const char* returnPath, const char* outputPath, const char* password,
-                       const char* hostLibraryPath, TraceHook& trace) noexcept {
+                       const char* hostLibraryPath, TraceHook& trace,
+                       ProvenanceObserver* observer) noexcept {
   try {
-    return RunEntrySteps(returnPath, outputPath, password, hostLibraryPath, trace);
+    return RunEntrySteps(returnPath, outputPath, password, hostLibraryPath, trace, observer);
   } catch (...) {
     // Whatever escaped a step (a trace hook or the conversion running out of
     // memory) has already been cleaned up by the scopes it left; the caller

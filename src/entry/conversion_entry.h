@@ -16,8 +16,12 @@
 
 namespace lx {
 
+// The observer, when given, is told where every value went and where the
+// schedule stopped, from the same run that writes the output (a tool's own
+// conversion); the exported function passes none.
 uint16_t ConvertReturn(const char* returnPath, const char* outputPath, const char* password,
-                       const char* hostLibraryPath, TraceHook& trace) noexcept;
+                       const char* hostLibraryPath, TraceHook& trace,
+                       ProvenanceObserver* observer = nullptr) noexcept;
 
 // The same steps over host functions the caller has bound already (a tool's
 // in-memory host), from the opening of the return on, with an optional

@@ -132,6 +132,7 @@ class BatchTest : public ::testing::Test {
 // What `lximport convert` says and leaves for one file, converted into the
 // output path the batch used.
 struct Converted {
+  int status = 0;
   std::string message;
   bool kept = false;
   std::string output;
@@ -144,6 +145,7 @@ Converted ConvertAlone(const std::string& input, const std::string& output, cons
   if (!host.empty()) args.insert(args.end(), {"--host-lib", host});
   const CliRun run = RunCli(args);
   Converted converted;
+  converted.status = run.status;
   const std::string prefix = "lximport convert: ";
   const std::vector<std::string> lines = run.ErrLines();
   if (!lines.empty() && lines[0].starts_with(prefix)) converted.message = lines[0].substr(prefix.size());
@@ -165,6 +167,7 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
   Pack(SampleWithEin("11-1111111"), "lone/lone.dat");
   Write("in/damaged.ret", Damaged());
   Write("in/truncated.ret", ReadFile(Path("in/good.ret")).substr(0, 300));
+  Write("in/cut.ret", ReadFile(Path("in/good.ret")).substr(0, 13598));  // converted in part
   Write("in/letter.pdf", "%PDF-1.4 a letter to a client\n");
   Write("in/notes/readme.txt", "not a return\n");
   Write("in/tiny", "DI");
@@ -176,12 +179,13 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
   const CliRun run = RunCli({"batch", Path("in"), Path("lone/lone.dat"), "-o", out, "--results", results,
                              "--passwords", passwords, "--jobs", "3"});
   EXPECT_EQ(run.status, 20) << run.err;  // some returns failed
-  EXPECT_NE(run.err.find("6 converted, 5 failed (5 with an error, 0 crashed, 0 timed out), 3 not returns"),
+  EXPECT_NE(run.err.find("6 converted, 1 partial, 5 failed (5 with an error, 0 crashed, 0 timed out), "
+                         "3 not returns"),
             std::string::npos)
       << run.err;
 
   const std::vector<Json> lines = Results(results);
-  ASSERT_EQ(lines.size(), 14u);
+  ASSERT_EQ(lines.size(), 15u);
   std::vector<std::string> inputs;
   for (const Json& line : lines) inputs.push_back(Bytes(line["input"]));
   std::vector<std::string> sorted(inputs.begin(), inputs.end() - 1);  // the folder's, then the lone file
@@ -214,7 +218,8 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
     const Converted alone = ConvertAlone(input, output, passwordFile);
     EXPECT_EQ(Bytes(line["message"]), alone.message);
     const int code = line["code"].get<int>();
-    EXPECT_EQ(line["status"], code == 0 ? "converted" : "failed");
+    EXPECT_EQ(line["status"], alone.status == 0 ? "converted" : alone.status == 16 ? "partial" : "failed");
+    EXPECT_EQ(code == 0, alone.status == 0 || alone.status == 16);
     if (code != 0) {
       char hex[16];
       std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(code));
@@ -233,6 +238,7 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
   EXPECT_EQ(statuses["protected.ret"], "converted");
   EXPECT_EQ(statuses["caf\xe9-\xc3\xa9.ret"], "converted");
   EXPECT_EQ(statuses["no password.ret"], "failed");
+  EXPECT_EQ(statuses["cut.ret"], "partial");
   EXPECT_EQ(statuses["tiny"], "notReturn");
   // Nothing but outputs in OUTDIR: no staging folder, no temporary file.
   for (const auto& [name, bytes] : batchOutputs) EXPECT_TRUE(name.ends_with(".json")) << name;
@@ -389,8 +395,13 @@ TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
   Pack(ReadFile(LX_SAMPLE_JSON), "nest/x.json/y.ret");
   Pack(ReadFile(LX_SAMPLE_JSON), "reports/a.ret");
   Pack(ReadFile(LX_SAMPLE_JSON), "reports/a.report.ret");
+  Pack(ReadFile(LX_SAMPLE_JSON), "self/a.json");  // a return whose output would be itself
   Write("existing/good.json", "earlier");
   const std::string open = PasswordsFile({{"good.ret", kPassword}}, 0644);
+  WriteFile(Path("private.json"), Json({{"good.ret", kPassword}}).dump());
+  ::chmod(Path("private.json").c_str(), 0600);
+  std::map<std::string, std::string> readOnly;
+  for (const std::string name : {"self/a.json", "in/good.ret", "private.json"}) readOnly[name] = ReadFile(Path(name));
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -417,6 +428,19 @@ TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
       {"shard out of range", {"batch", Path("in"), "-o", Path("o6"), "--shard", "4/3"}, 2, "--shard takes K/N",
        Path("o6")},
       {"no such input", {"batch", Path("absent"), "-o", Path("o7")}, 21, "neither a folder nor", Path("o7")},
+      {"an output over its own return", {"batch", Path("self/a.json"), "-o", Path("self")}, 21,
+       Path("self/a.json") + " would be written over a return of this batch", ""},
+      {"results over a return", {"batch", Path("in"), "-o", Path("o9"), "--results", Path("in/good.ret")}, 21,
+       "is a return of this batch", Path("o9")},
+      {"results over the passwords",
+       {"batch", Path("in"), "-o", Path("o10"), "--results", Path("private.json"), "--passwords",
+        Path("private.json")},
+       21, "is the passwords file", Path("o10")},
+      {"outputs to the standard output", {"batch", Path("in"), "-o", "-"}, 2, "the outputs go into a folder", ""},
+      {"results to the standard output", {"batch", Path("in"), "-o", Path("o11"), "--results", "-"}, 2,
+       "reads the results file back by path", Path("o11")},
+      {"passwords from the standard input", {"batch", Path("in"), "-o", Path("o12"), "--passwords", "-"}, 2,
+       "the passwords file is read by path", Path("o12")},
   };
   for (const Case& c : cases) {
     const CliRun run = RunCli(c.args);
@@ -427,6 +451,59 @@ TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
     }
   }
   EXPECT_EQ(ReadFile(Path("existing/good.json")), "earlier");
+  for (const auto& [name, bytes] : readOnly) EXPECT_EQ(ReadFile(Path(name)), bytes) << name;
+  EXPECT_FALSE(Exists("-"));
+}
+
+// A converter of the first part that fails because the host library refused
+// one of its writes: the library still returns 0, and every command says the
+// return was converted in part, from the conversion that wrote the output.
+TEST_F(BatchTest, AHostThatRefusesAWriteGivesAConversionInPartEverywhere) {
+  Pack(SampleWithEin("TRAP-REFUSE"), "in/refused.ret");
+  const CliRun convert = RunCli({"convert", Path("in/refused.ret"), "-o", Path("alone.json"), "--host-lib",
+                                 LX_TRAP_HOST_PATH, "--report", Path("alone.report.json")});
+  EXPECT_EQ(convert.status, 16) << convert.err;
+  EXPECT_NE(convert.err.find("IN PART: the conversion of form FW2 failed at row 12"), std::string::npos)
+      << convert.err;
+  EXPECT_TRUE(Exists(Path("alone.json")));
+  const Json report = Json::parse(ReadFile(Path("alone.report.json")));
+  EXPECT_EQ(report["result"]["code"], 0);
+  EXPECT_EQ(report["result"]["partial"], true);
+  EXPECT_EQ(report["schedule"]["stoppedAt"]["row"], 12);
+
+  const std::string results = Path("results.jsonl");
+  const std::vector<std::string> batch = {"batch", Path("in"), "-o", Path("out"), "--results", results,
+                                          "--host-lib", LX_TRAP_HOST_PATH, "--report", "json"};
+  const CliRun run = RunCli(batch);
+  EXPECT_EQ(run.status, 20) << run.err;
+  EXPECT_NE(run.err.find("0 converted, 1 partial, 0 failed"), std::string::npos) << run.err;
+  std::vector<Json> lines = Results(results);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["status"], "partial");
+  EXPECT_EQ(lines[0]["code"], 0);
+  EXPECT_EQ(Bytes(lines[0]["output"]), Path("out/refused.json"));
+  EXPECT_EQ(Json::parse(ReadFile(Path("out/refused.report.json")))["result"]["partial"], true);
+
+  // --resume converts it again, as it does a failed return.
+  std::vector<std::string> resumed = batch;
+  resumed.push_back("--resume");
+  EXPECT_EQ(RunCli(resumed).status, 20);
+  lines = Results(results);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1]["status"], "partial");
+}
+
+// A return whose forms no schedule row names converts fully: nothing stopped.
+TEST_F(BatchTest, AReturnWithNoScheduledFormIsNotInPart) {
+  Write("only.json", R"({"order": false, "layout": false, "swapped": false,
+                       "forms": [{"code": "FTAXHIST", "fields": [{"name": "YEAR", "number": 2004}]}]})");
+  const CliRun pack = RunCli({"pack", Path("only.json"), "-o", Path("only.ret")});
+  ASSERT_EQ(pack.status, 0) << pack.err;
+  const CliRun convert = RunCli({"convert", Path("only.ret"), "-o", Path("only.out.json"), "--report",
+                                 Path("only.report.json")});
+  EXPECT_EQ(convert.status, 0) << convert.err;
+  EXPECT_EQ(convert.err.find("IN PART"), std::string::npos) << convert.err;
+  EXPECT_EQ(Json::parse(ReadFile(Path("only.report.json")))["result"]["partial"], false);
 }
 
 TEST_F(BatchTest, ProgressIsOneRedrawnLineOnATerminalAndATenthALineInALog) {
@@ -452,7 +529,7 @@ TEST_F(BatchTest, ProgressIsOneRedrawnLineOnATerminalAndATenthALineInALog) {
   EXPECT_GE(redraws, 3u) << screen;
   EXPECT_NE(screen.find("/3 returns, 0 failed, "), std::string::npos) << screen;
   EXPECT_NE(screen.find("\033[K"), std::string::npos) << screen;
-  EXPECT_NE(screen.find("3 converted, 0 failed"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("3 converted, 0 partial, 0 failed"), std::string::npos) << screen;
 }
 
 TEST(BatchShards, FnvOfTheRelativePathSplitsTheFilesWithoutOverlap) {

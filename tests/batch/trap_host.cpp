@@ -6,7 +6,9 @@
 //   TRAP-CRASH  die of SIGABRT, as a damaged library would (SIGSEGV would be
 //               caught by AddressSanitizer in the sanitizer build);
 //   TRAP-HANG   never return;
-//   TRAP-SLOW   take a third of a second before it goes on.
+//   TRAP-SLOW   take a third of a second before it goes on;
+//   TRAP-REFUSE refuse that one write, as a library that cannot take a value
+//               would.
 //
 // A test chooses the returns by giving them such a text.
 #include <dlfcn.h>
@@ -66,5 +68,6 @@ TRAP_API int32_t lxWriteNum(double value, int32_t line, int32_t copy) {
 }
 TRAP_API int32_t lxWriteStr(const char* text, int32_t line, int32_t copy) {
   if (text != nullptr) Trap(text);
+  if (text != nullptr && Starts(text, "TRAP-REFUSE")) return 0;
   return forward.Get<int32_t(const char*, int32_t, int32_t)>("lxWriteStr")(text, line, copy);
 }

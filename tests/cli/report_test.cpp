@@ -264,8 +264,9 @@ TEST_F(ReportTest, EachReaderReportsTheEntryItStoppedAt) {
 
 TEST_F(ReportTest, AFirstPartThatStopsEarlyIsSaidPlainly) {
   const std::string file = Pack("stops", kStopsAtWages);
-  const Json report = Report(file);
+  const Json report = Report(file, 16);
   EXPECT_EQ(report.at("result").at("code"), 0);
+  EXPECT_EQ(report.at("result").at("partial"), true);
   const Json& schedule = report.at("schedule");
   EXPECT_EQ(schedule.at("stoppedAt").at("row"), 12);
   EXPECT_EQ(schedule.at("stoppedAt").at("code"), "FW2");
@@ -279,9 +280,13 @@ TEST_F(ReportTest, AFirstPartThatStopsEarlyIsSaidPlainly) {
   EXPECT_EQ(report.at("targets").at(1).at("form"), 152);
 
   const CliRun run = RunCli({"convert", file, "-o", Path("stops.out.json")});
-  ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("stopped at row 12 (FW2 failed); rows skipped: 13, 14,"), std::string::npos)
+  ASSERT_EQ(run.status, 16) << run.err;
+  EXPECT_NE(run.err.find("into " + Path("stops.out.json") +
+                         " IN PART: the conversion of form FW2 failed at row 12 of the schedule"),
+            std::string::npos)
       << run.err;
+  EXPECT_NE(run.err.find("rows 13 to 62 of the schedule were skipped"), std::string::npos) << run.err;
+  EXPECT_TRUE(std::filesystem::exists(Path("stops.out.json")));  // the output is kept
 }
 
 TEST_F(ReportTest, AFailedConversionStillGivesItsReport) {

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -25,7 +26,9 @@
 #include "batch_results.h"
 #include "command_support.h"
 #include "commands.h"
+#include "dash_paths.h"
 #include "exit_status.h"
+#include "path_checks.h"
 #include "reference_host.h"
 
 namespace lx::cli {
@@ -115,13 +118,15 @@ class Batch {
   bool AllWritten(const BatchFile& file) const {
     return Exists(OutputPath(file)) && (reportSuffix_.empty() || Exists(ReportPath(file)));
   }
+  bool RefuseOverwritingInputs(std::string& error) const;
   void Record(size_t file, const BatchResult& result);
   bool Place(const std::string& staged, const std::string& target);
   void Converted(PoolOutcome& outcome);
   std::string Summary() const;
   size_t Count(BatchStatus status) const { return counts_[static_cast<size_t>(status)]; }
   size_t Failures() const {
-    return Count(BatchStatus::kFailed) + Count(BatchStatus::kCrashed) + Count(BatchStatus::kTimedOut);
+    return Count(BatchStatus::kFailed) + Count(BatchStatus::kPartial) + Count(BatchStatus::kCrashed) +
+           Count(BatchStatus::kTimedOut);
   }
 
   const BatchOptions& options_;
@@ -134,8 +139,41 @@ class Batch {
   size_t nextJob_ = 0;
   std::string recordError_;
   std::string madeFolder_;  // the output folder made last
-  std::array<size_t, 6> counts_{};  // per BatchStatus
+  std::array<size_t, kBatchStatuses> counts_{};  // per BatchStatus
 };
+
+// No output, report or results file may replace a file the batch reads: a
+// return found under the INPUTs (through any link to it) or the passwords file.
+bool Batch::RefuseOverwritingInputs(std::string& error) const {
+  std::set<FileKey> inputs;
+  for (const BatchFile& file : tree_.files) {
+    if (!file.isReturn) continue;
+    if (const std::optional<FileKey> key = ExistingFileKey(tree_.PathOf(file))) inputs.insert(*key);
+  }
+  const auto isInput = [&inputs](const std::string& path) {
+    const std::optional<FileKey> key = ExistingFileKey(path);
+    return key && inputs.count(*key) != 0;
+  };
+  for (const BatchFile& file : tree_.files) {
+    if (!file.isReturn) continue;
+    for (const std::string& written : {OutputPath(file), ReportPath(file)}) {
+      if (written.empty() || !isInput(written)) continue;
+      error = written + " would be written over a return of this batch; nothing was converted. "
+                        "Choose an OUTDIR outside the INPUTs";
+      return false;
+    }
+  }
+  if (options_.results.empty()) return true;
+  if (isInput(options_.results)) {
+    error = "the results file " + options_.results + " is a return of this batch; nothing was converted";
+    return false;
+  }
+  if (!options_.passwords.empty() && SameFile(options_.results, options_.passwords)) {
+    error = "the results file " + options_.results + " is the passwords file; nothing was converted";
+    return false;
+  }
+  return true;
+}
 
 // Counts the result and appends it to the results file; the first error
 // writing there is kept for the end, and the batch goes on.
@@ -181,9 +219,12 @@ void Batch::Converted(PoolOutcome& outcome) {
       if (!reportSuffix_.empty()) Place(outcome.stagedReport, ReportPath(file));
       const bool placed = Place(outcome.stagedOutput, target);
       if (placed) result.output = target;
-      result.status = outcome.code == 0 && outcome.status == ExitStatus::kOk && placed
-                          ? BatchStatus::kConverted
-                          : BatchStatus::kFailed;
+      result.status = BatchStatus::kFailed;
+      if (outcome.code == 0 && placed && outcome.status == ExitStatus::kOk) {
+        result.status = BatchStatus::kConverted;
+      } else if (outcome.code == 0 && placed && outcome.status == ExitStatus::kPartial) {
+        result.status = BatchStatus::kPartial;
+      }
       break;
     }
     case PoolOutcome::Kind::kCrashed:
@@ -206,8 +247,11 @@ void Batch::Converted(PoolOutcome& outcome) {
 std::string Batch::Summary() const {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.1f", progress_->Seconds());
+  const size_t failed =
+      Count(BatchStatus::kFailed) + Count(BatchStatus::kCrashed) + Count(BatchStatus::kTimedOut);
   return std::to_string(Count(BatchStatus::kConverted)) + " converted, " +
-         std::to_string(Failures()) + " failed (" + std::to_string(Count(BatchStatus::kFailed)) +
+         std::to_string(Count(BatchStatus::kPartial)) + " partial, " +
+         std::to_string(failed) + " failed (" + std::to_string(Count(BatchStatus::kFailed)) +
          " with an error, " + std::to_string(Count(BatchStatus::kCrashed)) + " crashed, " +
          std::to_string(Count(BatchStatus::kTimedOut)) + " timed out), " +
          Plural(Count(BatchStatus::kNotReturn), "not a return", "not returns") + ", " +
@@ -231,6 +275,7 @@ int Batch::Run() {
   if (!FindBatchFiles(options_.inputs, tree_, error)) return Refuse(error);
   if (!CheckBatchNames(tree_, options_.outdir, reportSuffix_, error)) return Refuse(error);
   if (!options_.passwords.empty() && !passwords_.Load(options_.passwords, error)) return Refuse(error);
+  if (!RefuseOverwritingInputs(error)) return Refuse(error);
 
   std::vector<size_t> chosen;
   for (size_t i = 0; i < tree_.files.size(); ++i) {
@@ -350,16 +395,19 @@ void AddBatchCommand(CLI::App& app, int& status) {
       ->required();
   command->add_option("-o,--output", options->outdir, "The folder the outputs go to")
       ->required()
-      ->type_name("OUTDIR");
+      ->type_name("OUTDIR")
+      ->check(NotStandardStream("the outputs go into a folder"));
   command->add_option("--jobs", options->jobs, "Conversions at once (default: one per core)")
       ->check(CLI::Range(1u, 1024u))
       ->type_name("N");
   CLI::Option* results =
       command->add_option("--results", options->results, "Record one JSON line per file here")
-          ->type_name("FILE");
+          ->type_name("FILE")
+          ->check(NotStandardStream("--resume reads the results file back by path"));
   command->add_option("--passwords", options->passwords,
                       "A private JSON file from return paths (relative to their INPUT) to passwords")
-      ->type_name("FILE");
+      ->type_name("FILE")
+      ->check(NotStandardStream("the passwords file is read by path"));
   CLI::Option* resume = command->add_flag(
       "--resume", options->resume, "Go on from an earlier batch: skip what its results say is converted");
   resume->needs(results);

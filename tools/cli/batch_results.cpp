@@ -18,9 +18,10 @@ namespace {
 
 using Json = nlohmann::json;
 
-constexpr std::array<std::string_view, 6> kStatusNames = {"converted", "failed",   "notReturn",
-                                                          "crashed",   "timedOut", "skipped"};
+constexpr std::array<std::string_view, kBatchStatuses> kStatusNames = {
+    "converted", "failed", "notReturn", "crashed", "timedOut", "skipped", "partial"};
 static_assert(kStatusNames[static_cast<size_t>(BatchStatus::kSkipped)] == "skipped");
+static_assert(kStatusNames[static_cast<size_t>(BatchStatus::kPartial)] == "partial");
 
 std::optional<BatchStatus> StatusNamed(std::string_view name) {
   for (size_t i = 0; i < kStatusNames.size(); ++i) {

@@ -15,7 +15,10 @@
 
 namespace lx::cli {
 
-enum class BatchStatus : uint8_t { kConverted, kFailed, kNotReturn, kCrashed, kTimedOut, kSkipped };
+// kPartial: converted in part (code 0, the first part of the schedule stopped
+// early); a failure for the exit status, converted again by --resume.
+enum class BatchStatus : uint8_t { kConverted, kFailed, kNotReturn, kCrashed, kTimedOut, kSkipped, kPartial };
+inline constexpr size_t kBatchStatuses = 7;
 
 std::string_view BatchStatusName(BatchStatus status);
 

@@ -45,7 +45,7 @@ int RunBatchWorker() {
     job.fileIsProtected = ReturnIsProtected(job.returnPath);
     job.reportPath = Field(request, kStagedReport);
     job.shownReport = Field(request, kShownReport);
-    // The review is a second conversion in this process: only for a report.
+    // The review is recorded from the same conversion, only for a report.
     ReviewRun review;
     const ConversionOutcome outcome = RunConversion(job, job.reportPath.empty() ? nullptr : &review);
     request.Wipe();

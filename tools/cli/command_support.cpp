@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "dash_paths.h"
 #include "returnfile/container_info.h"
 
 namespace lx::cli {
@@ -18,6 +19,8 @@ void AddPasswordOptions(CLI::App& command, PasswordOptions& options, bool withSt
       "--password-file", [&options](const std::string& path) { options.file = path; },
       "Read the password from FILE (one trailing line end is not part of it)");
   file->type_name("FILE");
+  file->check(NotStandardStream(withStdin ? "use --password-stdin"
+                                          : "a password file is read by path"));
   if (!withStdin) return;
   CLI::Option* input = command.add_flag("--password-stdin", options.fromStdin,
                                         "Read the password from the standard input");

@@ -4,10 +4,12 @@
 
 #include <cstdio>
 
+#include "base/trace.h"
 #include "entry/conversion_entry.h"
 #include "entry/result_codes.h"
-#include "lximport/lximport.h"
+#include "path_checks.h"
 #include "result_messages.h"
+#include "schedule_stop.h"
 
 namespace lx::cli {
 namespace {
@@ -28,34 +30,53 @@ FileStamp StampOf(const std::string& path) {
           static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
-std::string ResultLine(uint16_t code, bool fileIsProtected, bool passwordGiven) {
-  const ResultMessage& message = DescribeResult(code);
+std::string Hex(uint16_t code) {
   char hex[8];
   std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(code));
+  return hex;
+}
+
+}  // namespace
+
+std::string FailureLine(uint16_t code, bool fileIsProtected, bool passwordGiven,
+                        const std::optional<std::string>& returnProblem,
+                        const std::optional<std::string>& outputProblem) {
+  if (code == kResultFileError && returnProblem) return *returnProblem + " (" + Hex(code) + ")";
+  if (code == kResultOutputRefused && outputProblem) {
+    return "the form-writing library refused to open the output: " + *outputProblem + " (" +
+           Hex(code) + ")";
+  }
+  const ResultMessage& message = DescribeResult(code);
   std::string_view what = message.what;
   std::string_view hint = message.hint;
   if (code == kResultBadPassword) {
     what = BadPasswordWhat(fileIsProtected, passwordGiven);
     hint = BadPasswordHint(fileIsProtected, passwordGiven);
   }
-  return std::string(what) + " (" + hex + "); " + std::string(hint);
+  return std::string(what) + " (" + Hex(code) + "); " + std::string(hint);
 }
-
-}  // namespace
 
 ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review) {
   ConversionOutcome outcome;
+  // These only choose the words of a failure: the library is called all the
+  // same, and its code decides. A staged output's folder is the batch's own.
+  const std::optional<std::string> returnProblem = ReturnPathProblem(job.returnPath);
+  const std::optional<std::string> outputProblem =
+      job.outputPath == job.shownOutput ? OutputPathProblem(job.outputPath) : std::nullopt;
   const FileStamp before = StampOf(job.outputPath);
-  if (job.trace != nullptr) {
-    outcome.code = ConvertReturn(job.returnPath.c_str(), job.outputPath.c_str(), job.password,
-                                 job.hostLibrary.c_str(), *job.trace);
-  } else {
-    outcome.code = TTaxToLedgix(job.returnPath.c_str(), job.outputPath.c_str(), job.password,
-                                job.hostLibrary.c_str());
-  }
+
+  ScheduleStop plain;
+  ScheduleStop* stop = &plain;
   if (review != nullptr) {
-    RunReview(job.returnPath, job.password, *review);
-    if (outcome.code != kResultOk) review->code = outcome.code;  // the report tells what it returned
+    BeginReview(job.returnPath, job.password, *review);
+    stop = &review->recorder;
+  }
+  outcome.code = ConvertReturn(job.returnPath.c_str(), job.outputPath.c_str(), job.password,
+                               job.hostLibrary.c_str(),
+                               job.trace != nullptr ? *job.trace : SilentTrace(), stop);
+  outcome.partial = ConvertedInPart(outcome.code, *stop);
+  if (review != nullptr) {
+    review->code = outcome.code;
     std::string error;
     if (!job.reportPath.empty()) {
       if (WriteReviewFile(*review, job.reportPath, error)) {
@@ -71,7 +92,8 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review) {
   }
   if (outcome.code != kResultOk) {
     outcome.status = DescribeResult(outcome.code).status;
-    outcome.message = ResultLine(outcome.code, job.fileIsProtected, job.password != nullptr);
+    outcome.message = FailureLine(outcome.code, job.fileIsProtected, job.password != nullptr,
+                                  returnProblem, outputProblem);
     return outcome;
   }
   // The reference library writes the output at lxClose, whose result the
@@ -84,6 +106,12 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review) {
                         job.shownOutput + "; check the folder's free space and permissions";
       return outcome;
     }
+  }
+  if (outcome.partial) {
+    outcome.status = ExitStatus::kPartial;
+    outcome.message = "converted " + job.returnPath + " into " + job.shownOutput +
+                      " IN PART: " + InPartWhy(*stop);
+    return outcome;
   }
   outcome.message =
       "converted " + job.returnPath + " into " + job.shownOutput + " through " + job.hostLibrary;

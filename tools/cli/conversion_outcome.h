@@ -1,11 +1,13 @@
-// One conversion through the built shared library and a form-writing
-// library, optionally with its review (the in-process run that convert's
-// summary and the review report come from), and the one line that tells its
-// outcome: what `lximport convert` prints and what `lximport batch` records
-// for the same file, so the two can never say different things.
+// One conversion as the host makes it: in this process, through the internal
+// entry with the form-writing library loaded by path (as the exported
+// function loads it), with an observer that learns where the schedule
+// stopped and, for a review, where every value went; and the one line that
+// tells its outcome: what `lximport convert` prints and what `lximport batch`
+// records for the same file, so the two can never say different things.
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "exit_status.h"
@@ -25,21 +27,28 @@ struct ConversionJob {
   bool fileIsProtected = false;    // as far as the container could be read
   std::string hostLibrary;
   bool referenceHost = false;  // the bundled library, whose output can be checked
-  TraceHook* trace = nullptr;  // in-process with this trace; null: through the exported function
+  TraceHook* trace = nullptr;  // the trace printed; null: none
   std::string reportPath;      // where the review report goes (needs a review); empty: none
   std::string shownReport;     // the report's name in the message
 };
 
 struct ConversionOutcome {
-  uint16_t code = 0;  // what TTaxToLedgix returned
+  uint16_t code = 0;  // what the conversion returned, as TTaxToLedgix would
   ExitStatus status = ExitStatus::kOk;
+  bool partial = false;  // converted in part: code 0, the first part stopped early
   std::string message;  // the line, without the "lximport convert: " before it
   std::string reportLine;  // said before it: the report written, or why not; empty without one
 };
 
-// With review, the conversion is followed by its review run, which fills it
-// (a failed conversion's review carries its code) and, with a reportPath,
-// writes the report from it.
+// With review, the same conversion fills it (a failed conversion's review
+// carries its code) and, with a reportPath, the report is written from it.
 ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review = nullptr);
+
+// The line for a failed conversion's result code. The problems found with
+// the return's and the output's paths before the call, if any, replace the
+// code's general words for the failures they explain.
+std::string FailureLine(uint16_t code, bool fileIsProtected, bool passwordGiven,
+                        const std::optional<std::string>& returnProblem,
+                        const std::optional<std::string>& outputProblem);
 
 }  // namespace lx::cli

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,11 +30,9 @@ struct ConversionSummary {
   // Codes of rows with a converter that did not run (their form is absent).
   std::vector<std::string> convertersNotRun;
   bool complete = false;  // the run reached the end of the schedule
-  // The row whose failure ended the first part early, its code, and the rows
-  // of the first part it skipped.
-  std::optional<int32_t> stoppedAt;
-  std::string stoppedCode;
-  std::vector<int32_t> skipped;
+  // Converted in part, and the words that say where it stopped (schedule_stop.h).
+  bool partial = false;
+  std::string inPartWhy;
   // The in-use value entries of the return, by what the conversion did with them.
   int32_t values = 0, written = 0, consulted = 0, selection = 0, notRead = 0;
 };

@@ -1,7 +1,7 @@
-// lximport convert: the conversion as the host makes it, through the built
-// shared library and a form-writing library (the bundled reference one unless
-// --host-lib names another), or in-process with the trace printed (--trace).
-// Afterwards, a summary of what was converted.
+// lximport convert: the conversion as the host makes it, in this process,
+// through a form-writing library loaded by path (the bundled reference one
+// unless --host-lib names another), with its trace printed on --trace.
+// Afterwards, a summary of what was converted, from the same run.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
@@ -11,7 +11,9 @@
 #include "commands.h"
 #include "conversion_outcome.h"
 #include "conversion_summary.h"
+#include "dash_paths.h"
 #include "exit_status.h"
+#include "path_checks.h"
 #include "reference_host.h"
 #include "review_report.h"
 #include "secret_text.h"
@@ -32,7 +34,28 @@ struct ConvertOptions {
   std::string report;  // empty: no review report
 };
 
+// No output may replace the return it is made from, nor the report the output.
+bool RefuseSameFiles(const ConvertOptions& options) {
+  const auto refuse = [](const std::string& line) {
+    Complain(kCommand, line);
+    return true;
+  };
+  if (SameFile(options.output, options.returnPath)) {
+    return refuse("the output " + options.output + " is the return itself; nothing was written");
+  }
+  if (options.report.empty()) return false;
+  if (SameFile(options.report, options.returnPath)) {
+    return refuse("the report " + options.report + " is the return itself; nothing was written");
+  }
+  if (SameFile(options.report, options.output)) {
+    return refuse("the report and the output are the same file " + options.output +
+                  "; give each its own path");
+  }
+  return false;
+}
+
 int RunConvert(const ConvertOptions& options) {
+  if (RefuseSameFiles(options)) return StatusCode(ExitStatus::kUsage);
   std::string error;
   if (!options.report.empty() && !CheckReportPath(options.report, error)) {
     Complain(kCommand, error);
@@ -64,9 +87,9 @@ int RunConvert(const ConvertOptions& options) {
   const ConversionOutcome outcome = RunConversion(job, &review);
   if (!outcome.reportLine.empty()) Complain(kCommand, outcome.reportLine);
   Complain(kCommand, outcome.message);
-  if (outcome.status != ExitStatus::kOk) return StatusCode(outcome.status);
+  if (outcome.status != ExitStatus::kOk && !outcome.partial) return StatusCode(outcome.status);
   PrintSummary(stderr, options.returnPath, SummaryOf(review));
-  return StatusCode(ExitStatus::kOk);
+  return StatusCode(outcome.status);
 }
 
 }  // namespace
@@ -78,16 +101,18 @@ void AddConvertCommand(CLI::App& app, int& status) {
   command->add_option("RETURN", options->returnPath, "The return file")->required();
   command->add_option("-o,--output", options->output, "The output return (JSON with the reference library)")
       ->required()
-      ->type_name("OUTPUT.json");
+      ->type_name("OUTPUT.json")
+      ->check(NotStandardStream("the form-writing library writes the output by path"));
   command->add_option("--host-lib", options->hostLibrary,
                       "The form-writing library to write through (default: the reference library)")
       ->type_name("PATH");
   AddPasswordOptions(*command, options->password, true);
   command->add_option("--report", options->report,
                       "Also write the conversion review (.json or .html) of the same return")
-      ->type_name("REPORT");
+      ->type_name("REPORT")
+      ->check(NotStandardStream("use lximport report -o - for the review on the standard output"));
   command->add_flag("--trace", options->trace,
-                    "Convert in-process and print every step's trace on stderr");
+                    "Print every step's trace on stderr");
   command->callback([options, &status] { status = RunConvert(*options); });
 }
 

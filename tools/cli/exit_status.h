@@ -18,9 +18,10 @@ enum class ExitStatus : int {
   kHostNotLoaded = 13,    // 0xFFFC
   kHostIncomplete = 14,   // 0xFFFB
   kBadPassword = 15,      // 0xFFFA
+  kPartial = 16,          // 0x0000, but the first part of the schedule stopped early: converted in part
   kUnknownResult = 19,    // a result code the library does not document
   // A batch of conversions.
-  kBatchFailures = 20,  // some return failed, crashed or timed out
+  kBatchFailures = 20,  // some return failed, was converted in part, crashed or timed out
   kBatchRefused = 21,   // refused before the start: colliding or existing outputs, the passwords file
   kInterrupted = 130,   // stopped by SIGINT or SIGTERM (128 + SIGINT, as shells report it)
 };

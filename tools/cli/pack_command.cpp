@@ -10,6 +10,8 @@
 #include "base/secure_wipe.h"
 #include "command_support.h"
 #include "commands.h"
+#include "dash_paths.h"
+#include "path_checks.h"
 #include "description_json.h"
 #include "exit_status.h"
 #include "secret_text.h"
@@ -48,6 +50,14 @@ class ContainerPassword {
 };
 
 int RunPack(const PackOptions& options) {
+  if (SameFile(options.output, options.description)) {
+    Complain(kCommand, "the output " + options.output + " is the description itself; nothing was written");
+    return StatusCode(ExitStatus::kUsage);
+  }
+  if (options.password.file && SameFile(options.output, *options.password.file)) {
+    Complain(kCommand, "the output " + options.output + " is the password file; nothing was written");
+    return StatusCode(ExitStatus::kUsage);
+  }
   std::string text;
   std::string error;
   if (!ReadWholeFile(options.description, kMaxDescriptionBytes, text, error)) {
@@ -101,7 +111,8 @@ void AddPackCommand(CLI::App& app, int& status) {
   command->add_option("DESCRIPTION", options->description, "The description (JSON)")->required();
   command->add_option("-o,--output", options->output, "The return file to write")
       ->required()
-      ->type_name("RETURN");
+      ->type_name("RETURN")
+      ->check(NotStandardStream("a return file is written by path"));
   AddPasswordOptions(*command, options->password, false);
   command->add_flag("--order", options->flags.order,
                     "Set OrderFlag: 16-bit framing numbers little-endian, the rest big-endian");

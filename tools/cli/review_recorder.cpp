@@ -37,14 +37,8 @@ void AddOnce(std::vector<EntrySource>& to, const EntrySource& source) {
 
 }  // namespace
 
-ReviewRecorder::ReviewRecorder() {
-  const std::span<const ScheduleRow> rows = FormSchedule();
-  for (size_t i = 0; i < rows.size(); ++i) {
-    if (rows[i].kind == StepKind::kJunction) junctionRow_ = static_cast<int32_t>(i) + 1;
-  }
-}
-
 void ReviewRecorder::StoreLoaded(const FormList& forms, DataFlags flags) {
+  ScheduleStop::StoreLoaded(forms, flags);
   sources_.clear();
   sourceOf_.clear();
   std::map<std::string, int32_t> seen;
@@ -139,17 +133,6 @@ void ReviewRecorder::RowStarts(int32_t row) {
   row_ = row;
   rowSelection_.reset();
   pending_.clear();
-}
-
-void ReviewRecorder::RowFailed(int32_t row) {
-  (row < junctionRow_ ? stoppedAt_ : failedAt_) = row;
-}
-
-std::vector<int32_t> ReviewRecorder::SkippedRows() const {
-  std::vector<int32_t> rows;
-  if (!stoppedAt_) return rows;
-  for (int32_t row = *stoppedAt_ + 1; row < junctionRow_; ++row) rows.push_back(row);
-  return rows;
 }
 
 bool ReviewRecorder::RowSelected(int32_t row) const {

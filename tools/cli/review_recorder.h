@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "conversion_summary.h"
-#include "convert/provenance.h"
+#include "schedule_stop.h"
 
 namespace lx::cli {
 
@@ -79,9 +79,10 @@ struct ReviewedTarget {
   std::string code;  // the source code it was written for
 };
 
-class ReviewRecorder : public ProvenanceObserver {
+// Where the schedule stopped comes from ScheduleStop, as for a conversion
+// without a review.
+class ReviewRecorder : public ScheduleStop {
  public:
-  ReviewRecorder();
 
   void StoreLoaded(const FormList& forms, DataFlags flags) override;
   void Selected(const SourceForm& form) override;
@@ -92,7 +93,6 @@ class ReviewRecorder : public ProvenanceObserver {
   void Kept(const void* holder, int32_t item) override;
   void KeptUsed(const void* holder, int32_t item) override;
   void RowStarts(int32_t row) override;
-  void RowFailed(int32_t row) override;
   void BeginForm(int32_t form, int32_t arg, int32_t result) override;
   void BeginChildForm(int32_t form, int32_t parentForm, int32_t parentCopy,
                       int32_t result) override;
@@ -102,11 +102,6 @@ class ReviewRecorder : public ProvenanceObserver {
 
   const std::vector<ReviewedSource>& sources() const { return sources_; }
   const std::vector<ReviewedTarget>& targets() const { return targets_; }
-  // The row whose failure ended the first part, and the rows it skipped.
-  std::optional<int32_t> stoppedAt() const { return stoppedAt_; }
-  std::vector<int32_t> SkippedRows() const;
-  // The row whose failure ended the schedule.
-  std::optional<int32_t> failedAt() const { return failedAt_; }
   // Whether the row selected at least one instance.
   bool RowSelected(int32_t row) const;
 
@@ -116,7 +111,6 @@ class ReviewRecorder : public ProvenanceObserver {
   void Raise(ReviewedValue& value, ValueStatus status);
   void Write(ReviewedWrite write, int32_t result);
 
-  int32_t junctionRow_ = 0;
   std::vector<ReviewedSource> sources_;
   std::unordered_map<const SourceForm*, int32_t> sourceOf_;
   std::vector<ReviewedTarget> targets_;
@@ -131,9 +125,6 @@ class ReviewRecorder : public ProvenanceObserver {
   std::vector<EntrySource> writerEntries_;  // the lookups of the writer being run
   std::vector<EntrySource> pending_;        // the converter's own lookups since the last write
   std::map<std::pair<const void*, int32_t>, std::vector<EntrySource>> kept_;
-
-  std::optional<int32_t> stoppedAt_;
-  std::optional<int32_t> failedAt_;
 };
 
 }  // namespace lx::cli

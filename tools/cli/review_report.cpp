@@ -16,6 +16,7 @@
 #include "result_messages.h"
 #include "returnfile/container_info.h"
 #include "review_render.h"
+#include "schedule_stop.h"
 #include "windows1252.h"
 
 namespace lx::cli {
@@ -83,9 +84,12 @@ std::string Hex(uint16_t code) {
   return hex;
 }
 
-std::string_view MessageOf(const ReviewRun& run) {
-  if (run.code == kResultBadPassword) return BadPasswordWhat(run.isProtected, run.passwordGiven);
-  return DescribeResult(run.code).what;
+std::string MessageOf(const ReviewRun& run) {
+  if (ConvertedInPart(run.code, run.recorder)) return "converted in part: " + InPartWhy(run.recorder);
+  if (run.code == kResultBadPassword) {
+    return std::string(BadPasswordWhat(run.isProtected, run.passwordGiven));
+  }
+  return std::string(DescribeResult(run.code).what);
 }
 
 json RowCode(int32_t row) {
@@ -136,13 +140,17 @@ bool CheckReportPath(const std::string& path, std::string& error) {
   return true;
 }
 
-void RunReview(const std::string& returnPath, const char* password, ReviewRun& run) {
+void BeginReview(const std::string& returnPath, const char* password, ReviewRun& run) {
   run.path = returnPath;
   run.passwordGiven = password != nullptr;
   ContainerInfo container;
   ReadContainerInfo(returnPath.c_str(), container);
   run.size = container.fileSize;
   run.isProtected = container.isProtected;
+}
+
+void RunReview(const std::string& returnPath, const char* password, ReviewRun& run) {
+  BeginReview(returnPath, password, run);
   const TargetApi host{ReviewOpen,    ReviewClose,    ReviewBeginForm, ReviewBeginChildForm,
                        ReviewEndForm, ReviewWriteNum, ReviewWriteStr};
   run.code = ConvertReturnWithHost(returnPath.c_str(), kNoOutput, password, host, SilentTrace(),
@@ -219,7 +227,11 @@ json ReviewJson(const ReviewRun& run) {
   return {{"format", kFormat},
           {"file", {{"path", run.path}, {"size", run.size}, {"protected", run.isProtected}}},
           {"version", kVersionText},
-          {"result", {{"code", run.code}, {"hex", Hex(run.code)}, {"message", MessageOf(run)}}},
+          {"result",
+           {{"code", run.code},
+            {"hex", Hex(run.code)},
+            {"partial", ConvertedInPart(run.code, recorder)},
+            {"message", MessageOf(run)}}},
           {"totals", std::move(totals)},
           {"schedule", ScheduleJson(recorder)},
           {"sources", std::move(sources)},
@@ -263,11 +275,8 @@ ConversionSummary SummaryOf(const ReviewRun& run) {
     if (std::find(skipped.begin(), skipped.end(), number) != skipped.end()) continue;
     if (listed.insert(std::string(row.code)).second) summary.convertersNotRun.emplace_back(row.code);
   }
-  if (const std::optional<int32_t> row = recorder.stoppedAt()) {
-    summary.stoppedAt = *row;
-    summary.stoppedCode = std::string(rows[static_cast<size_t>(*row - 1)].code);
-    summary.skipped = skipped;
-  }
+  summary.partial = ConvertedInPart(run.code, recorder);
+  if (summary.partial) summary.inPartWhy = InPartWhy(recorder);
   summary.complete = run.code == kResultOk;
   return summary;
 }

@@ -35,8 +35,13 @@ struct ReviewRun {
   ReviewRecorder recorder;
 };
 
-// Converts the return with the password (null: none given) and records where
-// every value went.
+// Notes what the review tells of the file before its conversion, which the
+// caller then makes with run.recorder as its observer and whose code it
+// puts in run.code.
+void BeginReview(const std::string& returnPath, const char* password, ReviewRun& run);
+
+// Converts the return with the password (null: none given) over the
+// in-memory host and records where every value went.
 void RunReview(const std::string& returnPath, const char* password, ReviewRun& run);
 
 // The report document (docs/report.md).

@@ -40,16 +40,8 @@ void PrintSummary(std::FILE* out, const std::string& returnPath, const Conversio
   std::fprintf(out, "Codes in the file that no converter takes: %s\n", Joined(untaken).c_str());
   std::fprintf(out, "Converters that did not run (their form is not in the file): %s\n",
                Joined(summary.convertersNotRun).c_str());
-  if (summary.stoppedAt) {
-    std::string rows;
-    for (const int32_t row : summary.skipped) rows += (rows.empty() ? "" : ", ") + std::to_string(row);
-    const std::string code =
-        summary.stoppedCode.empty() ? "the return's data" : BytesForDisplay(summary.stoppedCode);
-    std::fprintf(out,
-                 "The first part of the schedule stopped at row %d (%s failed); rows skipped: "
-                 "%s. The forms of those rows were not converted.\n",
-                 static_cast<int>(*summary.stoppedAt), code.c_str(),
-                 rows.empty() ? "none" : rows.c_str());
+  if (summary.partial) {
+    std::fprintf(out, "Converted in part: %s.\n", summary.inPartWhy.c_str());
   }
   if (!summary.complete) {
     std::fprintf(out, "The run did not reach the end of the schedule.\n");

@@ -9,6 +9,8 @@
 #include "atomic_file.h"
 #include "command_support.h"
 #include "commands.h"
+#include "dash_paths.h"
+#include "path_checks.h"
 #include "description_json.h"
 #include "exit_status.h"
 #include "opened_return.h"
@@ -28,6 +30,11 @@ struct UnpackOptions {
 };
 
 int RunUnpack(const UnpackOptions& options) {
+  const bool toFile = !options.output.empty() && options.output != kStandardStream;
+  if (toFile && SameFile(options.output, options.returnPath)) {
+    Complain(kCommand, "the output " + options.output + " is the return itself; nothing was written");
+    return StatusCode(ExitStatus::kUsage);
+  }
   SecretText secret;
   ReturnPassword password;
   if (!PasswordForReturn(kCommand, options.returnPath, options.password, secret, password)) {
@@ -47,7 +54,7 @@ int RunUnpack(const UnpackOptions& options) {
   }
 
   const std::string text = FormatDescription(DescribeForms(opened.forms, opened.flags));
-  if (options.output.empty()) {
+  if (!toFile) {
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
       Complain(kCommand, "cannot write the standard output");
       return StatusCode(ExitStatus::kOutputFailed);
@@ -70,7 +77,7 @@ void AddUnpackCommand(CLI::App& app, int& status) {
                                          "Describe what a return file holds, as pack reads it");
   command->add_option("RETURN", options->returnPath, "The return file")->required();
   command->add_option("-o,--output", options->output,
-                      "The description to write (default: the standard output)")
+                      "The description to write (default, or -: the standard output)")
       ->type_name("DESCRIPTION.json");
   AddPasswordOptions(*command, options->password, false);
   command->callback([options, &status] { status = RunUnpack(*options); });

@@ -1,0 +1,37 @@
+// What the commands check of the paths they are given before anything is
+// written: whether two paths name one file, so that no output replaces a
+// file a command reads, and what is wrong with a return or an output path,
+// which chooses the words for a failure the library reports only by a code.
+#pragma once
+
+#include <compare>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace lx::cli {
+
+// Whether the two paths name the same file: the same path, the same file
+// through a symbolic or a hard link (device and inode), or, for a file not
+// yet made, the same name in the same folder.
+bool SameFile(const std::string& a, const std::string& b);
+
+// The identity of an existing file (device and inode), the same through
+// every link to it; none when nothing is there.
+struct FileKey {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  auto operator<=>(const FileKey&) const = default;
+};
+std::optional<FileKey> ExistingFileKey(const std::string& path);
+
+// Why a return cannot be read, with its path: missing, a folder, not
+// readable, or empty; none when it looks readable.
+std::optional<std::string> ReturnPathProblem(const std::string& path);
+
+// Why an output cannot be written there, with the path: its folder is
+// missing or cannot be written, or the path is a folder; none when it looks
+// writable.
+std::optional<std::string> OutputPathProblem(const std::string& path);
+
+}  // namespace lx::cli

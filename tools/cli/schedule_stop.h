@@ -1,0 +1,50 @@
+// Where the schedule of one conversion stopped, as the conversion that wrote
+// the output saw it: the observer a command passes into that conversion, and
+// the words every command uses for a return converted in part.
+//
+// A conversion is converted in part when the library returns 0x0000 (the host
+// relies on that) but the first part of the schedule ended early: the
+// return's data could not be parsed at row 1, or a converter of a later row of
+// the first part failed. The rows after it up to the junction were skipped.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "convert/provenance.h"
+
+namespace lx::cli {
+
+class ScheduleStop : public ProvenanceObserver {
+ public:
+  ScheduleStop();
+
+  void StoreLoaded(const FormList& forms, DataFlags flags) override;
+  void RowFailed(int32_t row) override;
+
+  // The row whose failure ended the first part, and the rows it skipped.
+  std::optional<int32_t> stoppedAt() const { return stoppedAt_; }
+  std::vector<int32_t> SkippedRows() const;
+  // The row whose failure ended the schedule (the junction or a later one).
+  std::optional<int32_t> failedAt() const { return failedAt_; }
+  // The forms the store held once the return's data was read, as far as it could be.
+  int32_t formsLoaded() const { return formsLoaded_; }
+
+ private:
+  int32_t junctionRow_ = 0;
+  int32_t formsLoaded_ = 0;
+  std::optional<int32_t> stoppedAt_;
+  std::optional<int32_t> failedAt_;
+};
+
+// Whether a conversion with this result code was converted in part.
+bool ConvertedInPart(uint16_t code, const ScheduleStop& stop);
+
+// Where it stopped and what is missing, for a conversion converted in part:
+// "the return's data could not be read past its 36th form; rows 2 to 62 of
+// the schedule were skipped, and their forms are missing from the output".
+std::string InPartWhy(const ScheduleStop& stop);
+
+}  // namespace lx::cli
