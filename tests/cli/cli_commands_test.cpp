@@ -107,11 +107,19 @@ TEST_F(CliTest, EachResultCodeIsOneLineAndItsOwnExitStatus) {
     std::vector<std::string> args;
     std::string input;
     int status;
-    const char* says;
+    std::string says;
   };
   const std::vector<Case> cases = {
-      {"missing return", {"convert", Path("absent.ret"), "-o", Path("o1.json")}, "", 10, "(0xFFFF)"},
-      {"output folder missing", {"convert", sample_, "-o", Path("no/such/o2.json")}, "", 11, "(0xFFFE)"},
+      {"missing return", {"convert", Path("absent.ret"), "-o", Path("o1.json")}, "", 10,
+       "there is no file " + Path("absent.ret") + " (0xFFFF)"},
+      {"a folder as the return", {"convert", Path(""), "-o", Path("o1.json")}, "", 10,
+       "is a folder, not a return file (0xFFFF)"},
+      {"an empty return", {"convert", WriteBytes("empty.ret", ""), "-o", Path("o1.json")}, "", 10,
+       Path("empty.ret") + " is empty: it holds no return (0xFFFF)"},
+      {"output folder missing", {"convert", sample_, "-o", Path("no/such/o2.json")}, "", 11,
+       "the output's folder " + Path("no/such") + " does not exist; make it first (0xFFFE)"},
+      {"output is a folder", {"convert", sample_, "-o", Path("")}, "", 11,
+       "is a folder; name a file in it (0xFFFE)"},
       {"not a return", {"convert", NotAReturnBody("bad.ret"), "-o", Path("o3.json")}, "", 12, "(0xFFFD)"},
       {"host library missing",
        {"convert", sample_, "-o", Path("o4.json"), "--host-lib", Path("absent.so")}, "", 13, "(0xFFFC)"},
@@ -142,6 +150,151 @@ TEST_F(CliTest, EachResultCodeIsOneLineAndItsOwnExitStatus) {
       EXPECT_EQ(run.ErrLines().size(), 1u) << c.what << "\n" << run.err;
     }
   }
+}
+
+constexpr size_t kContainerHeaderBytes = 384;
+
+// A return cut anywhere in its record tree is never a full success: cut in the 384-byte header
+// it cannot be opened (10), in the body's head it is no return (12), and past
+// that its data is read only in part, so the conversion is converted in part
+// (16), its output kept, and the review says where it stopped.
+TEST_F(CliTest, ACutReturnIsNeverConvertedAsAWhole) {
+  const std::string small = Path("small.desc.json");
+  WriteFile(small, R"({"order": false, "layout": false, "swapped": false, "forms": [
+    {"code": "FW2", "fields": [{"name": "EIN", "text": "12-3456789"}, {"name": "WAGES", "number": 41250}]},
+    {"code": "FW2", "fields": [{"name": "EIN", "text": "98-7654321"}, {"name": "WAGES", "number": 1200}]},
+    {"code": "F1099R", "fields": [{"name": "L7", "text": "7"}, {"name": "L1", "number": 5000}]}]})");
+  ASSERT_EQ(RunCli({"pack", small, "-o", Path("small.ret")}).status, 0);
+  const std::string whole = ReadFile(sample_);
+  const std::string few = ReadFile(Path("small.ret"));
+  struct Case {
+    const char* what;
+    const std::string* file;
+    size_t keep;
+    int status;
+  };
+  // Cuts inside the body fall on a cipher block's end, so that every byte
+  // kept decrypts as it did in the whole file (the bytes of a last partial
+  // block are stored plain).
+  const auto block = [](size_t keep) { return kContainerHeaderBytes + (keep - kContainerHeaderBytes) / 8 * 8; };
+  const std::vector<Case> cases = {
+      {"sample, in the header", &whole, 200, 10},
+      {"sample, the header alone", &whole, kContainerHeaderBytes, 10},
+      {"sample, in the head", &whole, block(400), 12},
+      {"sample, early in the forms", &whole, block(1000), 16},
+      {"sample, halfway", &whole, block(13598), 16},
+      {"sample, its last block cut off", &whole, block(whole.size() - 8), 16},
+      {"small, in the header", &few, 100, 10},
+      {"small, in the head", &few, block(420), 12},
+      {"small, in its first form", &few, block(600), 16},
+      {"small, in its last form", &few, block(1070), 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string cut = WriteBytes("cut.ret", c.file->substr(0, c.keep));
+    const std::string output = Path("cut.out.json");
+    std::filesystem::remove(output);
+    const CliRun convert = RunCli({"convert", cut, "-o", output, "--report", Path("cut.report.json")});
+    EXPECT_EQ(convert.status, c.status) << convert.err;
+    const Json report = Json::parse(ReadFile(Path("cut.report.json")));
+    EXPECT_EQ(report.at("result").at("partial"), c.status == 16);
+    EXPECT_EQ(RunCli({"report", cut, "-o", Path("cut.json")}).status, c.status);
+    if (c.status != 16) continue;
+    EXPECT_NE(convert.err.find("into " + output + " IN PART: the return's data could not be read past its"),
+              std::string::npos)
+        << convert.err;
+    EXPECT_TRUE(Exists(output));
+    EXPECT_EQ(report.at("schedule").at("stoppedAt").at("row"), 1);
+    EXPECT_EQ(report.at("result").at("code"), 0);
+  }
+}
+
+// No command writes over a file it was given to read, whatever the name it is
+// given by, and nothing at all is written when it refuses.
+TEST_F(CliTest, NoCommandWritesOverAFileItReads) {
+  const std::string input = WriteBytes("mine.ret", ReadFile(sample_));
+  const std::string description = WriteBytes("mine.desc.json", ReadFile(kSample));
+  std::filesystem::create_symlink(input, Path("link.json"));
+  std::filesystem::create_hard_link(input, Path("hard.json"));
+  std::filesystem::create_symlink(description, Path("desc-link.ret"));
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string says;
+    std::string notWritten;
+  };
+  const std::vector<Case> cases = {
+      {"convert onto its return", {"convert", input, "-o", input}, "is the return itself", ""},
+      {"convert onto a symbolic link to it", {"convert", input, "-o", Path("link.json")}, "is the return itself", ""},
+      {"convert onto a hard link to it", {"convert", input, "-o", Path("hard.json")}, "is the return itself", ""},
+      {"a report onto the return", {"convert", input, "-o", Path("r1.json"), "--report", Path("hard.json")},
+       "the report " + Path("hard.json") + " is the return itself", Path("r1.json")},
+      {"output and report one file", {"convert", input, "-o", Path("same.json"), "--report", Path("same.json")},
+       "the report and the output are the same file", Path("same.json")},
+      {"report onto the return", {"report", input, "-o", Path("link.json")}, "is the return itself", ""},
+      {"pack onto its description", {"pack", description, "-o", Path("desc-link.ret")}, "is the description itself", ""},
+      {"unpack onto its return", {"unpack", input, "-o", Path("link.json")}, "is the return itself", ""},
+  };
+  const std::string before = ReadFile(input);
+  const std::string descriptionBefore = ReadFile(description);
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.status, 2) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << "\n" << run.err;
+    if (!c.notWritten.empty()) {
+      EXPECT_FALSE(Exists(c.notWritten)) << c.what;
+    }
+  }
+  EXPECT_EQ(ReadFile(input), before);
+  EXPECT_EQ(ReadFile(description), descriptionBefore);
+  // The password file itself is refused as pack's output.
+  const std::string password = WriteBytes("pw.txt", "secret\n");
+  const CliRun onPassword = RunCli({"pack", description, "-o", password, "--password-file", password});
+  EXPECT_EQ(onPassword.status, 2) << onPassword.err;
+  EXPECT_EQ(ReadFile(password), "secret\n");
+}
+
+// "-" is the standard stream where a command can use one, and refused with
+// the reason where it cannot: never a file named "-" unless given as ./-.
+TEST_F(CliTest, TheStandardStreamWhereACommandCanUseOne) {
+  const std::string here = Path("dash");
+  std::filesystem::create_directories(here);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {"convert -o -", {"convert", sample_, "-o", "-"}, 2, "writes the output by path"},
+      {"convert --report -", {"convert", sample_, "-o", Path("d1.json"), "--report", "-"}, 2,
+       "use lximport report -o -"},
+      {"pack -o -", {"pack", kSample, "-o", "-"}, 2, "a return file is written by path"},
+      {"--password-file -", {"inspect", sample_, "--password-file", "-"}, 2, "use --password-stdin"},
+      {"--format with a file", {"report", sample_, "-o", Path("d2.json"), "--format", "html"}, 2,
+       "--format is for -o - only"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << "\n" << run.err;
+  }
+  EXPECT_FALSE(Exists("-"));
+  EXPECT_FALSE(Exists(Path("d1.json")));
+
+  const CliRun json = RunCli({"report", sample_, "-o", "-"});
+  EXPECT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(Json::parse(json.out).at("format"), "lximport-report/1");
+  const CliRun html = RunCli({"report", sample_, "-o", "-", "--format", "html"});
+  EXPECT_EQ(html.status, 0) << html.err;
+  EXPECT_TRUE(html.out.starts_with("<!DOCTYPE html>")) << html.out.substr(0, 40);
+  const CliRun unpacked = RunCli({"unpack", sample_, "-o", "-"});
+  EXPECT_EQ(unpacked.status, 0) << unpacked.err;
+  EXPECT_EQ(unpacked.out, RunCli({"unpack", sample_}).out);
+  // A file named "-" is written when the path says so.
+  const CliRun named = RunCli({"unpack", sample_, "-o", Path("dash/-")});
+  EXPECT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(ReadFile(Path("dash/-")), unpacked.out);
 }
 
 TEST_F(CliTest, ConvertWritesTheOutputAndSummarizesTheSample) {
