@@ -302,7 +302,7 @@ TEST_F(CliTest, ConvertWritesTheOutputAndSummarizesTheSample) {
   EXPECT_GT(output.at("forms").size(), 60u);
 
   const CliRun run = RunCli({"convert", protected_, "-o", Path("protected.json"), "--password-file",
-                             kSamplePassword});
+                             kSamplePassword, "-v"});
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadFile(Path("protected.json")), referenceOutput_);
 
@@ -329,6 +329,45 @@ TEST_F(CliTest, ConvertWritesTheOutputAndSummarizesTheSample) {
     for (const std::string& line : run.ErrLines()) found = found || Words(line) == row;
     EXPECT_TRUE(found) << row[0] << "\n" << run.err;
   }
+}
+
+// By default convert says what it did in two lines, -v adds the per-form
+// table, -q says nothing unless something needs a person.
+TEST_F(CliTest, ConvertSaysAsMuchAsItIsAskedTo) {
+  const std::string counts = "641 values: 535 written, 5 consulted, 6 read only to number child forms, 95 not read";
+  const CliRun plain = RunCli({"convert", sample_, "-o", Path("v0.json")});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_EQ(plain.ErrLines().size(), 2u) << plain.err;
+  EXPECT_TRUE(plain.ErrLines()[0].starts_with("lximport convert: converted " + sample_ + " into ")) << plain.err;
+  EXPECT_TRUE(plain.ErrLines()[1].starts_with(counts)) << plain.err;
+
+  const CliRun verbose = RunCli({"convert", sample_, "-o", Path("v1.json"), "-v"});
+  EXPECT_EQ(verbose.status, 0) << verbose.err;
+  EXPECT_GT(verbose.ErrLines().size(), 60u);
+  EXPECT_TRUE(verbose.ErrLines().back().starts_with(counts)) << verbose.err;
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"convert", sample_, "-o", Path("v2.json"), "-q", "--report", Path("v2.html")},
+        std::vector<std::string>{"report", sample_, "-o", Path("v3.json"), "--quiet"},
+        std::vector<std::string>{"pack", kSample, "-o", Path("v4.ret"), "-q"}}) {
+    const CliRun quiet = RunCli(args);
+    EXPECT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.err, "") << args[0];
+  }
+  EXPECT_EQ(RunCli({"inspect", sample_, "-q"}).out, RunCli({"inspect", sample_}).out);
+
+  // Quiet still says what needs a person: an error, and a conversion in part.
+  const CliRun missing = RunCli({"convert", Path("absent.ret"), "-o", Path("v5.json"), "-q"});
+  EXPECT_EQ(missing.status, 10);
+  EXPECT_EQ(missing.ErrLines().size(), 1u) << missing.err;
+  const CliRun cut = RunCli({"convert", WriteBytes("v6.ret", ReadFile(sample_).substr(0, 13600)), "-o",
+                             Path("v6.json"), "-q"});
+  EXPECT_EQ(cut.status, 16);
+  ASSERT_EQ(cut.ErrLines().size(), 1u) << cut.err;
+  EXPECT_NE(cut.err.find(" IN PART: "), std::string::npos) << cut.err;
+
+  const CliRun both = RunCli({"convert", sample_, "-o", Path("v7.json"), "-q", "-v"});
+  EXPECT_EQ(both.status, 2) << both.err;
 }
 
 TEST_F(CliTest, TracePrintsTheStepsAndChangesNothing) {

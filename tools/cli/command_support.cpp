@@ -27,6 +27,15 @@ void AddPasswordOptions(CLI::App& command, PasswordOptions& options, bool withSt
   file->excludes(input);
 }
 
+void AddVerbosityOptions(CLI::App& command, Verbosity& verbosity) {
+  CLI::Option* quiet = command.add_flag_callback(
+      "-q,--quiet", [&verbosity] { verbosity = Verbosity::kQuiet; },
+      "Print only errors on stderr (and a conversion in part)");
+  CLI::Option* verbose = command.add_flag_callback(
+      "-v,--verbose", [&verbosity] { verbosity = Verbosity::kVerbose; }, "Print the details as well");
+  quiet->excludes(verbose);
+}
+
 bool ReturnIsProtected(const std::string& returnPath) {
   ContainerInfo info;
   return ReadContainerInfo(returnPath.c_str(), info) == 1 && info.isProtected;

@@ -2,6 +2,7 @@
 // password options.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,13 @@ namespace lx::cli {
 
 // "lximport <command>: <line>" on stderr.
 void Complain(std::string_view command, std::string_view line);
+
+// How much a command says on stderr: -q only errors (and a conversion in
+// part, which needs a person), -v the details as well. Standard output is
+// the same at every level.
+enum class Verbosity : uint8_t { kQuiet, kNormal, kVerbose };
+// -q,--quiet and -v,--verbose, which exclude each other.
+void AddVerbosityOptions(CLI::App& command, Verbosity& verbosity);
 
 // --password-file FILE and, when withStdin, --password-stdin, which exclude
 // each other.

@@ -81,6 +81,7 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review) {
     if (!job.reportPath.empty()) {
       if (WriteReviewFile(*review, job.reportPath, error)) {
         outcome.reportLine = "wrote the review report " + job.shownReport;
+        outcome.reportWritten = true;
       } else if (outcome.code != kResultOk) {
         outcome.reportLine = "no report: " + error;
       } else {

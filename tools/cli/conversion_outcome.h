@@ -38,6 +38,7 @@ struct ConversionOutcome {
   bool partial = false;  // converted in part: code 0, the first part stopped early
   std::string message;  // the line, without the "lximport convert: " before it
   std::string reportLine;  // said before it: the report written, or why not; empty without one
+  bool reportWritten = false;
 };
 
 // With review, the same conversion fills it (a failed conversion's review

@@ -1,7 +1,8 @@
 // lximport convert: the conversion as the host makes it, in this process,
 // through a form-writing library loaded by path (the bundled reference one
 // unless --host-lib names another), with its trace printed on --trace.
-// Afterwards, a summary of what was converted, from the same run.
+// Afterwards, the counts of what was carried (with -v the per-form table
+// too), from the same run.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <memory>
@@ -32,6 +33,7 @@ struct ConvertOptions {
   PasswordOptions password;
   bool trace = false;
   std::string report;  // empty: no review report
+  Verbosity verbosity = Verbosity::kNormal;
 };
 
 // No output may replace the return it is made from, nor the report the output.
@@ -85,10 +87,18 @@ int RunConvert(const ConvertOptions& options) {
   // conversion still gets its report.
   ReviewRun review;
   const ConversionOutcome outcome = RunConversion(job, &review);
-  if (!outcome.reportLine.empty()) Complain(kCommand, outcome.reportLine);
-  Complain(kCommand, outcome.message);
-  if (outcome.status != ExitStatus::kOk && !outcome.partial) return StatusCode(outcome.status);
-  PrintSummary(stderr, options.returnPath, SummaryOf(review));
+  const bool quiet = options.verbosity == Verbosity::kQuiet;
+  const bool succeeded = outcome.status == ExitStatus::kOk;
+  // Quiet, a report written is no news; one that could not be is.
+  if (!outcome.reportLine.empty() && !(quiet && outcome.reportWritten)) {
+    Complain(kCommand, outcome.reportLine);
+  }
+  if (!(quiet && succeeded)) Complain(kCommand, outcome.message);
+  if (!succeeded && !outcome.partial) return StatusCode(outcome.status);
+  if (!quiet) {
+    PrintSummary(stderr, options.returnPath, SummaryOf(review),
+                 options.verbosity == Verbosity::kVerbose);
+  }
   return StatusCode(outcome.status);
 }
 
@@ -111,6 +121,7 @@ void AddConvertCommand(CLI::App& app, int& status) {
                       "Also write the conversion review (.json or .html) of the same return")
       ->type_name("REPORT")
       ->check(NotStandardStream("use lximport report -o - for the review on the standard output"));
+  AddVerbosityOptions(*command, options->verbosity);
   command->add_flag("--trace", options->trace,
                     "Print every step's trace on stderr");
   command->callback([options, &status] { status = RunConvert(*options); });

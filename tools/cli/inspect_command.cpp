@@ -26,6 +26,7 @@ struct InspectOptions {
   PasswordOptions password;
   bool json = false;
   std::optional<std::string> form;
+  Verbosity verbosity = Verbosity::kNormal;  // accepted as by every command; it prints only errors
 };
 
 int RunInspect(const InspectOptions& options) {
@@ -74,6 +75,7 @@ void AddInspectCommand(CLI::App& app, int& status) {
       std::string(kCommand), "Show a return file's container, head check, forms and fields");
   command->add_option("RETURN", options->returnPath, "The return file")->required();
   AddPasswordOptions(*command, options->password, true);
+  AddVerbosityOptions(*command, options->verbosity);
   command->add_flag("--json", options->json, "Print JSON instead of a report for people");
   command->add_option_function<std::string>(
              "--form", [options](const std::string& code) { options->form = code; },

@@ -32,6 +32,7 @@ struct PackOptions {
   PasswordOptions password;
   DataFlags flags;
   bool stored = false;
+  Verbosity verbosity = Verbosity::kNormal;  // accepted as by every command; it prints only errors
 };
 
 // The container writer takes the password as a string of its own; this copy
@@ -114,6 +115,7 @@ void AddPackCommand(CLI::App& app, int& status) {
       ->type_name("RETURN")
       ->check(NotStandardStream("a return file is written by path"));
   AddPasswordOptions(*command, options->password, false);
+  AddVerbosityOptions(*command, options->verbosity);
   command->add_flag("--order", options->flags.order,
                     "Set OrderFlag: 16-bit framing numbers little-endian, the rest big-endian");
   command->add_flag("--layout", options->flags.layout,

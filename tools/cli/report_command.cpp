@@ -18,6 +18,7 @@
 #include "review_report.h"
 #include "schedule_stop.h"
 #include "secret_text.h"
+#include "summary_report.h"
 
 namespace lx::cli {
 namespace {
@@ -29,6 +30,7 @@ struct ReportOptions {
   std::string output;
   std::string format;  // only with -o -: json (default) or html
   PasswordOptions password;
+  Verbosity verbosity = Verbosity::kNormal;
 };
 
 bool WriteStandardOutput(const std::string& text) {
@@ -73,9 +75,14 @@ int RunReport(const ReportOptions& options) {
     return StatusCode(ExitStatus::kOutputFailed);
   }
   const ConversionSummary summary = SummaryOf(run);
-  const std::string where = toStandardOutput ? "the review" : options.output;
-  Complain(kCommand, "wrote " + where + ": " + std::to_string(summary.values) + " values, " +
-                         std::to_string(summary.notRead) + " not read");
+  if (options.verbosity != Verbosity::kQuiet) {
+    const std::string where = toStandardOutput ? "the review" : options.output;
+    Complain(kCommand, "wrote " + where + ": " + std::to_string(summary.values) + " values, " +
+                           std::to_string(summary.notRead) + " not read");
+  }
+  if (options.verbosity == Verbosity::kVerbose) {
+    PrintSummary(stderr, options.returnPath, summary, true);
+  }
   if (summary.partial) {
     Complain(kCommand, "converted in part: " + summary.inPartWhy);
     return StatusCode(ExitStatus::kPartial);
@@ -103,6 +110,7 @@ void AddReportCommand(CLI::App& app, int& status) {
       ->check(CLI::IsMember({"json", "html"}))
       ->type_name("json|html");
   AddPasswordOptions(*command, options->password, true);
+  AddVerbosityOptions(*command, options->verbosity);
   command->callback([options, &status] { status = RunReport(*options); });
 }
 

@@ -22,12 +22,11 @@ std::string Joined(const std::vector<std::string>& codes) {
   return text;
 }
 
-}  // namespace
-
-void PrintSummary(std::FILE* out, const std::string& returnPath, const ConversionSummary& summary) {
+// The per-form table and what the schedule did not reach.
+void PrintDetails(std::FILE* out, const std::string& returnPath, const ConversionSummary& summary) {
   std::fprintf(out,
-               "Source forms of %s (counted by an in-process run; each target form is counted "
-               "for the form its schedule row selected):\n",
+               "Source forms of %s (each target form is counted for the form its schedule row "
+               "selected):\n",
                returnPath.c_str());
   TextTable table({"code", "instances>", "target forms>", "taken by"});
   std::vector<std::string> untaken;
@@ -46,6 +45,13 @@ void PrintSummary(std::FILE* out, const std::string& returnPath, const Conversio
   if (!summary.complete) {
     std::fprintf(out, "The run did not reach the end of the schedule.\n");
   }
+}
+
+}  // namespace
+
+void PrintSummary(std::FILE* out, const std::string& returnPath, const ConversionSummary& summary,
+                  bool details) {
+  if (details) PrintDetails(out, returnPath, summary);
   std::fprintf(out,
                "%d values: %d written, %d consulted, %d read only to number child forms, %d not "
                "read; lximport report shows them\n",

@@ -1,4 +1,6 @@
-// The summary `lximport convert` prints after a conversion.
+// The summary `lximport convert` and `lximport report` print after a
+// conversion: one line of value counts, and with details the per-form table
+// before it.
 #pragma once
 
 #include <cstdio>
@@ -8,6 +10,7 @@
 
 namespace lx::cli {
 
-void PrintSummary(std::FILE* out, const std::string& returnPath, const ConversionSummary& summary);
+void PrintSummary(std::FILE* out, const std::string& returnPath, const ConversionSummary& summary,
+                  bool details);
 
 }  // namespace lx::cli

@@ -27,6 +27,7 @@ struct UnpackOptions {
   std::string returnPath;
   std::string output;  // empty: the standard output
   PasswordOptions password;
+  Verbosity verbosity = Verbosity::kNormal;  // -q leaves out the note on an unused password
 };
 
 int RunUnpack(const UnpackOptions& options) {
@@ -49,7 +50,7 @@ int RunUnpack(const UnpackOptions& options) {
     Complain(kCommand, options.returnPath + ": " + problem.line);
     return StatusCode(problem.status);
   }
-  if (passwordGiven && !opened.container.isProtected) {
+  if (passwordGiven && !opened.container.isProtected && options.verbosity != Verbosity::kQuiet) {
     Complain(kCommand, "note: " + options.returnPath + " is not protected; the password was not used");
   }
 
@@ -80,6 +81,7 @@ void AddUnpackCommand(CLI::App& app, int& status) {
                       "The description to write (default, or -: the standard output)")
       ->type_name("DESCRIPTION.json");
   AddPasswordOptions(*command, options->password, false);
+  AddVerbosityOptions(*command, options->verbosity);
   command->callback([options, &status] { status = RunUnpack(*options); });
 }
 
