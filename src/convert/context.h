@@ -78,16 +78,18 @@ struct KeptValues {
 struct ConversionContext {
   ConversionContext(MemoryReader& bodyReader, DataFlags dataFlags, FormFunctions functions,
                     TraceHook& traceHook, ProvenanceObserver* observer = nullptr)
-      : api(functions), trace(traceHook), provenance(observer), reader(bodyReader),
-        flags(dataFlags), index(forms, dataFlags) {
-    index.SetObserver(observer);
+      : api(functions), trace(traceHook), scheduleObserver(observer),
+        provenance(observer != nullptr && observer->FollowsValues() ? observer : nullptr),
+        reader(bodyReader), flags(dataFlags), index(forms, dataFlags) {
+    index.SetObserver(provenance);
   }
   ConversionContext(const ConversionContext&) = delete;
   ConversionContext& operator=(const ConversionContext&) = delete;
 
   FormFunctions api;
   TraceHook& trace;
-  ProvenanceObserver* provenance;  // null unless a tool asks where values went
+  ProvenanceObserver* scheduleObserver;  // told of the store and the rows; null unless a tool asks
+  ProvenanceObserver* provenance;        // the same, told where values went, if it follows them
   MemoryReader& reader;
   DataFlags flags;
   FormList forms;     // declared before the index, which reads it

@@ -20,6 +20,11 @@ namespace lx {
 
 class ProvenanceObserver : public EntryObserver {
  public:
+  // False for an observer that follows only the schedule (the store loaded,
+  // the rows and their failures): the conversion then tells it nothing else,
+  // and spares the second search behind every lookup.
+  virtual bool FollowsValues() const { return true; }
+
   // A lookup of the selected form stopped at this entry; `text` is the text
   // a text reader found for it, if any.
   virtual void EntryRead(const SourceForm& /*form*/, uint32_t /*entry*/,

@@ -76,7 +76,7 @@ bool RunRow(ConversionContext& ctx, const ScheduleRow& row, RunState& state, int
   switch (row.kind) {
     case StepKind::kLoad:
       *result = LoadReturnData(ctx.reader, ctx.flags, ctx.forms);
-      if (ctx.provenance != nullptr) ctx.provenance->StoreLoaded(ctx.forms, ctx.flags);
+      if (ctx.scheduleObserver != nullptr) ctx.scheduleObserver->StoreLoaded(ctx.forms, ctx.flags);
       return true;
     case StepKind::kOnce:
       if (row.role != ShortScheduleRole::kNone) {
@@ -118,9 +118,9 @@ bool RunRow(ConversionContext& ctx, const ScheduleRow& row, RunState& state, int
 bool RunPart(ConversionContext& ctx, std::span<const ScheduleRow> part, RunState& state,
              int* result) {
   for (const ScheduleRow& row : part) {
-    if (ctx.provenance != nullptr) ctx.provenance->RowStarts(RowNumber(state, row));
+    if (ctx.scheduleObserver != nullptr) ctx.scheduleObserver->RowStarts(RowNumber(state, row));
     if (RunRow(ctx, row, state, result) && *result == 0) {
-      if (ctx.provenance != nullptr) ctx.provenance->RowFailed(RowNumber(state, row));
+      if (ctx.scheduleObserver != nullptr) ctx.scheduleObserver->RowFailed(RowNumber(state, row));
       return false;
     }
   }
@@ -131,12 +131,14 @@ bool RunPart(ConversionContext& ctx, std::span<const ScheduleRow> part, RunState
 // its action learns whether the form was found.
 int RunJunction(ConversionContext& ctx, const ScheduleRow& row, const RunState& state,
                 bool select) {
-  if (ctx.provenance != nullptr) ctx.provenance->RowStarts(RowNumber(state, row));
+  if (ctx.scheduleObserver != nullptr) ctx.scheduleObserver->RowStarts(RowNumber(state, row));
   const bool found =
       select && ctx.index.SelectNextInstance(row.code, nullptr, false, nullptr) == 1;
   TraceStep(ctx, row);
   const int result = row.junction != nullptr ? row.junction(ctx, found ? 1 : 0) : 1;
-  if (result == 0 && ctx.provenance != nullptr) ctx.provenance->RowFailed(RowNumber(state, row));
+  if (result == 0 && ctx.scheduleObserver != nullptr) {
+    ctx.scheduleObserver->RowFailed(RowNumber(state, row));
+  }
   return result;
 }
 

@@ -83,6 +83,7 @@ struct ReviewedTarget {
 // without a review.
 class ReviewRecorder : public ScheduleStop {
  public:
+  bool FollowsValues() const override { return true; }
 
   void StoreLoaded(const FormList& forms, DataFlags flags) override;
   void Selected(const SourceForm& form) override;

@@ -21,6 +21,8 @@ class ScheduleStop : public ProvenanceObserver {
  public:
   ScheduleStop();
 
+  // Only the schedule: a conversion that needs no review pays for no more.
+  bool FollowsValues() const override { return false; }
   void StoreLoaded(const FormList& forms, DataFlags flags) override;
   void RowFailed(int32_t row) override;
 
