@@ -12,5 +12,10 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli_support)
     LX_REVIEW_PAGES="${lx_review_pages}")
   set_tests_properties(review_html_test PROPERTIES FIXTURES_SETUP review_pages)
 
+  lx_add_test(overview_html_test ${CMAKE_CURRENT_LIST_DIR}/overview_html_test.cpp)
+  target_link_libraries(overview_html_test PRIVATE lximport_cli_support OpenSSL::Crypto)
+  target_compile_definitions(overview_html_test PRIVATE LX_OVERVIEW_PAGES="${lx_review_pages}")
+  set_tests_properties(overview_html_test PROPERTIES FIXTURES_SETUP review_pages)
+
   include(${PROJECT_SOURCE_DIR}/tests/browser/browser_tests.cmake)
 endif()

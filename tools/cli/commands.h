@@ -12,6 +12,7 @@ void AddBatchCommand(CLI::App& app, int& status);
 void AddBatchWorkerCommand(CLI::App& app, int& status);
 void AddConvertCommand(CLI::App& app, int& status);
 void AddInspectCommand(CLI::App& app, int& status);
+void AddOverviewCommand(CLI::App& app, int& status);
 void AddPackCommand(CLI::App& app, int& status);
 void AddReportCommand(CLI::App& app, int& status);
 void AddUnpackCommand(CLI::App& app, int& status);

@@ -31,6 +31,7 @@ int main(int argc, char** argv) {
     lx::cli::AddBatchCommand(app, status);
     lx::cli::AddBatchWorkerCommand(app, status);
     lx::cli::AddInspectCommand(app, status);
+    lx::cli::AddOverviewCommand(app, status);
     lx::cli::AddPackCommand(app, status);
     lx::cli::AddReportCommand(app, status);
     lx::cli::AddUnpackCommand(app, status);

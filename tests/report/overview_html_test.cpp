@@ -1,0 +1,107 @@
+// The migration overview as markup: the latest line of each file, the counts,
+// the returns that need a person, links that stay links, hostile names that
+// stay text, and the page policy's hash of the page's script. The page it
+// renders from a mixed set of lines is left in the build tree for the
+// browser test (tests/browser).
+#include <openssl/evp.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "overview_html.h"
+#include "overview_page_assets.h"
+
+namespace lx::cli {
+namespace {
+
+using nlohmann::json;
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+std::string Sha256Base64(const std::string& text) {
+  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
+  unsigned int size = 0;
+  EVP_Digest(text.data(), text.size(), digest.data(), &size, EVP_sha256(), nullptr);
+  std::array<unsigned char, 4 * EVP_MAX_MD_SIZE / 3 + 4> encoded{};
+  const int length = EVP_EncodeBlock(encoded.data(), digest.data(), static_cast<int>(size));
+  return std::string(reinterpret_cast<const char*>(encoded.data()), static_cast<size_t>(length));
+}
+
+json Line(const std::string& input, const std::string& status, const std::string& message = "",
+          int notRead = -1) {
+  json line = {{"input", input}, {"status", status}, {"message", message}};
+  if (notRead >= 0) {
+    line["totals"] = {{"values", 10}, {"written", 10 - notRead}, {"consulted", 0}, {"selection", 0},
+                      {"notRead", notRead}};
+  }
+  return line;
+}
+
+// A migration in two shards, the first run interrupted and resumed.
+std::vector<json> MixedLines() {
+  return {
+      Line("in/a.ret", "failed", "the password is wrong for this protected return (0xFFFA)"),
+      Line("in/b.ret", "converted", "converted in/b.ret", 95),
+      Line("in/a.ret", "converted", "converted in/a.ret", 90),  // the retry of a.ret
+      Line("in/<script>alert(1)</script>&\"x.ret", "partial", "converted <b>in part</b>", 300),
+      Line("in/c d/crash.ret", "crashed", "the conversion ended abnormally: killed by signal 6"),
+      Line("in/hang.ret", "timedOut", "took longer than 1.5 seconds"),
+      Line("in/notes.txt", "notReturn", "not a return file"),
+      Line("in/b2.ret", "skipped", "converted by an earlier batch; skipped", 95),
+      {{"input", "in/torn.ret"}},  // no status: no outcome
+  };
+}
+
+TEST(OverviewTest, EachFileCountsOnceByItsLatestLine) {
+  const std::vector<json> latest = LatestPerFile(MixedLines());
+  ASSERT_EQ(latest.size(), 7u);
+  EXPECT_EQ(latest[0]["input"], "in/a.ret");
+  EXPECT_EQ(latest[0]["status"], "converted");
+  const std::string page = RenderOverview(latest, {"2026-12-25T10:00:00+00:00", "4.0.0", "r.jsonl", "/x"});
+  EXPECT_THAT(page, HasSubstr("<h1>7 files: 3 returns need a person</h1>"));
+  EXPECT_THAT(page, HasSubstr("<span class=\"count\">580</span> values not carried in all"));
+  EXPECT_THAT(page, HasSubstr("Returns that need a person (3)"));
+  EXPECT_THAT(page, HasSubstr("<strong>timed out</strong>"));
+  EXPECT_THAT(page, Not(HasSubstr("the password is wrong")));  // a.ret was converted since
+}
+
+TEST(OverviewTest, HostileNamesStayTextAndLinksStayRelative) {
+  // Relative input paths are relative to where the command runs.
+  const std::string here = std::filesystem::current_path().string();
+  const std::string page = RenderOverview(LatestPerFile(MixedLines()), {"made", "4.0.0", "r.jsonl", here});
+  EXPECT_THAT(page, Not(HasSubstr("<script>alert")));
+  EXPECT_THAT(page, Not(HasSubstr("<b>in part")));
+  EXPECT_THAT(page, HasSubstr("in/&lt;script&gt;alert(1)&lt;/script&gt;&amp;&quot;x.ret"));
+  // Links are made from the paths, relative to the page's folder, with every
+  // byte that could end the attribute or name a scheme encoded.
+  EXPECT_THAT(page, HasSubstr("href=\"in/c%20d\""));
+  EXPECT_THAT(page, Not(HasSubstr("href=\"javascript")));
+  const std::string elsewhere =
+      RenderOverview({Line("office/in/x.ret", "failed")}, {"made", "4.0.0", "r.jsonl", here + "/office/out"});
+  EXPECT_NE(elsewhere.find("href=\"../in\""), std::string::npos);
+}
+
+TEST(OverviewTest, ThePagePolicyAllowsItsOwnScript) {
+  EXPECT_EQ(std::string(kOverviewScriptHash), "sha256-" + Sha256Base64(kOverviewScript))
+      << "put the script's new hash in overview_page_assets.h";
+}
+
+TEST(OverviewTest, WritesThePageForTheBrowserTest) {
+  std::vector<json> lines = MixedLines();
+  lines.push_back(Line("in/Øster & Co/李明 04/ruth.ret", "converted", "converted", 7));
+  const std::filesystem::path pages = LX_OVERVIEW_PAGES;
+  std::filesystem::create_directories(pages);
+  std::ofstream(pages / "overview.html", std::ios::binary)
+      << RenderOverview(LatestPerFile(lines), {"made", "4.0.0", "r.jsonl", pages.string()});
+  EXPECT_TRUE(std::filesystem::exists(pages / "overview.html"));
+}
+
+}  // namespace
+}  // namespace lx::cli

@@ -1,0 +1,80 @@
+// lximport overview: the migration overview page made again from batch
+// results files, for instance after merging the results of several shards.
+#include <CLI/CLI.hpp>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "atomic_file.h"
+#include "command_support.h"
+#include "commands.h"
+#include "dash_paths.h"
+#include "exit_status.h"
+#include "made_time.h"
+#include "overview_html.h"
+#include "overview_results.h"
+#include "path_checks.h"
+
+namespace lx::cli {
+namespace {
+
+constexpr std::string_view kCommand = "overview";
+
+struct OverviewOptions {
+  std::vector<std::string> results;
+  std::string output;
+  Verbosity verbosity = Verbosity::kNormal;
+};
+
+int RunOverview(const OverviewOptions& options) {
+  for (const std::string& results : options.results) {
+    if (SameFile(options.output, results)) {
+      Complain(kCommand, "the page " + options.output + " is the results file " + results +
+                             "; nothing was written");
+      return StatusCode(ExitStatus::kUsage);
+    }
+  }
+  std::vector<nlohmann::json> lines;
+  std::string error;
+  std::string named;
+  for (const std::string& results : options.results) {
+    if (!ReadResultsLines(results, lines, error)) {
+      Complain(kCommand, error);
+      return StatusCode(ExitStatus::kBadInput);
+    }
+    named += (named.empty() ? "" : ", ") + results;
+  }
+  const std::vector<nlohmann::json> latest = LatestPerFile(lines);
+  std::error_code ignored;
+  const std::filesystem::path page = std::filesystem::absolute(options.output, ignored);
+  const OverviewMeta meta{MadeNow(), LX_CLI_VERSION, named, page.parent_path().string()};
+  if (!WriteFileAtomically(options.output, RenderOverview(latest, meta), error)) {
+    Complain(kCommand, error);
+    return StatusCode(ExitStatus::kOutputFailed);
+  }
+  if (options.verbosity != Verbosity::kQuiet) {
+    Complain(kCommand, "wrote " + options.output + ": " + std::to_string(latest.size()) +
+                           (latest.size() == 1 ? " file" : " files"));
+  }
+  return StatusCode(ExitStatus::kOk);
+}
+
+}  // namespace
+
+void AddOverviewCommand(CLI::App& app, int& status) {
+  auto options = std::make_shared<OverviewOptions>();
+  CLI::App* command = app.add_subcommand(
+      std::string(kCommand), "Make the overview page of a migration from batch results files");
+  command->add_option("RESULTS", options->results, "Results files of lximport batch (one per shard)")
+      ->required()
+      ->type_name("RESULTS.jsonl");
+  command->add_option("-o,--output", options->output, "The page to write")
+      ->required()
+      ->type_name("FILE.html")
+      ->check(NotStandardStream("the page's links are relative to its folder"));
+  AddVerbosityOptions(*command, options->verbosity);
+  command->callback([options, &status] { status = RunOverview(*options); });
+}
+
+}  // namespace lx::cli

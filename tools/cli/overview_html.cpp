@@ -1,0 +1,297 @@
+#include "overview_html.h"
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+
+#include "html_text.h"
+#include "overview_page_assets.h"
+
+namespace lx::cli {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+struct StatusWords {
+  std::string_view name;   // as the results file has it
+  std::string_view words;  // as people read it
+  bool needsPerson;
+};
+
+// In the order the page counts them.
+constexpr std::array<StatusWords, 7> kStatuses = {{
+    {"failed", "failed", true},
+    {"partial", "converted in part", true},
+    {"crashed", "crashed", true},
+    {"timedOut", "timed out", true},
+    {"converted", "converted", false},
+    {"skipped", "converted by an earlier batch", false},
+    {"notReturn", "not a return", false},
+}};
+
+const StatusWords* StatusOf(std::string_view name) {
+  for (const StatusWords& status : kStatuses) {
+    if (status.name == name) return &status;
+  }
+  return nullptr;
+}
+
+std::string Text(const json& line, const char* key) {
+  const auto at = line.find(key);
+  return at != line.end() && at->is_string() ? at->get<std::string>() : std::string();
+}
+
+// The values not carried, when the line counts them.
+std::optional<int64_t> NotCarried(const json& line) {
+  const auto totals = line.find("totals");
+  if (totals == line.end() || !totals->is_object()) return std::nullopt;
+  const auto notRead = totals->find("notRead");
+  if (notRead == totals->end() || !notRead->is_number_integer()) return std::nullopt;
+  return notRead->get<int64_t>();
+}
+
+// A path as a link from the page's folder: relative where it can be, every
+// byte but the unreserved ones and '/' percent-encoded, so that no name can
+// end the attribute or become a scheme.
+std::string Href(const std::string& path, const std::string& folder) {
+  fs::path target = fs::absolute(fs::path(path)).lexically_normal();
+  const fs::path relative = target.lexically_relative(folder);
+  const std::string shown = relative.empty() ? target.generic_string() : relative.generic_string();
+  std::string href = shown.empty() ? "." : "";
+  if (!shown.empty() && shown.front() == '/') href = "file://";
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  for (const char c : shown) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                       (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                       byte == '~' || byte == '/';
+    if (plain) {
+      href.push_back(c);
+    } else {
+      href.push_back('%');
+      href.push_back(kHex[byte >> 4]);
+      href.push_back(kHex[byte & 15]);
+    }
+  }
+  return href;
+}
+
+std::string FolderOf(const std::string& path) {
+  const fs::path parent = fs::path(path).parent_path();
+  return parent.empty() ? std::string(".") : parent.string();
+}
+
+class Page {
+ public:
+  void Raw(std::string_view markup) { out_ += markup; }
+  void Text(std::string_view text) { AppendHtmlText(out_, text); }
+  void Attribute(std::string_view name, std::string_view value) {
+    out_ += ' ';
+    out_ += name;
+    out_ += "=\"";
+    AppendHtmlAttribute(out_, value);
+    out_ += '"';
+  }
+  void Link(const std::string& href, std::string_view text) {
+    Raw("<a");
+    Attribute("href", href);
+    Raw(">");
+    Text(text);
+    Raw("</a>");
+  }
+  std::string Take() { return std::move(out_); }
+
+ private:
+  std::string out_;
+};
+
+void WriteHead(Page& page) {
+  page.Raw("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
+  // Nothing is fetched, no form is sent, and no script runs but the page's own.
+  page.Raw("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
+           "style-src 'unsafe-inline'; script-src '");
+  page.Raw(kOverviewScriptHash);
+  page.Raw("'; base-uri 'none'; form-action 'none'\">\n");
+  page.Raw("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
+  page.Raw("<title>Migration overview</title>\n<style>");
+  page.Raw(kOverviewStyle);
+  page.Raw("</style>\n</head>\n<body>\n");
+}
+
+struct Tally {
+  std::map<std::string_view, size_t> byStatus;
+  size_t needsPerson = 0;
+  int64_t notCarried = 0;
+  size_t counted = 0;  // lines that count their values
+};
+
+Tally TallyOf(const std::vector<json>& lines) {
+  Tally tally;
+  for (const json& line : lines) {
+    const StatusWords* status = StatusOf(Text(line, "status"));
+    if (status == nullptr) continue;
+    ++tally.byStatus[status->name];
+    if (status->needsPerson) ++tally.needsPerson;
+    if (const std::optional<int64_t> notCarried = NotCarried(line)) {
+      tally.notCarried += *notCarried;
+      ++tally.counted;
+    }
+  }
+  return tally;
+}
+
+void WriteHeader(Page& page, const std::vector<json>& lines, const Tally& tally,
+                 const OverviewMeta& meta) {
+  page.Raw("<header>\n<p class=\"kicker\">Migration overview</p>\n<h1>");
+  page.Text(std::to_string(lines.size()) + (lines.size() == 1 ? " file" : " files") + ": ");
+  page.Text(tally.needsPerson == 0
+                ? "nothing needs a person"
+                : std::to_string(tally.needsPerson) +
+                      (tally.needsPerson == 1 ? " return needs a person" : " returns need a person"));
+  page.Raw("</h1>\n<p class=\"note\">Made ");
+  page.Text(meta.made);
+  page.Raw(" by lximport ");
+  page.Text(meta.version);
+  page.Raw(" from ");
+  page.Text(meta.results);
+  page.Raw("</p>\n<ul class=\"totals\">\n");
+  for (const StatusWords& status : kStatuses) {
+    const auto at = tally.byStatus.find(status.name);
+    const size_t count = at == tally.byStatus.end() ? 0 : at->second;
+    page.Raw("<li><span class=\"count\">");
+    page.Text(std::to_string(count));
+    page.Raw("</span> ");
+    page.Text(status.words);
+    page.Raw("</li>\n");
+  }
+  page.Raw("<li><span class=\"count\">");
+  page.Text(tally.counted == 0 ? "not counted" : std::to_string(tally.notCarried));
+  page.Raw("</span> values not carried in all</li>\n</ul>\n</header>\n");
+}
+
+void WriteLinks(Page& page, const json& line, const OverviewMeta& meta) {
+  const std::string input = Text(line, "input");
+  page.Link(Href(FolderOf(input), meta.folder), "folder");
+  const std::string review = Text(line, "report");
+  if (!review.empty() && review.ends_with(".html")) {
+    page.Raw(" <span aria-hidden=\"true\">·</span> ");
+    page.Link(Href(review, meta.folder), "review");
+  }
+}
+
+void WriteNeedsPerson(Page& page, const std::vector<json>& lines, const Tally& tally,
+                      const OverviewMeta& meta) {
+  page.Raw("<section id=\"attention\" aria-labelledby=\"attention-title\">\n"
+           "<h2 id=\"attention-title\">Returns that need a person (");
+  page.Text(std::to_string(tally.needsPerson));
+  page.Raw(")</h2>\n");
+  if (tally.needsPerson == 0) {
+    page.Raw("<p>None: every return was converted in whole, or by an earlier batch.</p>\n</section>\n");
+    return;
+  }
+  page.Raw("<table class=\"stack\">\n<thead><tr><th scope=\"col\">Return</th>"
+           "<th scope=\"col\">What happened</th><th scope=\"col\">Why</th>"
+           "<th scope=\"col\">Open</th></tr></thead>\n<tbody>\n");
+  for (const json& line : lines) {
+    const StatusWords* status = StatusOf(Text(line, "status"));
+    if (status == nullptr || !status->needsPerson) continue;
+    page.Raw("<tr class=\"st-");
+    page.Raw(status->name);
+    page.Raw("\"><td data-label=\"Return\" class=\"path\">");
+    page.Text(Text(line, "input"));
+    page.Raw("</td><td data-label=\"What happened\"><strong>");
+    page.Text(status->words);
+    page.Raw("</strong></td><td data-label=\"Why\">");
+    page.Text(Text(line, "message"));
+    page.Raw("</td><td data-label=\"Open\">");
+    WriteLinks(page, line, meta);
+    page.Raw("</td></tr>\n");
+  }
+  page.Raw("</tbody>\n</table>\n</section>\n");
+}
+
+void WriteEveryFile(Page& page, const std::vector<json>& lines, const OverviewMeta& meta) {
+  page.Raw("<section id=\"every\" aria-labelledby=\"every-title\">\n<h2 id=\"every-title\">Every file (");
+  page.Text(std::to_string(lines.size()));
+  page.Raw(")</h2>\n<div id=\"controls\" hidden>\n<label for=\"show\">Show</label> "
+           "<select id=\"show\">\n<option value=\"\">every file</option>\n"
+           "<option value=\"person\">the returns that need a person</option>\n");
+  for (const StatusWords& status : kStatuses) {
+    page.Raw("<option");
+    page.Attribute("value", status.name);
+    page.Raw(">");
+    page.Text(status.words);
+    page.Raw("</option>\n");
+  }
+  page.Raw("</select>\n<label for=\"find\">Path contains</label> "
+           "<input id=\"find\" type=\"search\" autocomplete=\"off\">\n"
+           "<span id=\"shown\" role=\"status\"></span>\n</div>\n");
+  page.Raw("<table id=\"files\" class=\"stack\">\n<thead><tr>"
+           "<th scope=\"col\" data-sort=\"path\">Return</th>"
+           "<th scope=\"col\" data-sort=\"status\">Status</th>"
+           "<th scope=\"col\" data-sort=\"notcarried\">Values not carried</th>"
+           "<th scope=\"col\">Open</th></tr></thead>\n<tbody>\n");
+  for (const json& line : lines) {
+    const std::string name = Text(line, "status");
+    const StatusWords* status = StatusOf(name);
+    const std::optional<int64_t> notCarried = NotCarried(line);
+    const std::string input = Text(line, "input");
+    page.Raw("<tr");
+    page.Attribute("data-path", input);
+    page.Attribute("data-status", name);
+    page.Attribute("data-person", status != nullptr && status->needsPerson ? "1" : "0");
+    page.Attribute("data-notcarried", notCarried ? std::to_string(*notCarried) : "-1");
+    page.Raw("><td data-label=\"Return\" class=\"path\">");
+    page.Text(input);
+    page.Raw("</td><td data-label=\"Status\">");
+    page.Text(status != nullptr ? status->words : name);
+    page.Raw("</td><td data-label=\"Values not carried\" class=\"num\">");
+    page.Text(notCarried ? std::to_string(*notCarried) : "");
+    page.Raw("</td><td data-label=\"Open\">");
+    WriteLinks(page, line, meta);
+    page.Raw("</td></tr>\n");
+  }
+  page.Raw("</tbody>\n</table>\n</section>\n");
+}
+
+}  // namespace
+
+std::vector<json> LatestPerFile(const std::vector<json>& lines) {
+  std::vector<json> latest;
+  std::unordered_map<std::string, size_t> at;
+  for (const json& line : lines) {
+    if (!line.is_object()) continue;
+    // The exact bytes, where the line has them, tell two names apart that
+    // show alike.
+    std::string key = Text(line, "inputBytes");
+    if (key.empty()) key = Text(line, "input");
+    if (key.empty() || StatusOf(Text(line, "status")) == nullptr) continue;
+    const auto [found, added] = at.try_emplace(key, latest.size());
+    if (added) {
+      latest.push_back(line);
+    } else {
+      latest[found->second] = line;
+    }
+  }
+  return latest;
+}
+
+std::string RenderOverview(const std::vector<json>& latest, const OverviewMeta& meta) {
+  Page page;
+  const Tally tally = TallyOf(latest);
+  WriteHead(page);
+  page.Raw("<main>\n");
+  WriteHeader(page, latest, tally, meta);
+  WriteNeedsPerson(page, latest, tally, meta);
+  WriteEveryFile(page, latest, meta);
+  page.Raw("</main>\n<script>");
+  page.Raw(kOverviewScript);
+  page.Raw("</script>\n</body>\n</html>\n");
+  return page.Take();
+}
+
+}  // namespace lx::cli
