@@ -7,7 +7,7 @@
 set(lx_doc_dir ${CMAKE_INSTALL_DOCDIR})
 set(lx_private_dir ${CMAKE_INSTALL_LIBDIR}/lximport)
 
-install(FILES ${PROJECT_SOURCE_DIR}/include/lximport/lximport.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/lximport/lximport.h ${PROJECT_SOURCE_DIR}/include/lximport/lxhost.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lximport)
 
 if(WIN32)
