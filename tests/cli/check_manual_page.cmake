@@ -7,7 +7,7 @@ execute_process(COMMAND ${CLI} --help OUTPUT_VARIABLE help RESULT_VARIABLE statu
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${CLI} --help failed")
 endif()
-string(REGEX REPLACE ".*\nSubcommands:\n" "" listing "${help}")
+string(REGEX REPLACE ".*\nCommands:\n" "" listing "${help}")
 string(REGEX MATCHALL "\n?  [a-z][a-z0-9-]*  " rows "\n${listing}")
 set(commands)
 foreach(row ${rows})

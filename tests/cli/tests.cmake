@@ -14,6 +14,7 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
 
   lx_add_test(cli_commands_test
     ${CMAKE_CURRENT_LIST_DIR}/cli_commands_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/help_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/prompt_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/report_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cli_runner.cpp)
