@@ -35,7 +35,7 @@ step() { echo "== package-test: $*"; }
 step "contents of $deb"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort >"$work/deb-contents.txt"
 cat "$work/deb-contents.txt"
-diff -u tests/package/deb-contents.txt "$work/deb-contents.txt" || fail "the .deb holds other files than tests/package/deb-contents.txt"
+diff -u <(sort tests/package/deb-contents.txt) "$work/deb-contents.txt" || fail "the .deb holds other files than tests/package/deb-contents.txt"
 step "contents of $zip"
 unzip -Z1 "$zip" | grep -v '/$' | sort >"$work/zip-contents.txt"
 cat "$work/zip-contents.txt"
@@ -65,6 +65,7 @@ done
 if grep -rl "$root" "$work/unpacked" >/dev/null; then
   fail "installed files name the source or build tree: $(grep -rl "$root" "$work/unpacked" | tr '\n' ' ')"
 fi
+bash tests/package/check_no_build_folder.sh "$work/unpacked" || fail "installed texts name a build folder"
 soname=$(readelf -d "$work/unpacked/usr/lib/x86_64-linux-gnu/liblximport.so.4.0.0" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
 [ "$soname" = liblximport.so.4 ] || fail "SONAME is '$soname'"
 
@@ -74,6 +75,8 @@ lintian --fail-on error --display-level '>=info' "$deb" | tee "$work/lintian.txt
 
 sample_json=usr/share/doc/lximport/examples/sample-return.json
 sample_ret=usr/share/doc/lximport/examples/sample-return.ret
+sample_protected=usr/share/doc/lximport/examples/sample-return-protected.ret
+sample_password=usr/share/doc/lximport/examples/sample-password.txt
 installed=no
 if [ "$(id -u)" -eq 0 ]; then
   step "apt-get install ./$deb"
@@ -85,8 +88,8 @@ if [ "$(id -u)" -eq 0 ]; then
     "./$deb"
   installed=yes
   tree=
-  for path in /usr/share/man/man1/lximport.1.gz /usr/share/doc/lximport/README.md \
-    /usr/share/doc/lximport/docs/cli.md /usr/share/doc/lximport/copyright "/$sample_json" "/$sample_ret"; do
+  for path in /usr/share/man/man1/lximport.1.gz /usr/share/doc/lximport/docs/cli.md \
+    /usr/share/doc/lximport/copyright "/$sample_json" "/$sample_ret" "/$sample_protected" "/$sample_password"; do
     dpkg -L lximport | grep -qx "$path" || fail "dpkg -L lximport does not list $path"
     [ -s "$path" ] || fail "$path was not installed"
   done
@@ -96,7 +99,7 @@ if [ "$(id -u)" -eq 0 ]; then
   pkg_config=(pkg-config)
   step "man lximport"
   MANWIDTH=80 man lximport >"$work/man.txt"
-  for heading in SYNOPSIS CONVERT INSPECT "PACK AND UNPACK" "EXIT STATUSES"; do
+  for heading in SYNOPSIS CONVERT INSPECT "PACK AND UNPACK" "EXIT STATUS" EXAMPLES "SEE ALSO"; do
     grep -q "^$heading" "$work/man.txt" || fail "man lximport has no section $heading"
   done
   head -n 12 "$work/man.txt"
@@ -119,6 +122,9 @@ grep -qx "lximport $version" "$work/version.txt" || fail "lximport --version doe
   { cat "$work/cli-convert.txt" >&2; fail "the installed CLI cannot convert the installed sample"; }
 head -n 1 "$work/cli-convert.txt"
 grep -q "through $(readlink -f "$host")\$" "$work/cli-convert.txt" || fail "the CLI did not convert through the installed $host"
+"$cli" convert "$tree/$sample_protected" -o "$work/protected-output.json" \
+  --password-file "$tree/$sample_password" 2>/dev/null || fail "the installed protected sample does not open with its password"
+cmp "$work/cli-output.json" "$work/protected-output.json" || fail "the protected sample converts into another return"
 "$cli" pack "$tree/$sample_json" -o "$work/repacked.ret"
 "$cli" convert "$work/repacked.ret" -o "$work/repacked-output.json" 2>/dev/null
 cmp "$work/cli-output.json" "$work/repacked-output.json" || fail "the installed description packs into another return"
