@@ -1,13 +1,15 @@
 # What `cmake --install` puts in place. Natively: the shared library with its
 # SONAME, the reference form-writing library in the package's private folder
-# (where the installed CLI finds it, relative to itself), the header, the CLI
-# with its manual page, the documents and the bundled sample, a relocatable
+# (where the installed CLI finds it, relative to itself), the headers, the CLI
+# with its manual page, the documents and the bundled sample (both return
+# files, the description and the demo password), a relocatable
 # CMake package and a pkg-config file. With the mingw toolchain: the two DLLs,
-# the header, the .def and the import libraries a Windows developer links.
+# the headers, the .def and the import libraries a Windows developer links,
+# the sample return and the SDK's README (windows_sdk.cmake).
 set(lx_doc_dir ${CMAKE_INSTALL_DOCDIR})
 set(lx_private_dir ${CMAKE_INSTALL_LIBDIR}/lximport)
 
-install(FILES ${PROJECT_SOURCE_DIR}/include/lximport/lximport.h
+install(FILES ${PROJECT_SOURCE_DIR}/include/lximport/lximport.h ${PROJECT_SOURCE_DIR}/include/lximport/lxhost.h
         DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/lximport)
 
 if(WIN32)
@@ -24,12 +26,14 @@ install(TARGETS lxform EXPORT lximportTargets
 if(TARGET lximport_cli)
   install(TARGETS lximport_cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${CMAKE_BINARY_DIR}/docs/lximport.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES ${CMAKE_BINARY_DIR}/examples/sample-return.ret DESTINATION ${lx_doc_dir}/examples)
+  install(FILES ${CMAKE_BINARY_DIR}/examples/sample-return.ret
+                ${CMAKE_BINARY_DIR}/examples/sample-return-protected.ret
+          DESTINATION ${lx_doc_dir}/examples)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${lx_doc_dir})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/cli.md ${PROJECT_SOURCE_DIR}/docs/report.md
         DESTINATION ${lx_doc_dir}/docs)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md ${PROJECT_SOURCE_DIR}/examples/sample-return.json
+              ${PROJECT_SOURCE_DIR}/examples/sample-password.txt
         DESTINATION ${lx_doc_dir}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION ${lx_doc_dir})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${lx_doc_dir})

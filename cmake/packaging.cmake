@@ -24,10 +24,12 @@ else()
 year 2005, decrypts it, decodes its forms and writes every form it knows
 through a host application's form-writing library, loaded by path.
 
-This package holds the shared library with its header, CMake package and
+This package holds the shared library with its headers, CMake package and
 pkg-config file, the reference form-writing library, which writes the output
-return as JSON, and the lximport command to convert, inspect, pack and unpack
-return files.")
+return as JSON, a sample return, and the lximport command, whose commands
+convert one return, batch-convert folders of returns, report on a conversion,
+inspect a return file, and pack and unpack return files (convert, batch,
+report, inspect, pack, unpack).")
   # Dependencies from the binaries themselves; our own libraries are in the
   # package (liblxform.so in its private folder), and a shlibs file serves the
   # packages that link liblximport.so.4. CPack calls ldconfig from maintainer

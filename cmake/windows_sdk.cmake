@@ -1,7 +1,10 @@
 # The Windows SDK's files (included by install.cmake in the mingw build): both
-# DLLs, the .def that names the exports as callers see them, the mingw import
-# library made from it, the MSVC-style one when llvm-dlltool is at hand, and
-# the SDK's README.
+# DLLs without their debug sections, the .def that names the exports as
+# callers see them, the mingw import library made from it, the MSVC-style one
+# when llvm-dlltool is at hand, the headers, the SDK's README, the copyright
+# file and the sample return with its description. The DLLs' debug
+# information goes to a folder of its own, which scripts/package.sh zips as
+# lximport-<version>-win32-symbols.zip.
 #
 # The import library the linker writes beside the DLL names TTaxToLedgix
 # without the @16 that a __stdcall caller's object refers to, so it cannot be
@@ -34,6 +37,43 @@ if(LX_LLVM_DLLTOOL)
 endif()
 add_custom_target(lx_import_libraries ALL DEPENDS ${lx_import_libraries})
 
-install(FILES $<TARGET_FILE:lximport> $<TARGET_FILE:lxform> DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Debug information of our own code too, not only of the runtime's start-up
+# files, so that the symbols zip can name our functions in a crash's stack;
+# source paths in it are relative to the source tree, not this machine's.
+foreach(target lximport lxform lximport_core)
+  target_compile_options(${target} PRIVATE -g -fdebug-prefix-map=${PROJECT_SOURCE_DIR}/=)
+endforeach()
+
+# Each DLL's debug information goes to <dll>.debug, laid out as the SDK is so
+# that the symbols zip unpacks beside the DLLs, and the shipped DLL, stripped,
+# names it with its CRC in .gnu_debuglink, where debuggers look for it.
+set(lx_sdk_symbols_dir ${lx_sdk_dir}/symbols/lximport-${PROJECT_VERSION}-win32/${CMAKE_INSTALL_BINDIR})
+file(MAKE_DIRECTORY ${lx_sdk_dir}/bin ${lx_sdk_symbols_dir})
+set(lx_sdk_dlls)
+foreach(dll lximport lxform)
+  set(stripped ${lx_sdk_dir}/bin/${dll}.dll)
+  set(symbols ${lx_sdk_symbols_dir}/${dll}.dll.debug)
+  add_custom_command(
+    OUTPUT ${stripped} ${symbols}
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${dll}> ${symbols}
+    COMMAND ${CMAKE_OBJCOPY} --strip-unneeded --add-gnu-debuglink=${symbols}
+            $<TARGET_FILE:${dll}> ${stripped}
+    DEPENDS ${dll}
+    COMMENT "Splitting ${dll}.dll's debug information off"
+    VERBATIM)
+  list(APPEND lx_sdk_dlls ${stripped} ${symbols})
+endforeach()
+add_custom_target(lx_sdk_dlls ALL DEPENDS ${lx_sdk_dlls})
+
+# The sample return is packed by the native tree's CLI, which the cross build
+# has not got; scripts/package.sh builds that tree first.
+set(LX_SDK_SAMPLE_RETURN ${PROJECT_SOURCE_DIR}/build/native/examples/sample-return.ret
+    CACHE FILEPATH "The packed sample return the Windows SDK ships")
+
+install(FILES ${lx_sdk_dir}/bin/lximport.dll ${lx_sdk_dir}/bin/lxform.dll
+        DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${lx_sdk_def} ${lx_import_libraries} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION . RENAME copyright.txt)
+install(FILES ${LX_SDK_SAMPLE_RETURN} ${PROJECT_SOURCE_DIR}/examples/sample-return.json
+        DESTINATION examples)

@@ -7,7 +7,10 @@
 # find_package and with pkg-config, cross-builds the same consumer against the
 # unpacked Windows SDK and runs it under Wine (and, when clang and lld-link are
 # at hand, a runtime-free program linked against the MSVC-style import
-# library), compares every conversion's output, and removes the package again.
+# library), converts through a host library built against the installed
+# <lximport/lxhost.h> natively and under Wine, checks that the SDK's DLLs carry
+# no debug sections and that the symbols zip is theirs, compares every
+# conversion's output, and removes the package again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -17,6 +20,7 @@ bash scripts/package.sh
 version=4.0.0
 deb=build/packages/lximport_${version}_amd64.deb
 zip=build/packages/lximport-${version}-win32.zip
+symbols_zip=build/packages/lximport-${version}-win32-symbols.zip
 work="$root/build/package-test"
 rm -rf "$work"
 mkdir -p "$work"
@@ -31,11 +35,16 @@ step() { echo "== package-test: $*"; }
 step "contents of $deb"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort >"$work/deb-contents.txt"
 cat "$work/deb-contents.txt"
-diff -u tests/package/deb-contents.txt "$work/deb-contents.txt" || fail "the .deb holds other files than tests/package/deb-contents.txt"
+diff -u <(sort tests/package/deb-contents.txt) "$work/deb-contents.txt" || fail "the .deb holds other files than tests/package/deb-contents.txt"
 step "contents of $zip"
 unzip -Z1 "$zip" | grep -v '/$' | sort >"$work/zip-contents.txt"
 cat "$work/zip-contents.txt"
 diff -u <(sort tests/package/zip-contents.txt) "$work/zip-contents.txt" || fail "the zip holds other files than tests/package/zip-contents.txt"
+step "contents of $symbols_zip"
+unzip -Z1 "$symbols_zip" | grep -v '/$' | sort >"$work/symbols-zip-contents.txt"
+cat "$work/symbols-zip-contents.txt"
+diff -u <(sort tests/package/symbols-zip-contents.txt) "$work/symbols-zip-contents.txt" ||
+  fail "the symbols zip holds other files than tests/package/symbols-zip-contents.txt"
 
 step "control data"
 dpkg-deb -I "$deb"
@@ -56,6 +65,7 @@ done
 if grep -rl "$root" "$work/unpacked" >/dev/null; then
   fail "installed files name the source or build tree: $(grep -rl "$root" "$work/unpacked" | tr '\n' ' ')"
 fi
+bash tests/package/check_no_build_folder.sh "$work/unpacked" || fail "installed texts name a build folder"
 soname=$(readelf -d "$work/unpacked/usr/lib/x86_64-linux-gnu/liblximport.so.4.0.0" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
 [ "$soname" = liblximport.so.4 ] || fail "SONAME is '$soname'"
 
@@ -65,6 +75,8 @@ lintian --fail-on error --display-level '>=info' "$deb" | tee "$work/lintian.txt
 
 sample_json=usr/share/doc/lximport/examples/sample-return.json
 sample_ret=usr/share/doc/lximport/examples/sample-return.ret
+sample_protected=usr/share/doc/lximport/examples/sample-return-protected.ret
+sample_password=usr/share/doc/lximport/examples/sample-password.txt
 installed=no
 if [ "$(id -u)" -eq 0 ]; then
   step "apt-get install ./$deb"
@@ -76,8 +88,8 @@ if [ "$(id -u)" -eq 0 ]; then
     "./$deb"
   installed=yes
   tree=
-  for path in /usr/share/man/man1/lximport.1.gz /usr/share/doc/lximport/README.md \
-    /usr/share/doc/lximport/docs/cli.md /usr/share/doc/lximport/copyright "/$sample_json" "/$sample_ret"; do
+  for path in /usr/share/man/man1/lximport.1.gz /usr/share/doc/lximport/docs/cli.md \
+    /usr/share/doc/lximport/copyright "/$sample_json" "/$sample_ret" "/$sample_protected" "/$sample_password"; do
     dpkg -L lximport | grep -qx "$path" || fail "dpkg -L lximport does not list $path"
     [ -s "$path" ] || fail "$path was not installed"
   done
@@ -87,7 +99,7 @@ if [ "$(id -u)" -eq 0 ]; then
   pkg_config=(pkg-config)
   step "man lximport"
   MANWIDTH=80 man lximport >"$work/man.txt"
-  for heading in SYNOPSIS CONVERT INSPECT "PACK AND UNPACK" "EXIT STATUSES"; do
+  for heading in SYNOPSIS CONVERT INSPECT "PACK AND UNPACK" "EXIT STATUS" EXAMPLES "SEE ALSO"; do
     grep -q "^$heading" "$work/man.txt" || fail "man lximport has no section $heading"
   done
   head -n 12 "$work/man.txt"
@@ -110,6 +122,9 @@ grep -qx "lximport $version" "$work/version.txt" || fail "lximport --version doe
   { cat "$work/cli-convert.txt" >&2; fail "the installed CLI cannot convert the installed sample"; }
 head -n 1 "$work/cli-convert.txt"
 grep -q "through $(readlink -f "$host")\$" "$work/cli-convert.txt" || fail "the CLI did not convert through the installed $host"
+"$cli" convert "$tree/$sample_protected" -o "$work/protected-output.json" \
+  --password-file "$tree/$sample_password" 2>/dev/null || fail "the installed protected sample does not open with its password"
+cmp "$work/cli-output.json" "$work/protected-output.json" || fail "the protected sample converts into another return"
 "$cli" pack "$tree/$sample_json" -o "$work/repacked.ret"
 "$cli" convert "$work/repacked.ret" -o "$work/repacked-output.json" 2>/dev/null
 cmp "$work/cli-output.json" "$work/repacked-output.json" || fail "the installed description packs into another return"
@@ -118,6 +133,11 @@ step "consumer with find_package (CMAKE_PREFIX_PATH=$prefix)"
 cmake -S tests/consumer -B "$work/consumer-cmake" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$work/consumer-cmake"
 "$work/consumer-cmake/lximport_consumer" "$tree/$sample_ret" "$work/cmake-output.json"
+
+step "a host library built against the installed lxhost.h"
+"$work/consumer-cmake/lximport_consumer" "$tree/$sample_ret" "$work/counting-output.txt" \
+  "$work/consumer-cmake/liblximport_counting_host.so"
+cat "$work/counting-output.txt"
 
 step "consumer with pkg-config"
 cc_flags=$("${pkg_config[@]}" --cflags --libs lximport)
@@ -133,11 +153,41 @@ sdk="$work/win32/lximport-${version}-win32"
 if grep -rl "$root" "$sdk" >/dev/null; then
   fail "SDK files name the source or build tree: $(grep -rl "$root" "$sdk" | tr '\n' ' ')"
 fi
+unzip -q "$symbols_zip" -d "$work/win32-symbols"
+for dll in lximport.dll lxform.dll; do
+  if i686-w64-mingw32-objdump -h "$sdk/bin/$dll" | grep -q ' \.debug_'; then
+    fail "the SDK's $dll carries debug sections"
+  fi
+  # .gnu_debuglink: the debug file's name, zero-padded to 4 bytes, then the
+  # CRC-32 of its contents, little-endian.
+  i686-w64-mingw32-objcopy --dump-section .gnu_debuglink="$work/win32/$dll.debuglink" \
+    "$sdk/bin/$dll" "$work/win32/$dll.scratch" || fail "the SDK's $dll has no .gnu_debuglink"
+  python3 - "$work/win32/$dll.debuglink" "$work/win32-symbols/lximport-${version}-win32/bin" "$dll" <<'PY' ||
+import pathlib, struct, sys, zlib
+link = pathlib.Path(sys.argv[1]).read_bytes()
+name = link[:link.index(b"\0")].decode()
+(crc,) = struct.unpack("<I", link[-4:])
+if name != sys.argv[3] + ".debug":
+    sys.exit(f"{sys.argv[3]} links to {name}")
+actual = zlib.crc32((pathlib.Path(sys.argv[2]) / name).read_bytes())
+if actual != crc:
+    sys.exit(f"{name}: CRC {actual:08x}, but {sys.argv[3]} expects {crc:08x}")
+print(f"{sys.argv[3]}: no debug sections; {name} matches its CRC {crc:08x}")
+PY
+    fail "the symbols zip does not match the SDK's $dll"
+  if ! i686-w64-mingw32-objdump -h "$work/win32-symbols/lximport-${version}-win32/bin/$dll.debug" |
+    grep -q ' \.debug_info'; then
+    fail "the symbols zip's $dll.debug holds no debug information"
+  fi
+done
 run_dir="$work/win32/run"
 mkdir -p "$run_dir"
 i686-w64-mingw32-gcc -Wall -Wextra -Wpedantic -Werror tests/consumer/consumer.c -I"$sdk/include" \
   -L"$sdk/lib" -llximport -o "$run_dir/lximport_consumer.exe"
-cp "$sdk"/bin/*.dll "$tree/$sample_ret" "$run_dir/"
+i686-w64-mingw32-gcc -Wall -Wextra -Wpedantic -Werror -shared tests/consumer/counting_host.c \
+  -I"$sdk/include" -o "$run_dir/counting_host.dll"
+# The zip's own sample: its conversion must equal the .deb's.
+cp "$sdk"/bin/*.dll "$sdk/examples/sample-return.ret" "$run_dir/"
 export WINEDEBUG=-all
 if [ -d build/mingw/wineprefix ]; then
   export WINEPREFIX="$root/build/mingw/wineprefix"
@@ -145,6 +195,7 @@ else
   export WINEPREFIX="$work/wineprefix"
 fi
 (cd "$run_dir" && wine lximport_consumer.exe sample-return.ret wine-output.json lxform.dll)
+(cd "$run_dir" && wine lximport_consumer.exe sample-return.ret counting-output.txt counting_host.dll)
 
 if command -v clang >/dev/null && command -v lld-link >/dev/null; then
   step "a program linked by lld-link against the MSVC-style import library, under Wine"
@@ -164,6 +215,11 @@ for output in "$work/cmake-output.json" "$work/pkg-config-output.json" "$run_dir
   cmp "$work/cli-output.json" "$output" || fail "$output differs from the CLI's conversion"
 done
 echo "$(grep -c '"form"' "$work/cli-output.json") form instances in each output"
+cmp "$work/counting-output.txt" "$run_dir/counting-output.txt" ||
+  fail "the host library built against lxhost.h counted otherwise under Wine"
+forms=$(sed -n 's/^forms //p' "$work/counting-output.txt")
+[ "$forms" = "$(grep -c '"form"' "$work/cli-output.json")" ] ||
+  fail "the host library built against lxhost.h saw $forms forms, lxform wrote $(grep -c '"form"' "$work/cli-output.json")"
 
 if [ "$installed" = yes ]; then
   step "apt-get remove --purge lximport"

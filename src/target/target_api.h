@@ -5,17 +5,19 @@
 
 #include <cstdint>
 
+#include "lximport/lxhost.h"
+
 namespace lx {
 
-extern "C" {
-using LxOpenFn = int32_t (*)(const char* path);
-using LxCloseFn = int32_t (*)();
-using LxBeginFormFn = int32_t (*)(int32_t form, int32_t variant);
-using LxBeginChildFormFn = int32_t (*)(int32_t childForm, int32_t parentForm, int32_t parentCopy);
-using LxEndFormFn = int32_t (*)();
-using LxWriteNumFn = int32_t (*)(double value, int32_t line, int32_t copy);
-using LxWriteStrFn = int32_t (*)(const char* text, int32_t line, int32_t copy);
-}
+// The types are the public host header's, so that what the library binds and
+// what a host compiles against cannot drift apart.
+using LxOpenFn = ::lxOpenFn;
+using LxCloseFn = ::lxCloseFn;
+using LxBeginFormFn = ::lxBeginFormFn;
+using LxBeginChildFormFn = ::lxBeginChildFormFn;
+using LxEndFormFn = ::lxEndFormFn;
+using LxWriteNumFn = ::lxWriteNumFn;
+using LxWriteStrFn = ::lxWriteStrFn;
 
 // The five functions a conversion writes forms with, in the order the
 // conversion context keeps them.

@@ -1,13 +1,17 @@
-# Checks the manual page against the CLI: every subcommand that
-# `lximport --help` lists has a section (or subsection) heading naming it, and
-# man renders the page without a warning.
-#   cmake -DCLI=<lximport> -DPAGE=<lximport.1> -P check_manual_page.cmake
+# Checks the manual page against the CLI: every command that `lximport --help`
+# lists has a section (or subsection) heading naming it, NAME names every
+# command but help, the sections a reader looks for are there (EXIT STATUS,
+# EXAMPLES, SEE ALSO, as man pages call them), and man renders the page
+# without a warning. Then installs the tree into a scratch folder and checks
+# that no installed text names a build folder.
+#   cmake -DCLI=<lximport> -DPAGE=<lximport.1> -DBUILD_DIR=<tree> -DSCRATCH=<folder>
+#         -DNO_BUILD_FOLDER=<check_no_build_folder.sh> -P check_manual_page.cmake
 cmake_minimum_required(VERSION 3.25)
 execute_process(COMMAND ${CLI} --help OUTPUT_VARIABLE help RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${CLI} --help failed")
 endif()
-string(REGEX REPLACE ".*\nSubcommands:\n" "" listing "${help}")
+string(REGEX REPLACE ".*\nCommands:\n" "" listing "${help}")
 string(REGEX MATCHALL "\n?  [a-z][a-z0-9-]*  " rows "\n${listing}")
 set(commands)
 foreach(row ${rows})
@@ -30,6 +34,29 @@ if(missing)
   message(FATAL_ERROR "the manual page has no section for: ${missing} (write it in docs/cli.md)")
 endif()
 
+foreach(section "EXIT STATUS" "EXAMPLES" "SEE ALSO")
+  string(TOLOWER "${section}" section)
+  if(NOT headings MATCHES "(^|;)\\.sh ${section}(;|$)")
+    list(APPEND missing "${section}")
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "the manual page lacks the sections: ${missing} (write them in docs/cli.md)")
+endif()
+
+file(STRINGS ${PAGE} page_lines)
+list(FIND page_lines ".SH NAME" name_at)
+math(EXPR name_at "${name_at} + 1")
+list(GET page_lines ${name_at} name_line)
+foreach(command ${commands})
+  if(NOT command STREQUAL "help" AND NOT name_line MATCHES "(^|[^a-z])${command}([^a-z]|$)")
+    list(APPEND missing ${command})
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "NAME (tools/manpage/markdown_to_man.py) leaves out: ${missing}\n${name_line}")
+endif()
+
 find_program(MAN man)
 if(MAN)
   execute_process(COMMAND ${MAN} --warnings -E UTF-8 -l ${PAGE}
@@ -39,3 +66,15 @@ if(MAN)
   endif()
 endif()
 message(STATUS "the manual page covers: ${commands}")
+
+file(REMOVE_RECURSE ${SCRATCH})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${SCRATCH}
+                OUTPUT_QUIET RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install ${BUILD_DIR} failed")
+endif()
+execute_process(COMMAND bash ${NO_BUILD_FOLDER} ${SCRATCH} RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "an installed text names a build folder")
+endif()
+file(REMOVE_RECURSE ${SCRATCH})

@@ -378,6 +378,11 @@ TEST_F(CliTest, TracePrintsTheStepsAndChangesNothing) {
                            "**** Necessary forms processed ****"}) {
     EXPECT_NE(run.err.find(text), std::string::npos) << text;
   }
+  // Trace lines are the command's messages like any other.
+  for (const char* line : {"\nlximport convert: Dumping form:FW2\n",
+                           "\nlximport convert: \t\tline 464 copy 1: \"36-4179255\"\n"}) {
+    EXPECT_NE(run.err.find(line), std::string::npos) << line;
+  }
   EXPECT_EQ(ReadFile(Path("traced.json")), referenceOutput_);
 }
 

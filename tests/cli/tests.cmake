@@ -14,6 +14,7 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
 
   lx_add_test(cli_commands_test
     ${CMAKE_CURRENT_LIST_DIR}/cli_commands_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/help_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/prompt_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/report_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cli_runner.cpp)
@@ -22,8 +23,12 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
   add_dependencies(cli_commands_test lximport_cli lxform)
 
   # The manual page, made from docs/cli.md: it has a section for every command
-  # the CLI has, and man renders it without a warning.
+  # the CLI has, NAME names them, it has the sections readers look for, and
+  # man renders it without a warning; and no installed text names a build
+  # folder.
   add_test(NAME cli_manual_page
     COMMAND ${CMAKE_COMMAND} -DCLI=$<TARGET_FILE:lximport_cli> -DPAGE=${CMAKE_BINARY_DIR}/docs/lximport.1
+            -DBUILD_DIR=${CMAKE_BINARY_DIR} -DSCRATCH=${CMAKE_CURRENT_BINARY_DIR}/cli_manual_page_install
+            -DNO_BUILD_FOLDER=${PROJECT_SOURCE_DIR}/tests/package/check_no_build_folder.sh
             -P ${CMAKE_CURRENT_LIST_DIR}/check_manual_page.cmake)
 endif()

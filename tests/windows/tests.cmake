@@ -56,3 +56,15 @@ add_test(NAME reload_lxform_dll
   COMMAND reload_lxform $<TARGET_FILE:lxform> ${CMAKE_CURRENT_BINARY_DIR}/reload_lxform.json)
 set_tests_properties(reload_lxform_dll PROPERTIES
   ENVIRONMENT "${lx_reload_env}" FIXTURES_REQUIRED wine_prefix TIMEOUT 900)
+
+# Two threads importing at once, each through its own copy of lxform.dll; the
+# outputs must equal the sequential ones. Needs the native sample, as above.
+add_executable(two_threads ${CMAKE_CURRENT_LIST_DIR}/two_threads.cpp)
+target_link_libraries(two_threads PRIVATE lx_warnings)
+add_dependencies(two_threads lximport lxform)
+add_test(NAME two_threads_two_hosts
+  COMMAND sh -c "test -f \"$3\" || exit 77; exec wine \"$0\" \"$1\" \"$2\" \"$3\" \"$4\""
+          $<TARGET_FILE:two_threads> $<TARGET_FILE:lximport> $<TARGET_FILE:lxform>
+          ${LX_NATIVE_SAMPLE_RETURN} ${CMAKE_CURRENT_BINARY_DIR}/two_threads)
+set_tests_properties(two_threads_two_hosts PROPERTIES
+  ENVIRONMENT "${lx_reload_env}" FIXTURES_REQUIRED wine_prefix SKIP_RETURN_CODE 77 TIMEOUT 600)

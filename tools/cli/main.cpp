@@ -1,10 +1,13 @@
-// lximport: converts, inspects, packs and unpacks return files. The exit
-// statuses are listed in exit_status.h and docs/cli.md.
+// lximport: converts returns one by one or in batches, reports on their
+// conversion, inspects, packs and unpacks return files. The exit statuses are
+// listed in exit_status.h and docs/cli.md.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
+#include "command_help.h"
 #include "commands.h"
 #include "exit_status.h"
 #include "lximport/lximport.h"
@@ -35,12 +38,17 @@ int main(int argc, char** argv) {
     lx::cli::AddPackCommand(app, status);
     lx::cli::AddReportCommand(app, status);
     lx::cli::AddUnpackCommand(app, status);
+    lx::cli::AddHelp(app);
+    lx::cli::Dispatch dispatch = lx::cli::PrepareArguments(app, argc, argv);
+    if (dispatch.refused) return StatusCode(ExitStatus::kUsage);
+    std::vector<char*> args;
+    for (std::string& arg : dispatch.args) args.push_back(arg.data());
     try {
-      app.parse(argc, argv);
+      app.parse(static_cast<int>(args.size()), args.data());
     } catch (const CLI::Success& done) {
       return app.exit(done);  // --help, --version
     } catch (const CLI::ParseError& error) {
-      app.exit(error);
+      lx::cli::ComplainAboutParse(app, error);
       return StatusCode(ExitStatus::kUsage);
     }
     return status;

@@ -1,6 +1,6 @@
 // The trace hook of `lximport convert --trace`: every step's trace text on
-// one line of the given stream. The library never passes a secret to a trace
-// hook, so nothing printed here is one.
+// one line of the given stream, after "lximport convert: ". The library never
+// passes a secret to a trace hook, so nothing printed here is one.
 #pragma once
 
 #include <cstdio>
