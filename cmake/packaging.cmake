@@ -28,8 +28,8 @@ This package holds the shared library with its headers, CMake package and
 pkg-config file, the reference form-writing library, which writes the output
 return as JSON, a sample return, and the lximport command, whose commands
 convert one return, batch-convert folders of returns, report on a conversion,
-inspect a return file, and pack and unpack return files (convert, batch,
-report, inspect, pack, unpack).")
+give the overview of a migration, inspect a return file, and pack and unpack
+return files (convert, batch, report, overview, inspect, pack, unpack).")
   # Dependencies from the binaries themselves; our own libraries are in the
   # package (liblxform.so in its private folder), and a shlibs file serves the
   # packages that link liblximport.so.4. CPack calls ldconfig from maintainer

@@ -82,7 +82,7 @@ def convert(markdown, version):
     out = [
         '.TH LXIMPORT 1 "" "lximport %s" "User Commands"' % version,
         ".SH NAME",
-        "lximport \\- convert (one by one or in a batch), report on, inspect, pack and unpack tax return files",
+        "lximport \\- convert (one by one or in a batch, with an overview), report on, inspect, pack and unpack tax return files",
     ]
     seen_synopsis = False
     description = []
