@@ -326,22 +326,27 @@ TEST_F(BatchTest, AnInterruptedBatchLeavesNoPartialFileAndResumeCompletesIt) {
   const CliRun resumed = RunCli(batch(Path("out"), results, {"--resume"}));
   EXPECT_EQ(resumed.status, 0) << resumed.err;
   EXPECT_EQ(FilesUnder(Path("out")), whole);
-  // The earlier entries are kept; each file's latest says it is done.
+  // One line per file: those the first run converted keep its line, marked
+  // as carried over; the rest are this run's.
   const std::vector<Json> lines = Results(results);
-  EXPECT_EQ(lines.size(), partial.size() + 12);
-  std::map<std::string, std::vector<std::string>> history;
-  for (const Json& line : lines) history[line["input"]].push_back(line["status"]);
-  ASSERT_EQ(history.size(), 12u);
-  size_t skipped = 0;
-  for (const auto& [input, statuses] : history) {
-    if (statuses.size() == 2) {
-      EXPECT_EQ(statuses, (std::vector<std::string>{"converted", "skipped"})) << input;
-      ++skipped;
-    } else {
-      EXPECT_EQ(statuses, std::vector<std::string>{"converted"}) << input;
+  ASSERT_EQ(lines.size(), 12u) << ReadFile(results);
+  std::set<std::string> inputs;
+  size_t resumedLines = 0;
+  for (const Json& line : lines) {
+    EXPECT_TRUE(inputs.insert(line["input"].get<std::string>()).second) << line;
+    EXPECT_EQ(line["status"], "converted") << line;
+    if (line.contains("resumed")) {
+      EXPECT_EQ(line["resumed"], true) << line;
+      EXPECT_EQ(partial.count(fs::path(line["output"].get<std::string>()).filename().string()), 1u) << line;
+      ++resumedLines;
     }
   }
-  EXPECT_EQ(skipped, partial.size());
+  EXPECT_EQ(resumedLines, partial.size());
+  // Resuming again skips everything and still says each file once.
+  ASSERT_EQ(RunCli(batch(Path("out"), results, {"--resume"})).status, 0);
+  const std::vector<Json> again = Results(results);
+  ASSERT_EQ(again.size(), 12u);
+  for (const Json& line : again) EXPECT_EQ(line.value("resumed", false), true) << line;
 }
 
 TEST_F(BatchTest, ResumeTriesAgainWhatFailedAndForceOverwrites) {
@@ -358,7 +363,7 @@ TEST_F(BatchTest, ResumeTriesAgainWhatFailedAndForceOverwrites) {
   EXPECT_EQ(resumed.status, 0) << resumed.err;
   std::vector<std::string> statuses;
   for (const Json& line : Results(results)) statuses.push_back(line["status"]);
-  EXPECT_EQ(statuses, (std::vector<std::string>{"failed", "converted", "converted", "skipped"}));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"converted", "converted"}));
   EXPECT_EQ(ReadFile(out + "/locked.json"), ReadFile(out + "/plain.json"));
 
   WriteFile(out + "/plain.json", "stale");
@@ -489,8 +494,8 @@ TEST_F(BatchTest, AHostThatRefusesAWriteGivesAConversionInPartEverywhere) {
   resumed.push_back("--resume");
   EXPECT_EQ(RunCli(resumed).status, 20);
   lines = Results(results);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1]["status"], "partial");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["status"], "partial");
 }
 
 // A return whose forms no schedule row names converts fully: nothing stopped.

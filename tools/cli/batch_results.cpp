@@ -126,7 +126,7 @@ bool ResultsFile::Open(const std::string& path, bool keepEarlier, const BatchTre
         const std::optional<size_t> file = FileNamed(tree, *input);
         if (file) earlier_[*file] = static_cast<uint8_t>(static_cast<uint8_t>(*status) + 1);
         entries_.push_back({file.value_or(fileCount_), file ? std::string() : *input, start,
-                            static_cast<uint32_t>(end - start)});
+                            static_cast<uint32_t>(end - start), *status});
       }
     }
     start = end + 1;
@@ -157,8 +157,18 @@ bool ResultsFile::Append(size_t file, const BatchResult& result, std::string& er
     error = "cannot write the results file " + path_ + ": " + Reason();
     return false;
   }
-  entries_.push_back({file, std::string(), end_, static_cast<uint32_t>(line.size() - 1)});
+  entries_.push_back({file, std::string(), end_, static_cast<uint32_t>(line.size() - 1), result.status});
   end_ += line.size();
+  return true;
+}
+
+bool ResultsFile::ReadBack(const Entry& entry, std::string& line, std::string& error) const {
+  line.resize(entry.size);
+  if (::pread(fd_, line.data(), entry.size, static_cast<off_t>(entry.offset)) !=
+      static_cast<ssize_t>(entry.size)) {
+    error = "cannot read back the results file " + path_ + ": " + Reason();
+    return false;
+  }
   return true;
 }
 
@@ -170,15 +180,29 @@ bool ResultsFile::RewriteSorted(std::string& error) {
   AtomicFileWriter writer;
   if (!writer.Open(path_, error)) return false;
   std::string line;
-  for (const Entry& entry : entries_) {
-    line.resize(entry.size);
-    if (::pread(fd_, line.data(), entry.size, static_cast<off_t>(entry.offset)) !=
-        static_cast<ssize_t>(entry.size)) {
-      error = "cannot read back the results file " + path_ + ": " + Reason();
-      return false;
+  // Each file's entries stand together, in the order they were written: the
+  // last is its outcome. A skip says nothing new, so the conversion it relied
+  // on stands for it, marked as carried over.
+  for (size_t first = 0; first < entries_.size();) {
+    size_t end = first + 1;
+    while (end < entries_.size() && entries_[end].file == entries_[first].file &&
+           entries_[end].unmatched == entries_[first].unmatched) {
+      ++end;
+    }
+    size_t chosen = end - 1;
+    while (chosen > first && entries_[chosen].status == BatchStatus::kSkipped) --chosen;
+    if (entries_[chosen].status == BatchStatus::kSkipped) chosen = end - 1;  // nothing but skips
+    if (!ReadBack(entries_[chosen], line, error)) return false;
+    if (chosen != end - 1) {
+      nlohmann::ordered_json carried = nlohmann::ordered_json::parse(line, nullptr, false);
+      if (carried.is_object()) {
+        carried["resumed"] = true;
+        line = carried.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+      }
     }
     line.push_back('\n');
     if (!writer.Append(line, error)) return false;
+    first = end;
   }
   if (!writer.Commit(error)) return false;
   // The entries now stand elsewhere in the file; nothing more is appended.
