@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -23,7 +24,7 @@
 #include <vector>
 
 #include "batch_files.h"
-#include "byte_text.h"
+#include "path_json.h"
 #include "cli/cli_runner.h"
 #include "writer/container_writer.h"
 #include "returnfile/temp_files.h"
@@ -72,7 +73,8 @@ std::vector<Json> Results(const std::string& path) {
   return lines;
 }
 
-std::string Bytes(const Json& text) { return cli::Utf8ToBytes(text.get<std::string>()).value(); }
+// A path the results file names, as the exact bytes.
+std::string PathIn(const Json& line, const std::string& key) { return cli::GetPath(line, key).value(); }
 
 // A batch started in the background, its standard error in a file.
 pid_t StartCli(const std::vector<std::string>& args, const std::string& errPath) {
@@ -163,7 +165,10 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
   Pack(sample, "in/sub/wrong.ret", true);
   Pack(sample, "in/unprotected-given.ret");
   Pack(sample, "in/with spaces/a return.ret");
-  Pack(sample, "in/bytes/caf\xe9-\xc3\xa9.ret");
+  Pack(sample, "in/bytes/caf\xe9-\xc3\xa9.ret");  // not valid UTF-8
+  Pack(sample, "in/\xce\x91\xce\xb8\xce\xae\xce\xbd\xce\xb1/\xce\xb4\xce\xae\xce\xbb\xcf\x89\xcf\x83\xce\xb7.ret");  // Greek
+  Pack(sample, "in/\xe6\x9d\x8e\xe6\x98\x8e 04/2005.ret");                // CJK
+  Pack(sample, "in/Jos\xc3\xa9 Ni\xc3\xb1o/M\xc3\xbcller.ret");             // Latin-1 letters
   Pack(SampleWithEin("11-1111111"), "lone/lone.dat");
   Write("in/damaged.ret", Damaged());
   Write("in/truncated.ret", ReadFile(Path("in/good.ret")).substr(0, 300));
@@ -179,15 +184,15 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
   const CliRun run = RunCli({"batch", Path("in"), Path("lone/lone.dat"), "-o", out, "--results", results,
                              "--passwords", passwords, "--jobs", "3"});
   EXPECT_EQ(run.status, 20) << run.err;  // some returns failed
-  EXPECT_NE(run.err.find("6 converted, 1 partial, 5 failed (5 with an error, 0 crashed, 0 timed out), "
+  EXPECT_NE(run.err.find("9 converted, 1 partial, 5 failed (5 with an error, 0 crashed, 0 timed out), "
                          "3 not returns"),
             std::string::npos)
       << run.err;
 
   const std::vector<Json> lines = Results(results);
-  ASSERT_EQ(lines.size(), 15u);
+  ASSERT_EQ(lines.size(), 18u);
   std::vector<std::string> inputs;
-  for (const Json& line : lines) inputs.push_back(Bytes(line["input"]));
+  for (const Json& line : lines) inputs.push_back(PathIn(line, "input"));
   std::vector<std::string> sorted(inputs.begin(), inputs.end() - 1);  // the folder's, then the lone file
   std::sort(sorted.begin(), sorted.end());
   EXPECT_TRUE(std::equal(sorted.begin(), sorted.end(), inputs.begin()));
@@ -198,7 +203,7 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
   fs::remove_all(out);
   std::map<std::string, std::string> statuses;
   for (const Json& line : lines) {
-    const std::string input = Bytes(line["input"]);
+    const std::string input = PathIn(line, "input");
     statuses[fs::path(input).filename().string()] = line["status"];
     SCOPED_TRACE(input);
     if (line["status"] == "notReturn") {
@@ -216,7 +221,7 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
       WriteFile(passwordFile, "not-" + kPassword);
     }
     const Converted alone = ConvertAlone(input, output, passwordFile);
-    EXPECT_EQ(Bytes(line["message"]), alone.message);
+    EXPECT_EQ(line["message"].get<std::string>(), cli::LossyUtf8(alone.message));
     const int code = line["code"].get<int>();
     EXPECT_EQ(line["status"], alone.status == 0 ? "converted" : alone.status == 16 ? "partial" : "failed");
     EXPECT_EQ(code == 0, alone.status == 0 || alone.status == 16);
@@ -231,7 +236,7 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
     EXPECT_EQ(line["output"].is_null(), !alone.kept);
     if (alone.kept && batchOutputs.count(key) == 1) {
       EXPECT_EQ(batchOutputs.at(key), alone.output);
-      EXPECT_EQ(Bytes(line["output"]), output);
+      EXPECT_EQ(PathIn(line, "output"), output);
     }
   }
   EXPECT_EQ(statuses["good.ret"], "converted");
@@ -245,6 +250,54 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
 
   const std::string everything = run.err + ReadFile(results);
   EXPECT_EQ(everything.find(kPassword), std::string::npos);
+
+  // Any JSON reader gets the names as they are: Python opens every input and
+  // output by its text, or by its exact bytes where the name is not UTF-8.
+  fs::remove_all(out);
+  ASSERT_EQ(RunCli({"batch", Path("in"), Path("lone/lone.dat"), "-o", out, "--results", results,
+                    "--passwords", passwords, "--jobs", "3"})
+                .status,
+            20);
+  WriteFile(Path("open.py"), R"(import base64, json, sys
+opened = byBytes = 0
+for text in open(sys.argv[1], encoding="utf-8"):
+    line = json.loads(text)
+    for key in ("input", "output"):
+        if line[key] is None:
+            continue
+        path = line[key]
+        if key + "Bytes" in line:
+            path = base64.b64decode(line[key + "Bytes"])
+            byBytes += 1
+        with open(path, "rb"):
+            opened += 1
+print(opened, byBytes)
+)");
+  const std::string counts = Path("counts.txt");
+  ASSERT_EQ(std::system(("python3 " + Path("open.py") + " " + results + " > " + counts).c_str()), 0);
+  size_t paths = 0;
+  for (const Json& line : Results(results)) paths += 1 + (line["output"].is_null() ? 0 : 1);
+  EXPECT_EQ(ReadFile(counts), std::to_string(paths) + " 2\n");  // the invalid name's input and output
+
+  // The invalid name, in full, and what --resume makes of it: it is found by
+  // its bytes and skipped, as every converted return is.
+  const std::string invalid = Path("in/bytes/caf\xe9-\xc3\xa9.ret");
+  const CliRun resumed = RunCli({"batch", Path("in"), Path("lone/lone.dat"), "-o", out, "--results", results,
+                                 "--passwords", passwords, "--resume"});
+  EXPECT_EQ(resumed.status, 20) << resumed.err;
+  bool seen = false;
+  for (const Json& line : Results(results)) {
+    if (PathIn(line, "input") != invalid) continue;
+    seen = true;
+    EXPECT_EQ(line["input"], Path("in/bytes/caf\xef\xbf\xbd-\xc3\xa9.ret"));
+    EXPECT_EQ(line["inputBytes"], cli::Base64(invalid));
+    EXPECT_EQ(PathIn(line, "output"), out + "/bytes/caf\xe9-\xc3\xa9.json");
+    EXPECT_EQ(line["status"], "converted");
+    EXPECT_EQ(line["resumed"], true);
+    EXPECT_TRUE(line["message"].get<std::string>().starts_with(cli::LossyUtf8("converted " + invalid + " into ")))
+        << line;
+  }
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(BatchTest, ACrashOrAHangCostsOnlyItsOwnReturn) {
@@ -266,17 +319,17 @@ TEST_F(BatchTest, ACrashOrAHangCostsOnlyItsOwnReturn) {
       ConvertAlone(Path("in/a-good.ret"), Path("reference.json"), "", LX_TRAP_HOST_PATH);
   std::map<std::string, std::string> statuses;
   for (const Json& line : Results(Path("results.jsonl"))) {
-    const std::string name = fs::path(Bytes(line["input"])).filename().string();
+    const std::string name = fs::path(PathIn(line, "input")).filename().string();
     statuses[name] = line["status"];
     if (line["status"] != "converted") {
       EXPECT_TRUE(line["code"].is_null()) << name;
       EXPECT_TRUE(line["output"].is_null()) << name;
     }
     if (line["status"] == "crashed") {
-      EXPECT_NE(Bytes(line["message"]).find("killed by signal 6"), std::string::npos);
+      EXPECT_NE(line["message"].get<std::string>().find("killed by signal 6"), std::string::npos);
     }
     if (line["status"] == "timedOut") {
-      EXPECT_NE(Bytes(line["message"]).find("1.5 seconds"), std::string::npos);
+      EXPECT_NE(line["message"].get<std::string>().find("1.5 seconds"), std::string::npos);
     }
   }
   EXPECT_EQ(statuses, (std::map<std::string, std::string>{{"a-good.ret", "converted"},
@@ -486,7 +539,7 @@ TEST_F(BatchTest, AHostThatRefusesAWriteGivesAConversionInPartEverywhere) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]["status"], "partial");
   EXPECT_EQ(lines[0]["code"], 0);
-  EXPECT_EQ(Bytes(lines[0]["output"]), Path("out/refused.json"));
+  EXPECT_EQ(PathIn(lines[0], "output"), Path("out/refused.json"));
   EXPECT_EQ(Json::parse(ReadFile(Path("out/refused.report.json")))["result"]["partial"], true);
 
   // --resume converts it again, as it does a failed return.
@@ -558,7 +611,7 @@ TEST(BatchShards, FnvOfTheRelativePathSplitsTheFilesWithoutOverlap) {
                                folder.PathOf("out"), "--results", results, "--shard", std::to_string(k) + "/3"});
     EXPECT_EQ(run.status, 0) << run.err;
     for (const Json& line : Results(results)) {
-      const std::string input = Bytes(line["input"]);
+      const std::string input = PathIn(line, "input");
       const std::string relative = fs::path(input).filename().string();
       EXPECT_EQ(cli::Fnv1a64(relative) % 3, static_cast<uint64_t>(k - 1)) << input;
       EXPECT_TRUE(seen.insert(fs::relative(input, folder.PathOf("")).string()).second) << input;

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "atomic_file.h"
-#include "byte_text.h"
+#include "path_json.h"
 
 namespace lx::cli {
 namespace {
@@ -75,8 +75,12 @@ std::string_view BatchStatusName(BatchStatus status) { return kStatusNames[stati
 std::string BatchResultLine(const BatchResult& result) {
   using Line = nlohmann::ordered_json;  // the keys in the order people read them
   Line line = Line::object();
-  line["input"] = BytesToUtf8(result.input);
-  line["output"] = result.output ? Line(BytesToUtf8(*result.output)) : Line(nullptr);
+  PutPath(line, "input", result.input);
+  if (result.output) {
+    PutPath(line, "output", *result.output);
+  } else {
+    line["output"] = nullptr;
+  }
   line["status"] = BatchStatusName(result.status);
   if (result.code) {
     char hex[8];
@@ -87,7 +91,7 @@ std::string BatchResultLine(const BatchResult& result) {
     line["code"] = nullptr;
     line["hex"] = nullptr;
   }
-  line["message"] = BytesToUtf8(result.message);
+  line["message"] = LossyUtf8(result.message);
   // Milliseconds are as fine as a batch's timing means anything.
   line["seconds"] = static_cast<double>(static_cast<int64_t>(result.seconds * 1000 + 0.5)) / 1000;
   return line.dump() + "\n";
@@ -118,9 +122,8 @@ bool ResultsFile::Open(const std::string& path, bool keepEarlier, const BatchTre
     const std::string_view line(text.data() + start, end - start);
     const Json entry = Json::parse(line, nullptr, false);
     // A line cut short by a batch that was killed is no entry.
-    if (entry.is_object() && entry.contains("input") && entry["input"].is_string() &&
-        entry.contains("status") && entry["status"].is_string()) {
-      const std::optional<std::string> input = Utf8ToBytes(entry["input"].get<std::string>());
+    if (entry.is_object() && entry.contains("status") && entry["status"].is_string()) {
+      const std::optional<std::string> input = GetPath(entry, "input");
       const std::optional<BatchStatus> status = StatusNamed(entry["status"].get<std::string>());
       if (input && status) {
         const std::optional<size_t> file = FileNamed(tree, *input);

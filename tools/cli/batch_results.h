@@ -1,9 +1,9 @@
 // What a batch records per file: one JSON object a line, appended as each
 // file is done, and at the end rewritten sorted by INPUT argument, then by
 // path, keeping each file's latest outcome over this run and earlier ones
-// (--resume). Paths and
-// messages are byte strings whose code points 0 to 255 are the bytes, as in
-// the description format.
+// (--resume). Paths are JSON strings of their characters, with the exact
+// bytes beside a path that is not valid UTF-8 (path_json.h); messages are
+// text, with U+FFFD for such bytes.
 #pragma once
 
 #include <cstdint>
