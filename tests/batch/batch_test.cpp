@@ -108,6 +108,13 @@ class BatchTest : public ::testing::Test {
     const CliRun run = RunCli(args);
     ASSERT_EQ(run.status, 0) << run.err;
   }
+  // Protected by this password, given as the bytes the host passes.
+  void PackLocked(const std::string& name, const std::string& password) {
+    WriteFile(Path("password.txt"), password);
+    fs::create_directories(fs::path(Path(name)).parent_path());
+    const CliRun run = RunCli({"pack", LX_SAMPLE_JSON, "-o", Path(name), "--password-file", Path("password.txt")});
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
   void Write(const std::string& name, const std::string& bytes) {
     fs::create_directories(fs::path(Path(name)).parent_path());
     WriteFile(Path(name), bytes);
@@ -221,8 +228,25 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
       WriteFile(passwordFile, "not-" + kPassword);
     }
     const Converted alone = ConvertAlone(input, output, passwordFile);
-    EXPECT_EQ(line["message"].get<std::string>(), cli::LossyUtf8(alone.message));
     const int code = line["code"].get<int>();
+    // Where the password decides, the batch speaks of its passwords file and
+    // names the entry that gave the password; otherwise it says what convert says.
+    const std::map<std::string, std::string> passwordWords = {
+        {"sub/no password.ret", "no password for this protected return: add its path, its folder or \"*\" to "
+                                "the passwords file (0xFFFA)"},
+        {"sub/wrong.ret", "the password of the passwords file's entry \"sub/wrong.ret\" is wrong"},
+        {"unprotected-given.ret", "the passwords file's entry \"unprotected-given.ret\" gives a password, but "
+                                  "the return is not protected (0xFFFA)"}};
+    const auto words = passwordWords.find(relative);
+    if (words != passwordWords.end()) {
+      EXPECT_TRUE(line["message"].get<std::string>().starts_with(words->second)) << line["message"];
+      EXPECT_EQ(code, 0xFFFA);
+    } else {
+      EXPECT_EQ(line["message"].get<std::string>(), cli::LossyUtf8(alone.message));
+    }
+    const bool entryGiven = relative == "sub/protected.ret" || relative == "sub/wrong.ret" ||
+                            relative == "unprotected-given.ret";
+    EXPECT_EQ(line.value("passwordEntry", ""), entryGiven ? relative : "");
     EXPECT_EQ(line["status"], alone.status == 0 ? "converted" : alone.status == 16 ? "partial" : "failed");
     EXPECT_EQ(code == 0, alone.status == 0 || alone.status == 16);
     if (code != 0) {
@@ -400,6 +424,90 @@ TEST_F(BatchTest, AnInterruptedBatchLeavesNoPartialFileAndResumeCompletesIt) {
   const std::vector<Json> again = Results(results);
   ASSERT_EQ(again.size(), 12u);
   for (const Json& line : again) EXPECT_EQ(line.value("resumed", false), true) << line;
+}
+
+// An office's passwords file: UTF-8 keys for a return, a folder or every
+// return, by the path relative to the INPUT or starting with it; the closest
+// entry wins; passwords in Windows-1252; mistakes named, never the passwords.
+TEST_F(BatchTest, PasswordsGoByFileFolderOrDefaultAndMistakesAreNamed) {
+  const std::string jose = "Jos\xc3\xa9 Ni\xc3\xb1o/";
+  const std::string li = "\xe6\x9d\x8e\xe6\x98\x8e 04/";
+  const std::string oster = "\xc3\x98ster & Co/";
+  const std::string muller = "M\xc3\xbcller/";
+  PackLocked("clients/" + jose + "a.ret", "folder-jose");
+  PackLocked("clients/" + jose + "special.ret", "sp\xe9" "cial-\x80");  // "spécial-€" in Windows-1252
+  PackLocked("clients/" + li + "b.ret", "own-li");
+  PackLocked("clients/" + oster + "c.ret", "the-default");
+  Pack(ReadFile(LX_SAMPLE_JSON), "clients/" + oster + "plain.ret");  // unprotected: given no password
+  PackLocked("clients/" + muller + "m.ret", "right-muller");
+  PackLocked("clients/bytes/caf\xe9.ret", "the-default");  // a name no key can spell
+  PackLocked("clients/deep/inner/d.ret", "deepest");
+  const std::string clients = Path("clients");
+  const std::string passwords = PasswordsFile({{jose, "folder-jose"},
+                                               {jose + "special.ret", "sp\xc3\xa9" "cial-\xe2\x82\xac"},
+                                               {clients + "/" + li + "b.ret", "own-li"},
+                                               {"*", "the-default"},
+                                               {muller, "wrong-muller"},
+                                               {"deep/", "not-this"},
+                                               {"deep/inner/", "deepest"},
+                                               {"Nobody/x.ret", "unused"},
+                                               {"Jos\xc3\x83\xc2\xa9 Ni\xc3\x83\xc2\xb1o/", "old-rule"}});
+  const std::string results = Path("results.jsonl");
+  const CliRun run = RunCli({"batch", clients, "-o", Path("out"), "--results", results, "--passwords", passwords});
+  EXPECT_EQ(run.status, 20) << run.err;
+  EXPECT_NE(run.err.find("lximport batch: warning: 2 entries of the passwords file match no return under the "
+                         "INPUTs: \"Jos\xc3\x83\xc2\xa9 Ni\xc3\x83\xc2\xb1o/\", \"Nobody/x.ret\";"),
+            std::string::npos)
+      << run.err;
+  struct Expected {
+    std::string status;
+    std::string entry;  // empty: no password given
+  };
+  const std::map<std::string, Expected> expected = {
+      {jose + "a.ret", {"converted", jose}},
+      {jose + "special.ret", {"converted", jose + "special.ret"}},
+      {li + "b.ret", {"converted", clients + "/" + li + "b.ret"}},
+      {oster + "c.ret", {"converted", "*"}},
+      {oster + "plain.ret", {"converted", ""}},
+      {muller + "m.ret", {"failed", muller}},
+      {"bytes/caf\xe9.ret", {"converted", "*"}},
+      {"deep/inner/d.ret", {"converted", "deep/inner/"}},
+  };
+  std::map<std::string, Expected> got;
+  for (const Json& line : Results(results)) {
+    const std::string relative = PathIn(line, "input").substr(clients.size() + 1);
+    got[relative] = {line["status"], line.value("passwordEntry", "")};
+    if (line["status"] == "failed") {
+      EXPECT_EQ(line["code"], 0xFFFA);
+      EXPECT_EQ(line["message"], "the password of the passwords file's entry \"" + muller +
+                                     "\" is wrong for this protected return (0xFFFA); check that entry");
+    }
+  }
+  for (const auto& [relative, want] : expected) {
+    ASSERT_EQ(got.count(relative), 1u) << relative;
+    EXPECT_EQ(got[relative].status, want.status) << relative;
+    EXPECT_EQ(got[relative].entry, want.entry) << relative;
+  }
+  EXPECT_EQ(got.size(), expected.size());
+  const std::string everything = run.err + ReadFile(results);
+  for (const std::string secret : {"folder-jose", "own-li", "the-default", "wrong-muller", "deepest"}) {
+    EXPECT_EQ(everything.find(secret), std::string::npos) << secret;
+  }
+
+  // Each shard names the same unmatched entries: they are looked for over every file.
+  const CliRun shard = RunCli({"batch", clients, "-o", Path("shard"), "--passwords", passwords, "--shard", "3/3"});
+  EXPECT_NE(shard.err.find("2 entries of the passwords file match no return"), std::string::npos) << shard.err;
+
+  // A password the host cannot be passed is refused before anything starts, by its entry.
+  const std::string greek = PasswordsFile({{"*", "the-default"}, {muller, "\xce\xa9mega"}});
+  const CliRun refused = RunCli({"batch", clients, "-o", Path("refused"), "--passwords", greek});
+  EXPECT_EQ(refused.status, 21) << refused.err;
+  EXPECT_NE(refused.err.find("a character outside Windows-1252, which the host's passwords are written in, for \"" +
+                             muller + "\""),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(refused.err.find("mega"), std::string::npos);
+  EXPECT_FALSE(Exists(Path("refused")));
 }
 
 TEST_F(BatchTest, ResumeTriesAgainWhatFailedAndForceOverwrites) {

@@ -119,6 +119,7 @@ class Batch {
     return Exists(OutputPath(file)) && (reportSuffix_.empty() || Exists(ReportPath(file)));
   }
   bool RefuseOverwritingInputs(std::string& error) const;
+  void WarnUnmatched(const std::vector<std::string>& unmatched) const;
   void Record(size_t file, const BatchResult& result);
   bool Place(const std::string& staged, const std::string& target);
   void Converted(PoolOutcome& outcome);
@@ -175,6 +176,24 @@ bool Batch::RefuseOverwritingInputs(std::string& error) const {
   return true;
 }
 
+// Entries that name no return are mistakes the batch cannot see otherwise:
+// a typo, a moved folder, a key from before the keys were text. Over every
+// file found, as the other checks, so that each shard says the same.
+void Batch::WarnUnmatched(const std::vector<std::string>& unmatched) const {
+  if (unmatched.empty()) return;
+  constexpr size_t kListed = 10;
+  std::string listed;
+  for (size_t i = 0; i < unmatched.size() && i < kListed; ++i) {
+    listed += (i == 0 ? "\"" : ", \"") + unmatched[i] + "\"";
+  }
+  if (unmatched.size() > kListed) listed += " and " + std::to_string(unmatched.size() - kListed) + " more";
+  Complain(kCommand, "warning: " +
+                         Plural(unmatched.size(), "entry of the passwords file matches", "entries of the passwords file match") +
+                         " no return under the INPUTs: " + listed +
+                         "; a key is a return's path (relative to its INPUT, or starting with the INPUT as given), "
+                         "a folder ending in \"/\", or \"*\"");
+}
+
 // Counts the result and appends it to the results file; the first error
 // writing there is kept for the end, and the batch goes on.
 void Batch::Record(size_t file, const BatchResult& result) {
@@ -212,6 +231,11 @@ void Batch::Converted(PoolOutcome& outcome) {
   result.input = tree_.PathOf(file);
   result.message = outcome.message;
   result.seconds = outcome.seconds;
+  if (outcome.passwordGiven) {
+    if (const std::optional<PasswordBook::Match> match = passwords_.Find(tree_, file)) {
+      result.passwordEntry = std::string(match->entry);
+    }
+  }
   const std::string target = OutputPath(file);
   switch (outcome.kind) {
     case PoolOutcome::Kind::kReplied: {
@@ -274,7 +298,10 @@ int Batch::Run() {
   std::string error;
   if (!FindBatchFiles(options_.inputs, tree_, error)) return Refuse(error);
   if (!CheckBatchNames(tree_, options_.outdir, reportSuffix_, error)) return Refuse(error);
-  if (!options_.passwords.empty() && !passwords_.Load(options_.passwords, error)) return Refuse(error);
+  if (!options_.passwords.empty()) {
+    if (!passwords_.Load(options_.passwords, error)) return Refuse(error);
+    WarnUnmatched(passwords_.Unmatched(tree_));
+  }
   if (!RefuseOverwritingInputs(error)) return Refuse(error);
 
   std::vector<size_t> chosen;
@@ -340,7 +367,8 @@ int Batch::Run() {
   unsigned jobs = options_.jobs != 0 ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(queue_.size(), 1)));
   const std::string reportExtension = options_.report.empty() ? std::string() : "." + options_.report;
-  WorkerPool pool({"/proc/self/exe", staging, host, reference, reportExtension, options_.timeout, jobs});
+  WorkerPool pool({"/proc/self/exe", staging, host, reference, reportExtension, options_.timeout, jobs,
+                   !options_.passwords.empty()});
   size_t unfinished = 0;
   bool ran = true;
   if (!queue_.empty()) {
@@ -353,9 +381,12 @@ int Batch::Run() {
           job.returnPath = tree_.PathOf(file);
           job.shownOutput = OutputPath(file);
           job.shownReport = ReportPath(file);
-          const std::optional<std::string_view> password = passwords_.Find(file.relative);
-          job.hasPassword = password.has_value();
-          job.password = password.value_or(std::string_view());
+          if (const std::optional<PasswordBook::Match> match = passwords_.Find(tree_, file)) {
+            job.passwordEntry = match->entry;
+            job.hasPassword = true;
+            job.forFolder = match->forFolder;
+            job.password = match->password;
+          }
           return true;
         },
         [this](PoolOutcome& outcome) { Converted(outcome); }, [this] { progress_->Tick(); },
@@ -405,7 +436,7 @@ void AddBatchCommand(CLI::App& app, int& status) {
           ->type_name("FILE")
           ->check(NotStandardStream("--resume reads the results file back by path"));
   command->add_option("--passwords", options->passwords,
-                      "A private JSON file from return paths (relative to their INPUT) to passwords")
+                      "A private JSON file from return paths, folders (ending in /) or \"*\" to passwords")
       ->type_name("FILE")
       ->check(NotStandardStream("the passwords file is read by path"));
   CLI::Option* resume = command->add_flag(

@@ -92,6 +92,7 @@ std::string BatchResultLine(const BatchResult& result) {
     line["hex"] = nullptr;
   }
   line["message"] = LossyUtf8(result.message);
+  if (result.passwordEntry) line["passwordEntry"] = *result.passwordEntry;
   // Milliseconds are as fine as a batch's timing means anything.
   line["seconds"] = static_cast<double>(static_cast<int64_t>(result.seconds * 1000 + 0.5)) / 1000;
   return line.dump() + "\n";

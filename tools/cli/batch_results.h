@@ -29,6 +29,7 @@ struct BatchResult {
   BatchStatus status = BatchStatus::kConverted;
   std::optional<uint16_t> code;
   std::string message;
+  std::optional<std::string> passwordEntry;  // the passwords file's key whose password was given
   double seconds = 0;
 };
 
