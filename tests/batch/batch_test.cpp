@@ -195,6 +195,13 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
                          "3 not returns"),
             std::string::npos)
       << run.err;
+  // The files that are not returns get one line, not one each; the last line
+  // says where the results are.
+  EXPECT_NE(run.err.find("lximport batch: 3 files are not returns; they are listed in the results file\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("letter.pdf"), std::string::npos) << run.err;
+  EXPECT_EQ(run.ErrLines().back(), "lximport batch: the results, one line per file, are in " + Path("results.jsonl"));
 
   const std::vector<Json> lines = Results(results);
   ASSERT_EQ(lines.size(), 18u);
@@ -419,8 +426,12 @@ TEST_F(BatchTest, AnInterruptedBatchLeavesNoPartialFileAndResumeCompletesIt) {
     }
   }
   EXPECT_EQ(resumedLines, partial.size());
-  // Resuming again skips everything and still says each file once.
-  ASSERT_EQ(RunCli(batch(Path("out"), results, {"--resume"})).status, 0);
+  // Resuming again skips everything and still says each file once; the
+  // skipped returns are done, but they cost nothing and set no pace.
+  const CliRun skipping = RunCli(batch(Path("out"), results, {"--resume"}));
+  ASSERT_EQ(skipping.status, 0) << skipping.err;
+  EXPECT_NE(skipping.err.find("12/12 returns (100%), 0 failed, 0:00 elapsed, 0:00 left, 0.0/s"), std::string::npos)
+      << skipping.err;
   const std::vector<Json> again = Results(results);
   ASSERT_EQ(again.size(), 12u);
   for (const Json& line : again) EXPECT_EQ(line.value("resumed", false), true) << line;
@@ -678,10 +689,18 @@ TEST_F(BatchTest, ProgressIsOneRedrawnLineOnATerminalAndATenthALineInALog) {
   EXPECT_EQ(logged.status, 0) << logged.err;
   std::vector<std::string> progress;
   for (const std::string& line : logged.ErrLines()) {
-    if (line.find("/20 returns, ") != std::string::npos) progress.push_back(line);
+    if (line.find("/20 returns (") != std::string::npos) progress.push_back(line);
   }
   ASSERT_EQ(progress.size(), 10u) << logged.err;
-  EXPECT_TRUE(progress.back().starts_with("lximport batch: 20/20 returns, 0 failed, ")) << progress.back();
+  EXPECT_TRUE(progress.front().starts_with("lximport batch: 2/20 returns (10%), 0 failed, ")) << progress.front();
+  EXPECT_TRUE(progress.back().starts_with("lximport batch: 20/20 returns (100%), 0 failed, ")) << progress.back();
+  // The time elapsed, the time left and the pace, in that order.
+  const std::string& last = progress.back();
+  const size_t elapsed = last.find(" elapsed, ");
+  const size_t left = last.find(" left, ");
+  EXPECT_TRUE(elapsed != std::string::npos && left != std::string::npos && elapsed < left) << last;
+  EXPECT_TRUE(last.ends_with("/s")) << last;
+  EXPECT_EQ(logged.ErrLines().back().find("results"), std::string::npos);  // none were asked for
   EXPECT_EQ(logged.err.find('\r'), std::string::npos);
 
   for (int i = 0; i < 3; ++i) Pack(SampleWithEin("TRAP-SLOW"), "tty/r" + std::to_string(i) + ".ret");
@@ -693,7 +712,7 @@ TEST_F(BatchTest, ProgressIsOneRedrawnLineOnATerminalAndATenthALineInALog) {
     if (screen.compare(at + 1, 1, "\n") != 0) ++redraws;  // the terminal's own line ends are \r\n
   }
   EXPECT_GE(redraws, 3u) << screen;
-  EXPECT_NE(screen.find("/3 returns, 0 failed, "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("/3 returns ("), std::string::npos) << screen;
   EXPECT_NE(screen.find("\033[K"), std::string::npos) << screen;
   EXPECT_NE(screen.find("3 converted, 0 partial, 0 failed"), std::string::npos) << screen;
 }

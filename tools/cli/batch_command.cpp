@@ -347,7 +347,6 @@ int Batch::Run() {
     if (!file.isReturn) {
       result.status = BatchStatus::kNotReturn;
       result.message = "not a return file: it starts with neither \"DIVA\" nor \"DADA\"";
-      progress_->Note(result.input + ": " + result.message);
       Record(i, result);
       continue;
     }
@@ -357,7 +356,7 @@ int Batch::Run() {
       result.status = BatchStatus::kSkipped;
       result.output = OutputPath(file);
       result.message = "converted by an earlier batch; skipped";
-      progress_->Done(false);
+      progress_->Skipped();
       Record(i, result);
       continue;
     }
@@ -405,12 +404,22 @@ int Batch::Run() {
     Complain(kCommand, recordError_);
     status = StatusCode(ExitStatus::kFailed);
   }
+  // Files that are not returns are no failure and often many (scans,
+  // letters, Thumbs.db): one line for all of them.
+  if (const size_t others = Count(BatchStatus::kNotReturn); others > 0) {
+    Complain(kCommand, Plural(others, "file is not a return", "files are not returns") +
+                           (results_ ? std::string(others == 1 ? "; it is" : "; they are") + " listed in the results file"
+                                     : std::string("; --results FILE lists them")));
+  }
   Complain(kCommand, Summary());
   if (stopRequested != 0) {
     const size_t left = queue_.size() - nextJob_ + unfinished;
     Complain(kCommand, "interrupted: " + Plural(left, "return was", "returns were") +
                            " not converted; --resume with the same results file goes on");
-    return StatusCode(ExitStatus::kInterrupted);
+    status = StatusCode(ExitStatus::kInterrupted);
+  }
+  if (results_ && recordError_.empty()) {
+    Complain(kCommand, "the results, one line per file, are in " + options_.results);
   }
   if (status != StatusCode(ExitStatus::kOk)) return status;
   return StatusCode(Failures() > 0 ? ExitStatus::kBatchFailures : ExitStatus::kOk);
