@@ -173,9 +173,9 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
   Pack(sample, "in/unprotected-given.ret");
   Pack(sample, "in/with spaces/a return.ret");
   Pack(sample, "in/bytes/caf\xe9-\xc3\xa9.ret");  // not valid UTF-8
-  Pack(sample, "in/\xce\x91\xce\xb8\xce\xae\xce\xbd\xce\xb1/\xce\xb4\xce\xae\xce\xbb\xcf\x89\xcf\x83\xce\xb7.ret");  // Greek
-  Pack(sample, "in/\xe6\x9d\x8e\xe6\x98\x8e 04/2005.ret");                // CJK
-  Pack(sample, "in/Jos\xc3\xa9 Ni\xc3\xb1o/M\xc3\xbcller.ret");             // Latin-1 letters
+  Pack(sample, "in/\xce\x91\xce\xb8\xce\xae\xce\xbd\xce\xb1/\xce\xb4\xce\xae\xce\xbb\xcf\x89.ret");  // Greek
+  Pack(sample, "in/\xe6\x9d\x8e\xe6\x98\x8e 04/2005.ret");  // CJK
+  Pack(sample, "in/Jos\xc3\xa9 Ni\xc3\xb1o/M\xc3\xbcller.ret");  // Latin-1 letters
   Pack(SampleWithEin("11-1111111"), "lone/lone.dat");
   Write("in/damaged.ret", Damaged());
   Write("in/truncated.ret", ReadFile(Path("in/good.ret")).substr(0, 300));

@@ -188,10 +188,11 @@ void Batch::WarnUnmatched(const std::vector<std::string>& unmatched) const {
   }
   if (unmatched.size() > kListed) listed += " and " + std::to_string(unmatched.size() - kListed) + " more";
   Complain(kCommand, "warning: " +
-                         Plural(unmatched.size(), "entry of the passwords file matches", "entries of the passwords file match") +
+                         Plural(unmatched.size(), "entry of the passwords file matches",
+                                "entries of the passwords file match") +
                          " no return under the INPUTs: " + listed +
-                         "; a key is a return's path (relative to its INPUT, or starting with the INPUT as given), "
-                         "a folder ending in \"/\", or \"*\"");
+                         "; a key is a return's path (relative to its INPUT, or starting with the INPUT as "
+                         "given), a folder ending in \"/\", or \"*\"");
 }
 
 // Counts the result and appends it to the results file; the first error
@@ -407,9 +408,10 @@ int Batch::Run() {
   // Files that are not returns are no failure and often many (scans,
   // letters, Thumbs.db): one line for all of them.
   if (const size_t others = Count(BatchStatus::kNotReturn); others > 0) {
-    Complain(kCommand, Plural(others, "file is not a return", "files are not returns") +
-                           (results_ ? std::string(others == 1 ? "; it is" : "; they are") + " listed in the results file"
-                                     : std::string("; --results FILE lists them")));
+    const std::string where = !results_ ? "; --results FILE lists them"
+                              : others == 1 ? "; it is listed in the results file"
+                                            : "; they are listed in the results file";
+    Complain(kCommand, Plural(others, "file is not a return", "files are not returns") + where);
   }
   Complain(kCommand, Summary());
   if (stopRequested != 0) {

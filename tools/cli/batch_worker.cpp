@@ -24,7 +24,8 @@ std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""
 
 // What a batch says when the password decides: in the terms of its
 // passwords file, not of convert's options.
-std::string BatchPasswordLine(bool fileIsProtected, bool passwordGiven, bool passwordsFile, std::string_view entry) {
+std::string BatchPasswordLine(bool fileIsProtected, bool passwordGiven, bool passwordsFile,
+                              std::string_view entry) {
   constexpr std::string_view kCode = " (0xFFFA)";
   if (fileIsProtected && !passwordGiven) {
     return std::string(passwordsFile ? "no password for this protected return: add its path, its folder or \"*\" "
@@ -67,16 +68,18 @@ int RunBatchWorker() {
     // A folder's or the default password opens its protected returns; an
     // unprotected one must be converted without.
     const std::string_view given = request.fields()[kHasPassword];
-    if (given == "1" || (given == "2" && job.fileIsProtected)) job.password = request.fields()[kPassword].data();
+    if (given == "1" || (given == "2" && job.fileIsProtected)) {
+      job.password = request.fields()[kPassword].data();
+    }
     job.reportPath = Field(request, kStagedReport);
     job.shownReport = Field(request, kShownReport);
     // The review is recorded from the same conversion, only for a report.
     ReviewRun review;
     ConversionOutcome outcome = RunConversion(job, job.reportPath.empty() ? nullptr : &review);
     const bool passwordGiven = job.password != nullptr;
-    if (outcome.code == kResultBadPassword) {
-      outcome.message = BatchPasswordLine(job.fileIsProtected, passwordGiven, request.fields()[kPasswordsFile] == "1",
-                                          request.fields()[kPasswordEntry]);
+    if (outcome.code == kResultBadPassword && (job.fileIsProtected || passwordGiven)) {
+      outcome.message = BatchPasswordLine(job.fileIsProtected, passwordGiven,
+                                          request.fields()[kPasswordsFile] == "1", request.fields()[kPasswordEntry]);
     }
     job.password = nullptr;
     request.Wipe();
