@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -23,7 +24,7 @@
 #include <vector>
 
 #include "batch_files.h"
-#include "byte_text.h"
+#include "path_json.h"
 #include "cli/cli_runner.h"
 #include "writer/container_writer.h"
 #include "returnfile/temp_files.h"
@@ -72,7 +73,8 @@ std::vector<Json> Results(const std::string& path) {
   return lines;
 }
 
-std::string Bytes(const Json& text) { return cli::Utf8ToBytes(text.get<std::string>()).value(); }
+// A path the results file names, as the exact bytes.
+std::string PathIn(const Json& line, const std::string& key) { return cli::GetPath(line, key).value(); }
 
 // A batch started in the background, its standard error in a file.
 pid_t StartCli(const std::vector<std::string>& args, const std::string& errPath) {
@@ -104,6 +106,13 @@ class BatchTest : public ::testing::Test {
     std::vector<std::string> args = {"pack", Path("description.json"), "-o", Path(name)};
     if (protect) args.insert(args.end(), {"--password-file", LX_SAMPLE_PASSWORD});
     const CliRun run = RunCli(args);
+    ASSERT_EQ(run.status, 0) << run.err;
+  }
+  // Protected by this password, given as the bytes the host passes.
+  void PackLocked(const std::string& name, const std::string& password) {
+    WriteFile(Path("password.txt"), password);
+    fs::create_directories(fs::path(Path(name)).parent_path());
+    const CliRun run = RunCli({"pack", LX_SAMPLE_JSON, "-o", Path(name), "--password-file", Path("password.txt")});
     ASSERT_EQ(run.status, 0) << run.err;
   }
   void Write(const std::string& name, const std::string& bytes) {
@@ -163,7 +172,10 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
   Pack(sample, "in/sub/wrong.ret", true);
   Pack(sample, "in/unprotected-given.ret");
   Pack(sample, "in/with spaces/a return.ret");
-  Pack(sample, "in/bytes/caf\xe9-\xc3\xa9.ret");
+  Pack(sample, "in/bytes/caf\xe9-\xc3\xa9.ret");  // not valid UTF-8
+  Pack(sample, "in/\xce\x91\xce\xb8\xce\xae\xce\xbd\xce\xb1/\xce\xb4\xce\xae\xce\xbb\xcf\x89.ret");  // Greek
+  Pack(sample, "in/\xe6\x9d\x8e\xe6\x98\x8e 04/2005.ret");  // CJK
+  Pack(sample, "in/Jos\xc3\xa9 Ni\xc3\xb1o/M\xc3\xbcller.ret");  // Latin-1 letters
   Pack(SampleWithEin("11-1111111"), "lone/lone.dat");
   Write("in/damaged.ret", Damaged());
   Write("in/truncated.ret", ReadFile(Path("in/good.ret")).substr(0, 300));
@@ -179,15 +191,22 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
   const CliRun run = RunCli({"batch", Path("in"), Path("lone/lone.dat"), "-o", out, "--results", results,
                              "--passwords", passwords, "--jobs", "3"});
   EXPECT_EQ(run.status, 20) << run.err;  // some returns failed
-  EXPECT_NE(run.err.find("6 converted, 1 partial, 5 failed (5 with an error, 0 crashed, 0 timed out), "
+  EXPECT_NE(run.err.find("9 converted, 1 partial, 5 failed (5 with an error, 0 crashed, 0 timed out), "
                          "3 not returns"),
             std::string::npos)
       << run.err;
+  // The files that are not returns get one line, not one each; the last line
+  // says where the results are.
+  EXPECT_NE(run.err.find("lximport batch: 3 files are not returns; they are listed in the results file\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(run.err.find("letter.pdf"), std::string::npos) << run.err;
+  EXPECT_EQ(run.ErrLines().back(), "lximport batch: the results, one line per file, are in " + Path("results.jsonl"));
 
   const std::vector<Json> lines = Results(results);
-  ASSERT_EQ(lines.size(), 15u);
+  ASSERT_EQ(lines.size(), 18u);
   std::vector<std::string> inputs;
-  for (const Json& line : lines) inputs.push_back(Bytes(line["input"]));
+  for (const Json& line : lines) inputs.push_back(PathIn(line, "input"));
   std::vector<std::string> sorted(inputs.begin(), inputs.end() - 1);  // the folder's, then the lone file
   std::sort(sorted.begin(), sorted.end());
   EXPECT_TRUE(std::equal(sorted.begin(), sorted.end(), inputs.begin()));
@@ -198,7 +217,7 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
   fs::remove_all(out);
   std::map<std::string, std::string> statuses;
   for (const Json& line : lines) {
-    const std::string input = Bytes(line["input"]);
+    const std::string input = PathIn(line, "input");
     statuses[fs::path(input).filename().string()] = line["status"];
     SCOPED_TRACE(input);
     if (line["status"] == "notReturn") {
@@ -216,8 +235,25 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
       WriteFile(passwordFile, "not-" + kPassword);
     }
     const Converted alone = ConvertAlone(input, output, passwordFile);
-    EXPECT_EQ(Bytes(line["message"]), alone.message);
     const int code = line["code"].get<int>();
+    // Where the password decides, the batch speaks of its passwords file and
+    // names the entry that gave the password; otherwise it says what convert says.
+    const std::map<std::string, std::string> passwordWords = {
+        {"sub/no password.ret", "no password for this protected return: add its path, its folder or \"*\" to "
+                                "the passwords file (0xFFFA)"},
+        {"sub/wrong.ret", "the password of the passwords file's entry \"sub/wrong.ret\" is wrong"},
+        {"unprotected-given.ret", "the passwords file's entry \"unprotected-given.ret\" gives a password, but "
+                                  "the return is not protected (0xFFFA)"}};
+    const auto words = passwordWords.find(relative);
+    if (words != passwordWords.end()) {
+      EXPECT_TRUE(line["message"].get<std::string>().starts_with(words->second)) << line["message"];
+      EXPECT_EQ(code, 0xFFFA);
+    } else {
+      EXPECT_EQ(line["message"].get<std::string>(), cli::LossyUtf8(alone.message));
+    }
+    const bool entryGiven = relative == "sub/protected.ret" || relative == "sub/wrong.ret" ||
+                            relative == "unprotected-given.ret";
+    EXPECT_EQ(line.value("passwordEntry", ""), entryGiven ? relative : "");
     EXPECT_EQ(line["status"], alone.status == 0 ? "converted" : alone.status == 16 ? "partial" : "failed");
     EXPECT_EQ(code == 0, alone.status == 0 || alone.status == 16);
     if (code != 0) {
@@ -231,7 +267,7 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
     EXPECT_EQ(line["output"].is_null(), !alone.kept);
     if (alone.kept && batchOutputs.count(key) == 1) {
       EXPECT_EQ(batchOutputs.at(key), alone.output);
-      EXPECT_EQ(Bytes(line["output"]), output);
+      EXPECT_EQ(PathIn(line, "output"), output);
     }
   }
   EXPECT_EQ(statuses["good.ret"], "converted");
@@ -245,6 +281,54 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
 
   const std::string everything = run.err + ReadFile(results);
   EXPECT_EQ(everything.find(kPassword), std::string::npos);
+
+  // Any JSON reader gets the names as they are: Python opens every input and
+  // output by its text, or by its exact bytes where the name is not UTF-8.
+  fs::remove_all(out);
+  ASSERT_EQ(RunCli({"batch", Path("in"), Path("lone/lone.dat"), "-o", out, "--results", results,
+                    "--passwords", passwords, "--jobs", "3"})
+                .status,
+            20);
+  WriteFile(Path("open.py"), R"(import base64, json, sys
+opened = byBytes = 0
+for text in open(sys.argv[1], encoding="utf-8"):
+    line = json.loads(text)
+    for key in ("input", "output"):
+        if line[key] is None:
+            continue
+        path = line[key]
+        if key + "Bytes" in line:
+            path = base64.b64decode(line[key + "Bytes"])
+            byBytes += 1
+        with open(path, "rb"):
+            opened += 1
+print(opened, byBytes)
+)");
+  const std::string counts = Path("counts.txt");
+  ASSERT_EQ(std::system(("python3 " + Path("open.py") + " " + results + " > " + counts).c_str()), 0);
+  size_t paths = 0;
+  for (const Json& line : Results(results)) paths += 1 + (line["output"].is_null() ? 0 : 1);
+  EXPECT_EQ(ReadFile(counts), std::to_string(paths) + " 2\n");  // the invalid name's input and output
+
+  // The invalid name, in full, and what --resume makes of it: it is found by
+  // its bytes and skipped, as every converted return is.
+  const std::string invalid = Path("in/bytes/caf\xe9-\xc3\xa9.ret");
+  const CliRun resumed = RunCli({"batch", Path("in"), Path("lone/lone.dat"), "-o", out, "--results", results,
+                                 "--passwords", passwords, "--resume"});
+  EXPECT_EQ(resumed.status, 20) << resumed.err;
+  bool seen = false;
+  for (const Json& line : Results(results)) {
+    if (PathIn(line, "input") != invalid) continue;
+    seen = true;
+    EXPECT_EQ(line["input"], Path("in/bytes/caf\xef\xbf\xbd-\xc3\xa9.ret"));
+    EXPECT_EQ(line["inputBytes"], cli::Base64(invalid));
+    EXPECT_EQ(PathIn(line, "output"), out + "/bytes/caf\xe9-\xc3\xa9.json");
+    EXPECT_EQ(line["status"], "converted");
+    EXPECT_EQ(line["resumed"], true);
+    EXPECT_TRUE(line["message"].get<std::string>().starts_with(cli::LossyUtf8("converted " + invalid + " into ")))
+        << line;
+  }
+  EXPECT_TRUE(seen);
 }
 
 TEST_F(BatchTest, ACrashOrAHangCostsOnlyItsOwnReturn) {
@@ -266,17 +350,17 @@ TEST_F(BatchTest, ACrashOrAHangCostsOnlyItsOwnReturn) {
       ConvertAlone(Path("in/a-good.ret"), Path("reference.json"), "", LX_TRAP_HOST_PATH);
   std::map<std::string, std::string> statuses;
   for (const Json& line : Results(Path("results.jsonl"))) {
-    const std::string name = fs::path(Bytes(line["input"])).filename().string();
+    const std::string name = fs::path(PathIn(line, "input")).filename().string();
     statuses[name] = line["status"];
     if (line["status"] != "converted") {
       EXPECT_TRUE(line["code"].is_null()) << name;
       EXPECT_TRUE(line["output"].is_null()) << name;
     }
     if (line["status"] == "crashed") {
-      EXPECT_NE(Bytes(line["message"]).find("killed by signal 6"), std::string::npos);
+      EXPECT_NE(line["message"].get<std::string>().find("killed by signal 6"), std::string::npos);
     }
     if (line["status"] == "timedOut") {
-      EXPECT_NE(Bytes(line["message"]).find("1.5 seconds"), std::string::npos);
+      EXPECT_NE(line["message"].get<std::string>().find("1.5 seconds"), std::string::npos);
     }
   }
   EXPECT_EQ(statuses, (std::map<std::string, std::string>{{"a-good.ret", "converted"},
@@ -326,22 +410,115 @@ TEST_F(BatchTest, AnInterruptedBatchLeavesNoPartialFileAndResumeCompletesIt) {
   const CliRun resumed = RunCli(batch(Path("out"), results, {"--resume"}));
   EXPECT_EQ(resumed.status, 0) << resumed.err;
   EXPECT_EQ(FilesUnder(Path("out")), whole);
-  // The earlier entries are kept; each file's latest says it is done.
+  // One line per file: those the first run converted keep its line, marked
+  // as carried over; the rest are this run's.
   const std::vector<Json> lines = Results(results);
-  EXPECT_EQ(lines.size(), partial.size() + 12);
-  std::map<std::string, std::vector<std::string>> history;
-  for (const Json& line : lines) history[line["input"]].push_back(line["status"]);
-  ASSERT_EQ(history.size(), 12u);
-  size_t skipped = 0;
-  for (const auto& [input, statuses] : history) {
-    if (statuses.size() == 2) {
-      EXPECT_EQ(statuses, (std::vector<std::string>{"converted", "skipped"})) << input;
-      ++skipped;
-    } else {
-      EXPECT_EQ(statuses, std::vector<std::string>{"converted"}) << input;
+  ASSERT_EQ(lines.size(), 12u) << ReadFile(results);
+  std::set<std::string> inputs;
+  size_t resumedLines = 0;
+  for (const Json& line : lines) {
+    EXPECT_TRUE(inputs.insert(line["input"].get<std::string>()).second) << line;
+    EXPECT_EQ(line["status"], "converted") << line;
+    if (line.contains("resumed")) {
+      EXPECT_EQ(line["resumed"], true) << line;
+      EXPECT_EQ(partial.count(fs::path(line["output"].get<std::string>()).filename().string()), 1u) << line;
+      ++resumedLines;
     }
   }
-  EXPECT_EQ(skipped, partial.size());
+  EXPECT_EQ(resumedLines, partial.size());
+  // Resuming again skips everything and still says each file once; the
+  // skipped returns are done, but they cost nothing and set no pace.
+  const CliRun skipping = RunCli(batch(Path("out"), results, {"--resume"}));
+  ASSERT_EQ(skipping.status, 0) << skipping.err;
+  EXPECT_NE(skipping.err.find("12/12 returns (100%), 0 failed, 0:00 elapsed, 0:00 left, 0.0/s"), std::string::npos)
+      << skipping.err;
+  const std::vector<Json> again = Results(results);
+  ASSERT_EQ(again.size(), 12u);
+  for (const Json& line : again) EXPECT_EQ(line.value("resumed", false), true) << line;
+}
+
+// An office's passwords file: UTF-8 keys for a return, a folder or every
+// return, by the path relative to the INPUT or starting with it; the closest
+// entry wins; passwords in Windows-1252; mistakes named, never the passwords.
+TEST_F(BatchTest, PasswordsGoByFileFolderOrDefaultAndMistakesAreNamed) {
+  const std::string jose = "Jos\xc3\xa9 Ni\xc3\xb1o/";
+  const std::string li = "\xe6\x9d\x8e\xe6\x98\x8e 04/";
+  const std::string oster = "\xc3\x98ster & Co/";
+  const std::string muller = "M\xc3\xbcller/";
+  PackLocked("clients/" + jose + "a.ret", "folder-jose");
+  PackLocked("clients/" + jose + "special.ret", "sp\xe9" "cial-\x80");  // "spécial-€" in Windows-1252
+  PackLocked("clients/" + li + "b.ret", "own-li");
+  PackLocked("clients/" + oster + "c.ret", "the-default");
+  Pack(ReadFile(LX_SAMPLE_JSON), "clients/" + oster + "plain.ret");  // unprotected: given no password
+  PackLocked("clients/" + muller + "m.ret", "right-muller");
+  PackLocked("clients/bytes/caf\xe9.ret", "the-default");  // a name no key can spell
+  PackLocked("clients/deep/inner/d.ret", "deepest");
+  const std::string clients = Path("clients");
+  const std::string passwords = PasswordsFile({{jose, "folder-jose"},
+                                               {jose + "special.ret", "sp\xc3\xa9" "cial-\xe2\x82\xac"},
+                                               {clients + "/" + li + "b.ret", "own-li"},
+                                               {"*", "the-default"},
+                                               {muller, "wrong-muller"},
+                                               {"deep/", "not-this"},
+                                               {"deep/inner/", "deepest"},
+                                               {"Nobody/x.ret", "unused"},
+                                               {"Jos\xc3\x83\xc2\xa9 Ni\xc3\x83\xc2\xb1o/", "old-rule"}});
+  const std::string results = Path("results.jsonl");
+  const CliRun run = RunCli({"batch", clients, "-o", Path("out"), "--results", results, "--passwords", passwords});
+  EXPECT_EQ(run.status, 20) << run.err;
+  EXPECT_NE(run.err.find("lximport batch: warning: 2 entries of the passwords file match no return under the "
+                         "INPUTs: \"Jos\xc3\x83\xc2\xa9 Ni\xc3\x83\xc2\xb1o/\", \"Nobody/x.ret\";"),
+            std::string::npos)
+      << run.err;
+  struct Expected {
+    std::string status;
+    std::string entry;  // empty: no password given
+  };
+  const std::map<std::string, Expected> expected = {
+      {jose + "a.ret", {"converted", jose}},
+      {jose + "special.ret", {"converted", jose + "special.ret"}},
+      {li + "b.ret", {"converted", clients + "/" + li + "b.ret"}},
+      {oster + "c.ret", {"converted", "*"}},
+      {oster + "plain.ret", {"converted", ""}},
+      {muller + "m.ret", {"failed", muller}},
+      {"bytes/caf\xe9.ret", {"converted", "*"}},
+      {"deep/inner/d.ret", {"converted", "deep/inner/"}},
+  };
+  std::map<std::string, Expected> got;
+  for (const Json& line : Results(results)) {
+    const std::string relative = PathIn(line, "input").substr(clients.size() + 1);
+    got[relative] = {line["status"], line.value("passwordEntry", "")};
+    if (line["status"] == "failed") {
+      EXPECT_EQ(line["code"], 0xFFFA);
+      EXPECT_EQ(line["message"], "the password of the passwords file's entry \"" + muller +
+                                     "\" is wrong for this protected return (0xFFFA); check that entry");
+    }
+  }
+  for (const auto& [relative, want] : expected) {
+    ASSERT_EQ(got.count(relative), 1u) << relative;
+    EXPECT_EQ(got[relative].status, want.status) << relative;
+    EXPECT_EQ(got[relative].entry, want.entry) << relative;
+  }
+  EXPECT_EQ(got.size(), expected.size());
+  const std::string everything = run.err + ReadFile(results);
+  for (const std::string secret : {"folder-jose", "own-li", "the-default", "wrong-muller", "deepest"}) {
+    EXPECT_EQ(everything.find(secret), std::string::npos) << secret;
+  }
+
+  // Each shard names the same unmatched entries: they are looked for over every file.
+  const CliRun shard = RunCli({"batch", clients, "-o", Path("shard"), "--passwords", passwords, "--shard", "3/3"});
+  EXPECT_NE(shard.err.find("2 entries of the passwords file match no return"), std::string::npos) << shard.err;
+
+  // A password the host cannot be passed is refused before anything starts, by its entry.
+  const std::string greek = PasswordsFile({{"*", "the-default"}, {muller, "\xce\xa9mega"}});
+  const CliRun refused = RunCli({"batch", clients, "-o", Path("refused"), "--passwords", greek});
+  EXPECT_EQ(refused.status, 21) << refused.err;
+  EXPECT_NE(refused.err.find("a character outside Windows-1252, which the host's passwords are written in, for \"" +
+                             muller + "\""),
+            std::string::npos)
+      << refused.err;
+  EXPECT_EQ(refused.err.find("mega"), std::string::npos);
+  EXPECT_FALSE(Exists(Path("refused")));
 }
 
 TEST_F(BatchTest, ResumeTriesAgainWhatFailedAndForceOverwrites) {
@@ -358,7 +535,7 @@ TEST_F(BatchTest, ResumeTriesAgainWhatFailedAndForceOverwrites) {
   EXPECT_EQ(resumed.status, 0) << resumed.err;
   std::vector<std::string> statuses;
   for (const Json& line : Results(results)) statuses.push_back(line["status"]);
-  EXPECT_EQ(statuses, (std::vector<std::string>{"failed", "converted", "converted", "skipped"}));
+  EXPECT_EQ(statuses, (std::vector<std::string>{"converted", "converted"}));
   EXPECT_EQ(ReadFile(out + "/locked.json"), ReadFile(out + "/plain.json"));
 
   WriteFile(out + "/plain.json", "stale");
@@ -481,7 +658,7 @@ TEST_F(BatchTest, AHostThatRefusesAWriteGivesAConversionInPartEverywhere) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0]["status"], "partial");
   EXPECT_EQ(lines[0]["code"], 0);
-  EXPECT_EQ(Bytes(lines[0]["output"]), Path("out/refused.json"));
+  EXPECT_EQ(PathIn(lines[0], "output"), Path("out/refused.json"));
   EXPECT_EQ(Json::parse(ReadFile(Path("out/refused.report.json")))["result"]["partial"], true);
 
   // --resume converts it again, as it does a failed return.
@@ -489,8 +666,8 @@ TEST_F(BatchTest, AHostThatRefusesAWriteGivesAConversionInPartEverywhere) {
   resumed.push_back("--resume");
   EXPECT_EQ(RunCli(resumed).status, 20);
   lines = Results(results);
-  ASSERT_EQ(lines.size(), 2u);
-  EXPECT_EQ(lines[1]["status"], "partial");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0]["status"], "partial");
 }
 
 // A return whose forms no schedule row names converts fully: nothing stopped.
@@ -512,10 +689,18 @@ TEST_F(BatchTest, ProgressIsOneRedrawnLineOnATerminalAndATenthALineInALog) {
   EXPECT_EQ(logged.status, 0) << logged.err;
   std::vector<std::string> progress;
   for (const std::string& line : logged.ErrLines()) {
-    if (line.find("/20 returns, ") != std::string::npos) progress.push_back(line);
+    if (line.find("/20 returns (") != std::string::npos) progress.push_back(line);
   }
   ASSERT_EQ(progress.size(), 10u) << logged.err;
-  EXPECT_TRUE(progress.back().starts_with("lximport batch: 20/20 returns, 0 failed, ")) << progress.back();
+  EXPECT_TRUE(progress.front().starts_with("lximport batch: 2/20 returns (10%), 0 failed, ")) << progress.front();
+  EXPECT_TRUE(progress.back().starts_with("lximport batch: 20/20 returns (100%), 0 failed, ")) << progress.back();
+  // The time elapsed, the time left and the pace, in that order.
+  const std::string& last = progress.back();
+  const size_t elapsed = last.find(" elapsed, ");
+  const size_t left = last.find(" left, ");
+  EXPECT_TRUE(elapsed != std::string::npos && left != std::string::npos && elapsed < left) << last;
+  EXPECT_TRUE(last.ends_with("/s")) << last;
+  EXPECT_EQ(logged.ErrLines().back().find("results"), std::string::npos);  // none were asked for
   EXPECT_EQ(logged.err.find('\r'), std::string::npos);
 
   for (int i = 0; i < 3; ++i) Pack(SampleWithEin("TRAP-SLOW"), "tty/r" + std::to_string(i) + ".ret");
@@ -527,7 +712,7 @@ TEST_F(BatchTest, ProgressIsOneRedrawnLineOnATerminalAndATenthALineInALog) {
     if (screen.compare(at + 1, 1, "\n") != 0) ++redraws;  // the terminal's own line ends are \r\n
   }
   EXPECT_GE(redraws, 3u) << screen;
-  EXPECT_NE(screen.find("/3 returns, 0 failed, "), std::string::npos) << screen;
+  EXPECT_NE(screen.find("/3 returns ("), std::string::npos) << screen;
   EXPECT_NE(screen.find("\033[K"), std::string::npos) << screen;
   EXPECT_NE(screen.find("3 converted, 0 partial, 0 failed"), std::string::npos) << screen;
 }
@@ -553,7 +738,7 @@ TEST(BatchShards, FnvOfTheRelativePathSplitsTheFilesWithoutOverlap) {
                                folder.PathOf("out"), "--results", results, "--shard", std::to_string(k) + "/3"});
     EXPECT_EQ(run.status, 0) << run.err;
     for (const Json& line : Results(results)) {
-      const std::string input = Bytes(line["input"]);
+      const std::string input = PathIn(line, "input");
       const std::string relative = fs::path(input).filename().string();
       EXPECT_EQ(cli::Fnv1a64(relative) % 3, static_cast<uint64_t>(k - 1)) << input;
       EXPECT_TRUE(seen.insert(fs::relative(input, folder.PathOf("")).string()).second) << input;

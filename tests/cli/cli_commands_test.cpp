@@ -16,6 +16,7 @@
 #include "description_json.h"
 #include "forms/form_schedule.h"
 #include "named_fields.h"
+#include "path_json.h"
 #include "returnfile/temp_files.h"
 #include "writer/container_writer.h"
 
@@ -637,6 +638,31 @@ TEST_F(CliTest, InspectFormListsEveryInstancesFields) {
     dashed = dashed || Words(row) == std::vector<std::string>{"IT", "15", "-", "-", "-", "-"};
   }
   EXPECT_TRUE(dashed) << table.out;
+}
+
+// The return's path in inspect --json and in the review report: its text, and
+// beside a name that is not UTF-8 its exact bytes, which open the file.
+TEST_F(CliTest, JsonNamesTheReturnByItsTextAndAnInvalidNameByItsBytes) {
+  for (const std::string name : {"M\xC3\xBCller \xCE\xB1.ret", "caf\xE9 \xCE\xB1.ret"}) {
+    const std::string file = WriteBytes(name, ReadFile(sample_));
+    const std::string text = cli::LossyUtf8(file);
+    const bool valid = cli::IsUtf8(file);
+    SCOPED_TRACE(text);
+    const CliRun inspect = RunCli({"inspect", file, "--json"});
+    ASSERT_EQ(inspect.status, 0) << inspect.err;
+    const Json inspected = Json::parse(inspect.out);
+    EXPECT_EQ(inspected.at("file"), text);
+    EXPECT_EQ(inspected.contains("fileBytes"), !valid);
+    EXPECT_EQ(cli::GetPath(inspected, "file"), file);
+
+    const std::string report = Path("named.report.json");
+    const CliRun run = RunCli({"report", file, "-o", report});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const Json reported = Json::parse(ReadFile(report)).at("file");
+    EXPECT_EQ(reported.at("path"), text);
+    EXPECT_EQ(reported.contains("pathBytes"), !valid);
+    EXPECT_EQ(cli::GetPath(reported, "path"), file);
+  }
 }
 
 }  // namespace

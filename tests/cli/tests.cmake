@@ -1,5 +1,5 @@
-# The command-line tool (native only): its description format in-process, and
-# the executable itself as people and scripts run it.
+# The command-line tool (native only): its description format and its paths in
+# JSON in-process, and the executable itself as people and scripts run it.
 if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
   find_package(nlohmann_json 3 REQUIRED)
   set(lx_cli_paths
@@ -9,7 +9,8 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
     LX_LIBRARY_PATH="$<TARGET_FILE:lximport>"
     LX_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/../shared/golden")
 
-  lx_add_test(cli_description_test ${CMAKE_CURRENT_LIST_DIR}/description_test.cpp)
+  lx_add_test(cli_description_test ${CMAKE_CURRENT_LIST_DIR}/description_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/path_json_test.cpp)
   target_link_libraries(cli_description_test PRIVATE lximport_cli_support)
 
   lx_add_test(cli_commands_test

@@ -119,6 +119,7 @@ class Batch {
     return Exists(OutputPath(file)) && (reportSuffix_.empty() || Exists(ReportPath(file)));
   }
   bool RefuseOverwritingInputs(std::string& error) const;
+  void WarnUnmatched(const std::vector<std::string>& unmatched) const;
   void Record(size_t file, const BatchResult& result);
   bool Place(const std::string& staged, const std::string& target);
   void Converted(PoolOutcome& outcome);
@@ -175,6 +176,25 @@ bool Batch::RefuseOverwritingInputs(std::string& error) const {
   return true;
 }
 
+// Entries that name no return are mistakes the batch cannot see otherwise:
+// a typo, a moved folder, a key from before the keys were text. Over every
+// file found, as the other checks, so that each shard says the same.
+void Batch::WarnUnmatched(const std::vector<std::string>& unmatched) const {
+  if (unmatched.empty()) return;
+  constexpr size_t kListed = 10;
+  std::string listed;
+  for (size_t i = 0; i < unmatched.size() && i < kListed; ++i) {
+    listed += (i == 0 ? "\"" : ", \"") + unmatched[i] + "\"";
+  }
+  if (unmatched.size() > kListed) listed += " and " + std::to_string(unmatched.size() - kListed) + " more";
+  Complain(kCommand, "warning: " +
+                         Plural(unmatched.size(), "entry of the passwords file matches",
+                                "entries of the passwords file match") +
+                         " no return under the INPUTs: " + listed +
+                         "; a key is a return's path (relative to its INPUT, or starting with the INPUT as "
+                         "given), a folder ending in \"/\", or \"*\"");
+}
+
 // Counts the result and appends it to the results file; the first error
 // writing there is kept for the end, and the batch goes on.
 void Batch::Record(size_t file, const BatchResult& result) {
@@ -212,6 +232,11 @@ void Batch::Converted(PoolOutcome& outcome) {
   result.input = tree_.PathOf(file);
   result.message = outcome.message;
   result.seconds = outcome.seconds;
+  if (outcome.passwordGiven) {
+    if (const std::optional<PasswordBook::Match> match = passwords_.Find(tree_, file)) {
+      result.passwordEntry = std::string(match->entry);
+    }
+  }
   const std::string target = OutputPath(file);
   switch (outcome.kind) {
     case PoolOutcome::Kind::kReplied: {
@@ -274,7 +299,10 @@ int Batch::Run() {
   std::string error;
   if (!FindBatchFiles(options_.inputs, tree_, error)) return Refuse(error);
   if (!CheckBatchNames(tree_, options_.outdir, reportSuffix_, error)) return Refuse(error);
-  if (!options_.passwords.empty() && !passwords_.Load(options_.passwords, error)) return Refuse(error);
+  if (!options_.passwords.empty()) {
+    if (!passwords_.Load(options_.passwords, error)) return Refuse(error);
+    WarnUnmatched(passwords_.Unmatched(tree_));
+  }
   if (!RefuseOverwritingInputs(error)) return Refuse(error);
 
   std::vector<size_t> chosen;
@@ -320,7 +348,6 @@ int Batch::Run() {
     if (!file.isReturn) {
       result.status = BatchStatus::kNotReturn;
       result.message = "not a return file: it starts with neither \"DIVA\" nor \"DADA\"";
-      progress_->Note(result.input + ": " + result.message);
       Record(i, result);
       continue;
     }
@@ -330,7 +357,7 @@ int Batch::Run() {
       result.status = BatchStatus::kSkipped;
       result.output = OutputPath(file);
       result.message = "converted by an earlier batch; skipped";
-      progress_->Done(false);
+      progress_->Skipped();
       Record(i, result);
       continue;
     }
@@ -340,7 +367,8 @@ int Batch::Run() {
   unsigned jobs = options_.jobs != 0 ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(queue_.size(), 1)));
   const std::string reportExtension = options_.report.empty() ? std::string() : "." + options_.report;
-  WorkerPool pool({"/proc/self/exe", staging, host, reference, reportExtension, options_.timeout, jobs});
+  WorkerPool pool({"/proc/self/exe", staging, host, reference, reportExtension, options_.timeout, jobs,
+                   !options_.passwords.empty()});
   size_t unfinished = 0;
   bool ran = true;
   if (!queue_.empty()) {
@@ -353,9 +381,12 @@ int Batch::Run() {
           job.returnPath = tree_.PathOf(file);
           job.shownOutput = OutputPath(file);
           job.shownReport = ReportPath(file);
-          const std::optional<std::string_view> password = passwords_.Find(file.relative);
-          job.hasPassword = password.has_value();
-          job.password = password.value_or(std::string_view());
+          if (const std::optional<PasswordBook::Match> match = passwords_.Find(tree_, file)) {
+            job.passwordEntry = match->entry;
+            job.hasPassword = true;
+            job.forFolder = match->forFolder;
+            job.password = match->password;
+          }
           return true;
         },
         [this](PoolOutcome& outcome) { Converted(outcome); }, [this] { progress_->Tick(); },
@@ -374,12 +405,23 @@ int Batch::Run() {
     Complain(kCommand, recordError_);
     status = StatusCode(ExitStatus::kFailed);
   }
+  // Files that are not returns are no failure and often many (scans,
+  // letters, Thumbs.db): one line for all of them.
+  if (const size_t others = Count(BatchStatus::kNotReturn); others > 0) {
+    const std::string where = !results_ ? "; --results FILE lists them"
+                              : others == 1 ? "; it is listed in the results file"
+                                            : "; they are listed in the results file";
+    Complain(kCommand, Plural(others, "file is not a return", "files are not returns") + where);
+  }
   Complain(kCommand, Summary());
   if (stopRequested != 0) {
     const size_t left = queue_.size() - nextJob_ + unfinished;
     Complain(kCommand, "interrupted: " + Plural(left, "return was", "returns were") +
                            " not converted; --resume with the same results file goes on");
-    return StatusCode(ExitStatus::kInterrupted);
+    status = StatusCode(ExitStatus::kInterrupted);
+  }
+  if (results_ && recordError_.empty()) {
+    Complain(kCommand, "the results, one line per file, are in " + options_.results);
   }
   if (status != StatusCode(ExitStatus::kOk)) return status;
   return StatusCode(Failures() > 0 ? ExitStatus::kBatchFailures : ExitStatus::kOk);
@@ -405,7 +447,7 @@ void AddBatchCommand(CLI::App& app, int& status) {
           ->type_name("FILE")
           ->check(NotStandardStream("--resume reads the results file back by path"));
   command->add_option("--passwords", options->passwords,
-                      "A private JSON file from return paths (relative to their INPUT) to passwords")
+                      "A private JSON file from return paths, folders (ending in /) or \"*\" to passwords")
       ->type_name("FILE")
       ->check(NotStandardStream("the passwords file is read by path"));
   CLI::Option* resume = command->add_flag(

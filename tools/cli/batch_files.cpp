@@ -45,7 +45,9 @@ bool AddFolder(const BatchInput& input, uint32_t index, std::vector<BatchFile>& 
   for (; !failure && it != fs::recursive_directory_iterator(); it.increment(failure)) {
     std::error_code ignored;
     if (!it->is_regular_file(ignored)) continue;  // folders, links to folders, devices, sockets
-    std::string relative = it->path().string().substr(input.given.size());
+    // "/" between the parts everywhere, as the results, the passwords file
+    // and the shards name them.
+    std::string relative = it->path().generic_string().substr(input.given.size());
     relative.erase(0, relative.find_first_not_of('/'));
     files.push_back({index, std::move(relative), false});
   }

@@ -19,7 +19,7 @@ struct BatchInput {
 
 struct BatchFile {
   uint32_t input = 0;     // index into the inputs
-  std::string relative;   // to its INPUT folder; a file given by itself: its name
+  std::string relative;   // to its INPUT folder, "/" between parts; a file given by itself: its name
   bool isReturn = false;  // starts with "DIVA" or "DADA" (or could not be read)
 };
 

@@ -21,6 +21,8 @@ using Json = nlohmann::json;
 // Thousands of returns with a password each: well below this.
 constexpr uint64_t kMaxPasswordsFileBytes = 64u << 20;
 
+constexpr std::string_view kDefaultKey = "*";
+
 void WipeString(std::string& text) {
   SecureWipe(text.data(), text.size());
   text.clear();
@@ -33,6 +35,27 @@ void WipeDocument(Json& document) {
     if (item.value().is_string()) WipeString(item.value().get_ref<std::string&>());
   }
 }
+
+// Calls visit with each key that could name the file, the closest first:
+// its whole path (as given, then relative to its INPUT), then each of its
+// folders from the deepest up, ending in "/", in the same two forms; then
+// the default. visit returns true to stop.
+template <class Visit>
+void EachCandidate(std::string_view path, size_t relativeStart, const Visit& visit) {
+  for (size_t end = path.size(); end > 0;) {
+    if (visit(path.substr(0, end), end == path.size())) return;
+    if (end > relativeStart && visit(path.substr(relativeStart, end - relativeStart), end == path.size())) {
+      return;
+    }
+    // The folder before this part, its "/" included.
+    const size_t slash = end >= 2 ? path.rfind('/', end - 2) : std::string_view::npos;
+    end = slash == std::string_view::npos ? 0 : slash + 1;
+  }
+  visit(kDefaultKey, false);
+}
+
+// The path as given ends with the path relative to its INPUT.
+size_t RelativeStart(const BatchFile& file, std::string_view path) { return path.size() - file.relative.size(); }
 
 }  // namespace
 
@@ -63,36 +86,77 @@ bool PasswordBook::Load(const std::string& path, std::string& error) {
     error = "the passwords file " + path + " " + why;
     return false;
   };
-  if (!document.is_object()) return refuse("is not a JSON object from return paths to passwords");
+  if (!document.is_object()) {
+    return refuse("is not a UTF-8 JSON object from return paths, folders or \"*\" to passwords");
+  }
 
-  // No password decodes to more bytes than its JSON text has: reserving the
+  // No password encodes to more bytes than its JSON text has: reserving the
   // file's size keeps the buffer from ever moving.
   secrets_.reserve(static_cast<size_t>(info.st_size));
+  std::string password;
+  password.reserve(static_cast<size_t>(info.st_size));
   for (auto& item : document.items()) {
-    const std::optional<std::string> key = Utf8ToBytes(item.key());
-    if (!key) return refuse("has a path with a character above U+00FF: " + item.key());
-    if (!item.value().is_string()) return refuse("gives no text as the password of " + item.key());
-    std::optional<std::string> password = Utf8ToBytes(item.value().get_ref<const std::string&>());
-    if (!password || password->size() > SecretText::kMaxBytes) {
-      if (password) WipeString(*password);
-      return refuse("gives a password with a character above U+00FF, or longer than " +
-                    std::to_string(SecretText::kMaxBytes) + " bytes, for " + item.key());
+    const std::string entry = "\"" + item.key() + "\"";
+    if (!item.value().is_string()) return refuse("gives no text as the password of " + entry);
+    password.clear();
+    const bool spelled = Utf8ToWindows1252(item.value().get_ref<const std::string&>(), password);
+    const bool fits = password.size() <= SecretText::kMaxBytes;
+    if (spelled && fits) {
+      entries_.push_back({item.key(), secrets_.size(), password.size()});
+      secrets_.insert(secrets_.end(), password.begin(), password.end());
     }
-    index_.push_back({*key, {secrets_.size(), password->size()}});
-    secrets_.insert(secrets_.end(), password->begin(), password->end());
-    WipeString(*password);
+    SecureWipe(password.data(), password.size());
+    if (!spelled) {
+      return refuse("gives a password with a character outside Windows-1252, which the host's "
+                    "passwords are written in, for " + entry);
+    }
+    if (!fits) {
+      return refuse("gives a password longer than " + std::to_string(SecretText::kMaxBytes) + " bytes for " +
+                    entry);
+    }
   }
   WipeDocument(document);
-  std::sort(index_.begin(), index_.end());
+  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
   return true;
 }
 
-std::optional<std::string_view> PasswordBook::Find(std::string_view relative) const {
-  const auto found = std::lower_bound(
-      index_.begin(), index_.end(), relative,
-      [](const auto& entry, std::string_view key) { return entry.first < key; });
-  if (found == index_.end() || found->first != relative) return std::nullopt;
-  return std::string_view(secrets_.data() + found->second.first, found->second.second);
+const PasswordBook::Entry* PasswordBook::Lookup(std::string_view key) const {
+  const auto found = std::lower_bound(entries_.begin(), entries_.end(), key,
+                                      [](const Entry& entry, std::string_view k) { return entry.key < k; });
+  return found != entries_.end() && found->key == key ? &*found : nullptr;
+}
+
+std::optional<PasswordBook::Match> PasswordBook::Find(std::string_view path, size_t relativeStart) const {
+  std::optional<Match> match;
+  EachCandidate(path, relativeStart, [&](std::string_view key, bool whole) {
+    const Entry* entry = Lookup(key);
+    if (entry == nullptr) return false;
+    match = Match{std::string_view(secrets_.data() + entry->offset, entry->size), entry->key, !whole};
+    return true;
+  });
+  return match;
+}
+
+std::optional<PasswordBook::Match> PasswordBook::Find(const BatchTree& tree, const BatchFile& file) const {
+  const std::string path = tree.PathOf(file);
+  return Find(path, RelativeStart(file, path));
+}
+
+std::vector<std::string> PasswordBook::Unmatched(const BatchTree& tree) const {
+  std::vector<bool> used(entries_.size(), false);
+  for (const BatchFile& file : tree.files) {
+    if (!file.isReturn) continue;
+    const std::string path = tree.PathOf(file);
+    EachCandidate(path, RelativeStart(file, path), [&](std::string_view key, bool) {
+      if (const Entry* entry = Lookup(key)) used[static_cast<size_t>(entry - entries_.data())] = true;
+      return false;
+    });
+  }
+  std::vector<std::string> unmatched;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    if (!used[i]) unmatched.push_back(entries_[i].key);
+  }
+  return unmatched;
 }
 
 }  // namespace lx::cli

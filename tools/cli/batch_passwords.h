@@ -1,36 +1,59 @@
-// The passwords of a batch (--passwords FILE): a JSON object from a return's
-// path, relative to its INPUT folder, to its password, both byte strings whose
-// code points 0 to 255 are the bytes. The file must be private to its owner.
-// The passwords are held in one buffer that never reallocates and is wiped
-// when the book goes away; the file's text and the parsed copies are wiped as
-// soon as they are read.
+// The passwords of a batch (--passwords FILE): a UTF-8 JSON object whose keys
+// name returns, by their path relative to their INPUT or by their path as
+// given (the INPUT first), or folders of them, ending in "/", and whose values
+// are the passwords. A return takes the entry that names it most closely: its
+// own path, else its deepest folder, else the default "*". The passwords are
+// held as the Windows-1252 bytes the host passes, in one buffer that never
+// reallocates and is wiped when the book goes away; the file's text and the
+// parsed copies are wiped as soon as they are read. The file must be private
+// to its owner.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "batch_files.h"
 
 namespace lx::cli {
 
 class PasswordBook {
  public:
+  struct Match {
+    std::string_view password;
+    std::string_view entry;  // its key
+    bool forFolder = false;  // a folder's entry or the default, not the return's own
+  };
+
   PasswordBook() = default;
   PasswordBook(const PasswordBook&) = delete;
   PasswordBook& operator=(const PasswordBook&) = delete;
   ~PasswordBook();
 
   // False with the reason (never containing a password) when the file is
-  // readable or writable by others, or is not such an object.
+  // readable or writable by others, is not such an object, or gives a
+  // password that Windows-1252 cannot spell.
   bool Load(const std::string& path, std::string& error);
 
-  // The password for the return at this relative path, if the book has one.
-  std::optional<std::string_view> Find(std::string_view relative) const;
+  // The entry for the file at this path as given, whose part from
+  // relativeStart on is its path relative to its INPUT.
+  std::optional<Match> Find(std::string_view path, size_t relativeStart) const;
+  std::optional<Match> Find(const BatchTree& tree, const BatchFile& file) const;
+
+  // The keys that apply to no return of the tree, in order.
+  std::vector<std::string> Unmatched(const BatchTree& tree) const;
 
  private:
+  struct Entry {
+    std::string key;
+    size_t offset;  // of the password in secrets_
+    size_t size;
+  };
+  const Entry* Lookup(std::string_view key) const;
+
   std::vector<char> secrets_;  // every password, one after another
-  std::vector<std::pair<std::string, std::pair<size_t, size_t>>> index_;  // path: offset, size
+  std::vector<Entry> entries_;  // by key
 };
 
 }  // namespace lx::cli

@@ -141,9 +141,10 @@ bool WorkerPool::Dispatch(Worker& worker, const PoolJob& job) {
   PipeFrame request;
   const std::string stagedOutput = StagedOutput(worker);
   const std::string stagedReport = StagedReport(worker);
+  const std::string_view given = !job.hasPassword ? "0" : job.forFolder ? "2" : "1";
   request.Set({job.returnPath, stagedOutput, job.shownOutput, stagedReport, job.shownReport,
-               settings_.hostLibrary, settings_.referenceHost ? "1" : "0", job.hasPassword ? "1" : "0",
-               job.hasPassword ? job.password : std::string_view()});
+               settings_.hostLibrary, settings_.referenceHost ? "1" : "0", settings_.passwordsFile ? "1" : "0",
+               job.passwordEntry, given, job.hasPassword ? job.password : std::string_view()});
   // A worker that died while idle shows as a crash of this job at its reply.
   return request.Write(worker.requests);
 }
@@ -167,6 +168,7 @@ void WorkerPool::Finish(Worker& worker, const Done& done) {
   outcome.code = static_cast<uint16_t>(std::stoul(std::string(reply.fields()[kReplyCode])));
   outcome.status = static_cast<ExitStatus>(std::stoi(std::string(reply.fields()[kReplyStatus])));
   outcome.message = reply.fields()[kReplyMessage];
+  outcome.passwordGiven = reply.fields()[kReplyPasswordGiven] == "1";
   outcome.stagedOutput = StagedOutput(worker);
   outcome.stagedReport = StagedReport(worker);
   worker.busy = false;

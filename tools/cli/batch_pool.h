@@ -24,7 +24,9 @@ struct PoolJob {
   std::string returnPath;
   std::string shownOutput;
   std::string shownReport;  // with reports
+  std::string_view passwordEntry;  // the key of the return's entry in the passwords file; empty: none
   bool hasPassword = false;
+  bool forFolder = false;  // the password is a folder's or the default: for a protected return only
   std::string_view password;  // stays valid until the job is done
 };
 
@@ -38,6 +40,7 @@ struct PoolOutcome {
   double seconds = 0;
   std::string stagedOutput;  // where the output was written, if it was
   std::string stagedReport;  // where the report was written, if it was (with reports)
+  bool passwordGiven = false;  // replied: the conversion was given the job's password
 };
 
 class WorkerPool {
@@ -50,6 +53,7 @@ class WorkerPool {
     std::string reportExtension;  // ".html" or ".json" for a review report of each return; empty: none
     double timeoutSeconds = 60;
     unsigned workers = 1;
+    bool passwordsFile = false;  // the batch has one: a protected return without a password needs an entry
   };
 
   // next: fills the next job, or returns false when there is none.

@@ -33,12 +33,17 @@ double BatchProgress::Seconds() const {
 
 std::string BatchProgress::Line() const {
   const double seconds = Seconds();
-  const double rate = seconds > 0 ? static_cast<double>(done_) / seconds : 0;
+  const double rate = seconds > 0 ? static_cast<double>(converted_) / seconds : 0;
   std::string left = "-";
-  if (rate > 0) left = Duration(static_cast<double>(total_ - done_) / rate);
-  char text[160];
-  std::snprintf(text, sizeof text, "%zu/%zu returns, %zu failed, %.1f/s, %s left", done_, total_, failed_,
-                rate, left.c_str());
+  if (done_ == total_) {
+    left = Duration(0);
+  } else if (rate > 0) {
+    left = Duration(static_cast<double>(total_ - done_) / rate);
+  }
+  const size_t percent = total_ == 0 ? 100 : done_ * 100 / total_;
+  char text[200];
+  std::snprintf(text, sizeof text, "%zu/%zu returns (%zu%%), %zu failed, %s elapsed, %s left, %.1f/s", done_,
+                total_, percent, failed_, Duration(seconds).c_str(), left.c_str(), rate);
   return text;
 }
 
@@ -49,8 +54,15 @@ void BatchProgress::Clear() {
 }
 
 void BatchProgress::Done(bool failed) {
-  ++done_;
+  ++converted_;
   if (failed) ++failed_;
+  Counted();
+}
+
+void BatchProgress::Skipped() { Counted(); }
+
+void BatchProgress::Counted() {
+  ++done_;
   if (terminal_ || total_ == 0) return;
   const size_t tenths = done_ * 10 / total_;
   if (tenths > tenthsShown_) {

@@ -1,6 +1,9 @@
 // How far a batch is, on standard error: on a terminal one line redrawn a few
-// times a second (returns done of total, failures, returns per second, time
-// left); in a log a plain line at each tenth of the work instead. Other lines
+// times a second (returns done of total and the share that is, failures, the
+// time elapsed and left, returns converted per second); in a log a plain line
+// at each tenth of the work instead. Returns skipped by --resume count as done
+// but not in the rate, which would otherwise promise a pace no conversion
+// keeps. Other lines
 // (a failed return's message) go between without garbling it.
 #pragma once
 
@@ -15,7 +18,10 @@ class BatchProgress {
  public:
   BatchProgress(std::FILE* out, bool terminal, size_t total);
 
+  // A return converted (or not) by this batch.
   void Done(bool failed);
+  // A return skipped: done, at no cost.
+  void Skipped();
   // Redraws the line when it is due.
   void Tick();
   // One line of its own, "lximport batch: " before it.
@@ -28,11 +34,13 @@ class BatchProgress {
  private:
   std::string Line() const;
   void Clear();
+  void Counted();
 
   std::FILE* out_;
   bool terminal_;
   size_t total_;
   size_t done_ = 0;
+  size_t converted_ = 0;  // done by a conversion, not skipped
   size_t failed_ = 0;
   size_t tenthsShown_ = 0;
   bool drawn_ = false;

@@ -11,7 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "atomic_file.h"
-#include "byte_text.h"
+#include "path_json.h"
 
 namespace lx::cli {
 namespace {
@@ -75,8 +75,12 @@ std::string_view BatchStatusName(BatchStatus status) { return kStatusNames[stati
 std::string BatchResultLine(const BatchResult& result) {
   using Line = nlohmann::ordered_json;  // the keys in the order people read them
   Line line = Line::object();
-  line["input"] = BytesToUtf8(result.input);
-  line["output"] = result.output ? Line(BytesToUtf8(*result.output)) : Line(nullptr);
+  PutPath(line, "input", result.input);
+  if (result.output) {
+    PutPath(line, "output", *result.output);
+  } else {
+    line["output"] = nullptr;
+  }
   line["status"] = BatchStatusName(result.status);
   if (result.code) {
     char hex[8];
@@ -87,7 +91,8 @@ std::string BatchResultLine(const BatchResult& result) {
     line["code"] = nullptr;
     line["hex"] = nullptr;
   }
-  line["message"] = BytesToUtf8(result.message);
+  line["message"] = LossyUtf8(result.message);
+  if (result.passwordEntry) line["passwordEntry"] = *result.passwordEntry;
   // Milliseconds are as fine as a batch's timing means anything.
   line["seconds"] = static_cast<double>(static_cast<int64_t>(result.seconds * 1000 + 0.5)) / 1000;
   return line.dump() + "\n";
@@ -118,15 +123,14 @@ bool ResultsFile::Open(const std::string& path, bool keepEarlier, const BatchTre
     const std::string_view line(text.data() + start, end - start);
     const Json entry = Json::parse(line, nullptr, false);
     // A line cut short by a batch that was killed is no entry.
-    if (entry.is_object() && entry.contains("input") && entry["input"].is_string() &&
-        entry.contains("status") && entry["status"].is_string()) {
-      const std::optional<std::string> input = Utf8ToBytes(entry["input"].get<std::string>());
+    if (entry.is_object() && entry.contains("status") && entry["status"].is_string()) {
+      const std::optional<std::string> input = GetPath(entry, "input");
       const std::optional<BatchStatus> status = StatusNamed(entry["status"].get<std::string>());
       if (input && status) {
         const std::optional<size_t> file = FileNamed(tree, *input);
         if (file) earlier_[*file] = static_cast<uint8_t>(static_cast<uint8_t>(*status) + 1);
         entries_.push_back({file.value_or(fileCount_), file ? std::string() : *input, start,
-                            static_cast<uint32_t>(end - start)});
+                            static_cast<uint32_t>(end - start), *status});
       }
     }
     start = end + 1;
@@ -157,8 +161,18 @@ bool ResultsFile::Append(size_t file, const BatchResult& result, std::string& er
     error = "cannot write the results file " + path_ + ": " + Reason();
     return false;
   }
-  entries_.push_back({file, std::string(), end_, static_cast<uint32_t>(line.size() - 1)});
+  entries_.push_back({file, std::string(), end_, static_cast<uint32_t>(line.size() - 1), result.status});
   end_ += line.size();
+  return true;
+}
+
+bool ResultsFile::ReadBack(const Entry& entry, std::string& line, std::string& error) const {
+  line.resize(entry.size);
+  if (::pread(fd_, line.data(), entry.size, static_cast<off_t>(entry.offset)) !=
+      static_cast<ssize_t>(entry.size)) {
+    error = "cannot read back the results file " + path_ + ": " + Reason();
+    return false;
+  }
   return true;
 }
 
@@ -170,15 +184,29 @@ bool ResultsFile::RewriteSorted(std::string& error) {
   AtomicFileWriter writer;
   if (!writer.Open(path_, error)) return false;
   std::string line;
-  for (const Entry& entry : entries_) {
-    line.resize(entry.size);
-    if (::pread(fd_, line.data(), entry.size, static_cast<off_t>(entry.offset)) !=
-        static_cast<ssize_t>(entry.size)) {
-      error = "cannot read back the results file " + path_ + ": " + Reason();
-      return false;
+  // Each file's entries stand together, in the order they were written: the
+  // last is its outcome. A skip says nothing new, so the conversion it relied
+  // on stands for it, marked as carried over.
+  for (size_t first = 0; first < entries_.size();) {
+    size_t end = first + 1;
+    while (end < entries_.size() && entries_[end].file == entries_[first].file &&
+           entries_[end].unmatched == entries_[first].unmatched) {
+      ++end;
+    }
+    size_t chosen = end - 1;
+    while (chosen > first && entries_[chosen].status == BatchStatus::kSkipped) --chosen;
+    if (entries_[chosen].status == BatchStatus::kSkipped) chosen = end - 1;  // nothing but skips
+    if (!ReadBack(entries_[chosen], line, error)) return false;
+    if (chosen != end - 1) {
+      nlohmann::ordered_json carried = nlohmann::ordered_json::parse(line, nullptr, false);
+      if (carried.is_object()) {
+        carried["resumed"] = true;
+        line = carried.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+      }
     }
     line.push_back('\n');
     if (!writer.Append(line, error)) return false;
+    first = end;
   }
   if (!writer.Commit(error)) return false;
   // The entries now stand elsewhere in the file; nothing more is appended.

@@ -1,8 +1,9 @@
 // What a batch records per file: one JSON object a line, appended as each
 // file is done, and at the end rewritten sorted by INPUT argument, then by
-// path, with the entries of earlier runs (--resume) merged in. Paths and
-// messages are byte strings whose code points 0 to 255 are the bytes, as in
-// the description format.
+// path, keeping each file's latest outcome over this run and earlier ones
+// (--resume). Paths are JSON strings of their characters, with the exact
+// bytes beside a path that is not valid UTF-8 (path_json.h); messages are
+// text, with U+FFFD for such bytes.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,7 @@ struct BatchResult {
   BatchStatus status = BatchStatus::kConverted;
   std::optional<uint16_t> code;
   std::string message;
+  std::optional<std::string> passwordEntry;  // the passwords file's key whose password was given
   double seconds = 0;
 };
 
@@ -50,7 +52,10 @@ class ResultsFile {
 
   bool Append(size_t file, const BatchResult& result, std::string& error);
 
-  // Rewrites the file sorted; the entries of one file keep their order.
+  // Rewrites the file sorted, one line per file: its latest outcome, or for a
+  // return skipped by --resume the conversion it skipped on, with
+  // "resumed": true. Entries of files this batch did not find come last, one
+  // per path too.
   bool RewriteSorted(std::string& error);
 
  private:
@@ -59,7 +64,10 @@ class ResultsFile {
     std::string unmatched;  // the input of an earlier entry no file of this batch has
     uint64_t offset;
     uint32_t size;
+    BatchStatus status;
   };
+
+  bool ReadBack(const Entry& entry, std::string& line, std::string& error) const;
 
   std::string path_;
   int fd_ = -1;

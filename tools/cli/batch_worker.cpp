@@ -13,11 +13,34 @@
 #include "command_support.h"
 #include "commands.h"
 #include "conversion_outcome.h"
+#include "entry/result_codes.h"
 
 namespace lx::cli {
 namespace {
 
 std::string Field(const PipeFrame& frame, int field) { return std::string(frame.fields()[field]); }
+
+std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+
+// What a batch says when the password decides: in the terms of its
+// passwords file, not of convert's options.
+std::string BatchPasswordLine(bool fileIsProtected, bool passwordGiven, bool passwordsFile,
+                              std::string_view entry) {
+  constexpr std::string_view kCode = " (0xFFFA)";
+  if (fileIsProtected && !passwordGiven) {
+    return std::string(passwordsFile ? "no password for this protected return: add its path, its folder or \"*\" "
+                                       "to the passwords file"
+                                     : "no password for this protected return: give --passwords FILE with its "
+                                       "path, its folder or \"*\"") +
+           std::string(kCode);
+  }
+  if (fileIsProtected) {
+    return "the password of the passwords file's entry " + Quoted(entry) + " is wrong for this protected return" +
+           std::string(kCode) + "; check that entry";
+  }
+  return "the passwords file's entry " + Quoted(entry) + " gives a password, but the return is not protected" +
+         std::string(kCode) + "; an unprotected return is converted without one: remove that entry";
+}
 
 int RunBatchWorker() {
 #if defined(__linux__)
@@ -41,17 +64,28 @@ int RunBatchWorker() {
     job.shownOutput = Field(request, kShownOutput);
     job.hostLibrary = Field(request, kHostLibrary);
     job.referenceHost = request.fields()[kReference] == "1";
-    if (request.fields()[kHasPassword] == "1") job.password = request.fields()[kPassword].data();
     job.fileIsProtected = ReturnIsProtected(job.returnPath);
+    // A folder's or the default password opens its protected returns; an
+    // unprotected one must be converted without.
+    const std::string_view given = request.fields()[kHasPassword];
+    if (given == "1" || (given == "2" && job.fileIsProtected)) {
+      job.password = request.fields()[kPassword].data();
+    }
     job.reportPath = Field(request, kStagedReport);
     job.shownReport = Field(request, kShownReport);
     // The review is recorded from the same conversion, only for a report.
     ReviewRun review;
-    const ConversionOutcome outcome = RunConversion(job, job.reportPath.empty() ? nullptr : &review);
+    ConversionOutcome outcome = RunConversion(job, job.reportPath.empty() ? nullptr : &review);
+    const bool passwordGiven = job.password != nullptr;
+    if (outcome.code == kResultBadPassword && (job.fileIsProtected || passwordGiven)) {
+      outcome.message = BatchPasswordLine(job.fileIsProtected, passwordGiven,
+                                          request.fields()[kPasswordsFile] == "1", request.fields()[kPasswordEntry]);
+    }
+    job.password = nullptr;
     request.Wipe();
     const std::string code = std::to_string(outcome.code);
     const std::string status = std::to_string(StatusCode(outcome.status));
-    reply.Set({code, status, outcome.message});
+    reply.Set({code, status, outcome.message, passwordGiven ? "1" : "0"});
     if (!reply.Write(replies)) break;
   }
   return StatusCode(ExitStatus::kOk);

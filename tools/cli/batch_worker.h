@@ -17,10 +17,14 @@ inline constexpr std::string_view kBatchWorkerCommand = "batch-worker";
 
 // A request: return path, staged output path, output as shown, staged
 // report path (empty: no report), report as shown, host library, "1" for the
-// reference library, "1" when a password follows, the password.
-// A reply: the result code and the exit status in decimal, and the message.
+// reference library, "1" when the batch has a passwords file, the key of the
+// return's entry in it (empty: none), whether the password that follows is
+// given ("1": the return's own, "2": its folder's or the default, for a
+// protected return only; "0": none), the password.
+// A reply: the result code and the exit status in decimal, the message, and
+// "1" when the password was given to the conversion.
 enum RequestField { kReturnPath, kStagedOutput, kShownOutput, kStagedReport, kShownReport, kHostLibrary,
-                    kReference, kHasPassword, kPassword, kRequestFields };
-enum ReplyField { kReplyCode, kReplyStatus, kReplyMessage, kReplyFields };
+                    kReference, kPasswordsFile, kPasswordEntry, kHasPassword, kPassword, kRequestFields };
+enum ReplyField { kReplyCode, kReplyStatus, kReplyMessage, kReplyPasswordGiven, kReplyFields };
 
 }  // namespace lx::cli

@@ -3,7 +3,8 @@
 // function loads it), with an observer that learns where the schedule
 // stopped and, for a review, where every value went; and the one line that
 // tells its outcome: what `lximport convert` prints and what `lximport batch`
-// records for the same file, so the two can never say different things.
+// records for the same file, so the two can never say different things (but
+// for a password's failure, which a batch words by its passwords file).
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "byte_text.h"
+#include "path_json.h"
 #include "text_table.h"
 
 namespace lx::cli {
@@ -124,7 +125,7 @@ std::string InspectJson(const InspectReport& report) {
   const OpenedReturn& opened = *report.opened;
   const ContainerInfo& info = opened.container;
   Json root;
-  root["file"] = report.path;
+  PutPath(root, "file", report.path);
   Json container;
   container["readable"] = opened.containerRead;
   container["problem"] = info.problem != nullptr ? Json(info.problem) : Json(nullptr);

@@ -13,6 +13,7 @@
 #include "entry/result_codes.h"
 #include "entry/version_text.h"
 #include "forms/form_schedule.h"
+#include "path_json.h"
 #include "result_messages.h"
 #include "returnfile/container_info.h"
 #include "review_render.h"
@@ -111,6 +112,14 @@ json ScheduleJson(const ReviewRecorder& recorder) {
     schedule["failedAt"] = {{"row", *row}, {"code", RowCode(*row)}};
   }
   return schedule;
+}
+
+// The return's path as text, with its exact bytes beside it when they are
+// not valid UTF-8.
+json FileJson(const ReviewRun& run) {
+  json file = {{"size", run.size}, {"protected", run.isProtected}};
+  PutPath(file, "path", run.path);
+  return file;
 }
 
 }  // namespace
@@ -225,7 +234,7 @@ json ReviewJson(const ReviewRun& run) {
     targets.push_back(std::move(form));
   }
   return {{"format", kFormat},
-          {"file", {{"path", run.path}, {"size", run.size}, {"protected", run.isProtected}}},
+          {"file", FileJson(run)},
           {"version", kVersionText},
           {"result",
            {{"code", run.code},
