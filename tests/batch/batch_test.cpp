@@ -704,17 +704,48 @@ TEST_F(BatchTest, ProgressIsOneRedrawnLineOnATerminalAndATenthALineInALog) {
   EXPECT_EQ(logged.err.find('\r'), std::string::npos);
 
   for (int i = 0; i < 3; ++i) Pack(SampleWithEin("TRAP-SLOW"), "tty/r" + std::to_string(i) + ".ret");
-  const std::string screen =
-      RunOnTerminal({"batch", Path("tty"), "-o", Path("out2"), "--jobs", "1", "--host-lib", LX_TRAP_HOST_PATH})
-          .screen;
+  const auto onTerminal = [&](const char* term, const std::string& out) {
+    ::setenv("TERM", term, 1);
+    return RunOnTerminal({"batch", Path("tty"), "-o", Path(out), "--jobs", "1", "--host-lib", LX_TRAP_HOST_PATH})
+        .screen;
+  };
+  // A terminal that cannot redraw gets the log's lines, no escape sequence.
+  const std::string dumb = onTerminal("dumb", "out3");
+  EXPECT_EQ(dumb.find("\033"), std::string::npos) << dumb;
+  EXPECT_NE(dumb.find("lximport batch: 3/3 returns (100%)"), std::string::npos) << dumb;
+  const std::string screen = onTerminal("xterm", "out2");
   size_t redraws = 0;
   for (size_t at = screen.find("\r"); at != std::string::npos; at = screen.find("\r", at + 1)) {
     if (screen.compare(at + 1, 1, "\n") != 0) ++redraws;  // the terminal's own line ends are \r\n
   }
   EXPECT_GE(redraws, 3u) << screen;
   EXPECT_NE(screen.find("/3 returns ("), std::string::npos) << screen;
+  EXPECT_NE(screen.find("\rlximport batch: "), std::string::npos) << screen;
   EXPECT_NE(screen.find("\033[K"), std::string::npos) << screen;
   EXPECT_NE(screen.find("3 converted, 0 partial, 0 failed"), std::string::npos) << screen;
+}
+
+// -q leaves the failures and the summary; -v adds a line per return converted.
+TEST_F(BatchTest, QuietAndVerboseSayLessAndMore) {
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/good.ret");
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/locked.ret", true);
+  Write("in/letter.pdf", "%PDF-1.4\n");
+  const std::vector<std::string> batch = {"batch", Path("in"), "--results", Path("r.jsonl"), "--jobs", "1"};
+  const auto run = [&](const std::string& out, const char* level) {
+    std::vector<std::string> args = batch;
+    args.insert(args.end(), {"-o", Path(out), level});
+    return RunCli(args);
+  };
+  const CliRun quiet = run("q", "-q");
+  EXPECT_EQ(quiet.status, 20);
+  ASSERT_EQ(quiet.ErrLines().size(), 2u) << quiet.err;
+  EXPECT_NE(quiet.ErrLines()[0].find("locked.ret: "), std::string::npos) << quiet.err;
+  EXPECT_NE(quiet.ErrLines()[1].find("1 converted, 0 partial, 1 failed"), std::string::npos) << quiet.err;
+
+  const CliRun verbose = run("v", "-v");
+  EXPECT_EQ(verbose.status, 20);
+  EXPECT_NE(verbose.err.find("good.ret: converted "), std::string::npos) << verbose.err;
+  EXPECT_NE(verbose.err.find("the results, one line per file, are in"), std::string::npos) << verbose.err;
 }
 
 TEST(BatchShards, FnvOfTheRelativePathSplitsTheFilesWithoutOverlap) {

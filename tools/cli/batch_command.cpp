@@ -50,6 +50,7 @@ struct BatchOptions {
   std::string hostLibrary;
   std::string shard;  // "K/N"
   std::string report;
+  Verbosity verbosity = Verbosity::kNormal;
 };
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -180,7 +181,7 @@ bool Batch::RefuseOverwritingInputs(std::string& error) const {
 // a typo, a moved folder, a key from before the keys were text. Over every
 // file found, as the other checks, so that each shard says the same.
 void Batch::WarnUnmatched(const std::vector<std::string>& unmatched) const {
-  if (unmatched.empty()) return;
+  if (unmatched.empty() || options_.verbosity == Verbosity::kQuiet) return;
   constexpr size_t kListed = 10;
   std::string listed;
   for (size_t i = 0; i < unmatched.size() && i < kListed; ++i) {
@@ -264,7 +265,9 @@ void Batch::Converted(PoolOutcome& outcome) {
     if (!reportSuffix_.empty()) ::unlink(ReportPath(file).c_str());
   }
   const bool failed = result.status != BatchStatus::kConverted;
-  if (failed) progress_->Note(result.input + ": " + result.message);
+  if (failed || options_.verbosity == Verbosity::kVerbose) {
+    progress_->Note(result.input + ": " + result.message);
+  }
   progress_->Done(failed);
   Record(outcome.id, result);
 }
@@ -340,7 +343,10 @@ int Batch::Run() {
 
   size_t returns = 0;
   for (const size_t i : chosen) returns += tree_.files[i].isReturn ? 1 : 0;
-  progress_ = std::make_unique<BatchProgress>(stderr, ::isatty(STDERR_FILENO) == 1, returns);
+  const ProgressDisplay display = options_.verbosity == Verbosity::kQuiet ? ProgressDisplay::kNone
+                                  : StandardErrorRedraws()                 ? ProgressDisplay::kRedrawn
+                                                                           : ProgressDisplay::kTenths;
+  progress_ = std::make_unique<BatchProgress>(stderr, display, returns);
   for (const size_t i : chosen) {
     const BatchFile& file = tree_.files[i];
     BatchResult result;
@@ -407,7 +413,8 @@ int Batch::Run() {
   }
   // Files that are not returns are no failure and often many (scans,
   // letters, Thumbs.db): one line for all of them.
-  if (const size_t others = Count(BatchStatus::kNotReturn); others > 0) {
+  const bool quiet = options_.verbosity == Verbosity::kQuiet;
+  if (const size_t others = Count(BatchStatus::kNotReturn); others > 0 && !quiet) {
     const std::string where = !results_ ? "; --results FILE lists them"
                               : others == 1 ? "; it is listed in the results file"
                                             : "; they are listed in the results file";
@@ -420,7 +427,7 @@ int Batch::Run() {
                            " not converted; --resume with the same results file goes on");
     status = StatusCode(ExitStatus::kInterrupted);
   }
-  if (results_ && recordError_.empty()) {
+  if (results_ && recordError_.empty() && !quiet) {
     Complain(kCommand, "the results, one line per file, are in " + options_.results);
   }
   if (status != StatusCode(ExitStatus::kOk)) return status;
@@ -466,6 +473,7 @@ void AddBatchCommand(CLI::App& app, int& status) {
   command->add_option("--report", options->report, "Write a review report beside each output")
       ->check(CLI::IsMember({"html", "json"}))
       ->type_name("html|json");
+  AddVerbosityOptions(*command, options->verbosity);
   command->callback([options, &status] { status = Batch(*options).Run(); });
 }
 

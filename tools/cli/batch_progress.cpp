@@ -24,8 +24,8 @@ std::string Duration(double seconds) {
 
 }  // namespace
 
-BatchProgress::BatchProgress(std::FILE* out, bool terminal, size_t total)
-    : out_(out), terminal_(terminal), total_(total), start_(Clock::now()), drawnAt_(start_) {}
+BatchProgress::BatchProgress(std::FILE* out, ProgressDisplay display, size_t total)
+    : out_(out), display_(display), total_(total), start_(Clock::now()), drawnAt_(start_) {}
 
 double BatchProgress::Seconds() const {
   return std::chrono::duration<double>(Clock::now() - start_).count();
@@ -63,7 +63,7 @@ void BatchProgress::Skipped() { Counted(); }
 
 void BatchProgress::Counted() {
   ++done_;
-  if (terminal_ || total_ == 0) return;
+  if (display_ != ProgressDisplay::kTenths || total_ == 0) return;
   const size_t tenths = done_ * 10 / total_;
   if (tenths > tenthsShown_) {
     tenthsShown_ = tenths;
@@ -73,11 +73,11 @@ void BatchProgress::Counted() {
 }
 
 void BatchProgress::Tick() {
-  if (!terminal_) return;
+  if (display_ != ProgressDisplay::kRedrawn) return;
   const Clock::time_point now = Clock::now();
   if (drawn_ && now - drawnAt_ < kRedrawEvery) return;
   drawnAt_ = now;
-  std::fprintf(out_, "\r%s\033[K", Line().c_str());
+  std::fprintf(out_, "\rlximport batch: %s\033[K", Line().c_str());
   std::fflush(out_);
   drawn_ = true;
 }

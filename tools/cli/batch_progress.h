@@ -1,5 +1,5 @@
-// How far a batch is, on standard error: on a terminal one line redrawn a few
-// times a second (returns done of total and the share that is, failures, the
+// How far a batch is, on standard error: on a terminal that can redraw, one
+// line redrawn a few times a second (returns done of total and the share that is, failures, the
 // time elapsed and left, returns converted per second); in a log a plain line
 // at each tenth of the work instead. Returns skipped by --resume count as done
 // but not in the rate, which would otherwise promise a pace no conversion
@@ -8,15 +8,20 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace lx::cli {
 
+// How the line is shown: redrawn in place (a terminal that can), a line at
+// each tenth (a log, or a terminal that cannot redraw), or not at all (-q).
+enum class ProgressDisplay : uint8_t { kRedrawn, kTenths, kNone };
+
 class BatchProgress {
  public:
-  BatchProgress(std::FILE* out, bool terminal, size_t total);
+  BatchProgress(std::FILE* out, ProgressDisplay display, size_t total);
 
   // A return converted (or not) by this batch.
   void Done(bool failed);
@@ -37,7 +42,7 @@ class BatchProgress {
   void Counted();
 
   std::FILE* out_;
-  bool terminal_;
+  ProgressDisplay display_;
   size_t total_;
   size_t done_ = 0;
   size_t converted_ = 0;  // done by a conversion, not skipped
