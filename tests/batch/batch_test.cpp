@@ -725,6 +725,37 @@ TEST_F(BatchTest, ProgressIsOneRedrawnLineOnATerminalAndATenthALineInALog) {
   EXPECT_NE(screen.find("3 converted, 0 partial, 0 failed"), std::string::npos) << screen;
 }
 
+// The overview goes beside the results file, or where --overview says, and
+// is made again after --resume from every line of the results file.
+TEST_F(BatchTest, TheOverviewListsWhatNeedsAPerson) {
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/good.ret");
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/locked.ret", true);
+  Write("in/cut.ret", ReadFile(Path("in/good.ret")).substr(0, 13600));
+  const CliRun run = RunCli({"batch", Path("in"), "-o", Path("out"), "--results", Path("r.jsonl"), "--report",
+                             "html"});
+  EXPECT_EQ(run.status, 20) << run.err;
+  EXPECT_NE(run.err.find("the overview of the batch is " + Path("r.html")), std::string::npos) << run.err;
+  const std::string page = ReadFile(Path("r.html"));
+  EXPECT_NE(page.find("<h1>3 files: 2 returns need a person</h1>"), std::string::npos);
+  EXPECT_NE(page.find("<strong>converted in part</strong>"), std::string::npos);
+  EXPECT_NE(page.find("href=\"out/cut.report.html\""), std::string::npos);
+  for (const Json& line : Results(Path("r.jsonl"))) {
+    EXPECT_TRUE(line["report"].is_string()) << line.dump();
+  }
+
+  const std::string passwords = PasswordsFile({{"locked.ret", kPassword}});
+  const CliRun resumed = RunCli({"batch", Path("in"), "-o", Path("out"), "--results", Path("r.jsonl"), "--report",
+                                 "html", "--passwords", passwords, "--resume", "--overview", Path("all.html")});
+  EXPECT_EQ(resumed.status, 20) << resumed.err;  // the cut return stays partial
+  EXPECT_NE(ReadFile(Path("all.html")).find("<h1>3 files: 1 return needs a person</h1>"), std::string::npos);
+
+  const CliRun nowhere = RunCli({"batch", Path("in"), "-o", Path("out3"), "--overview", Path("none/o.html")});
+  EXPECT_EQ(nowhere.status, 21) << nowhere.err;
+  const CliRun clash = RunCli({"batch", Path("in"), "-o", Path("out2"), "--overview", Path("in/good.ret")});
+  EXPECT_EQ(clash.status, 21) << clash.err;
+  EXPECT_NE(clash.err.find("the overview " + Path("in/good.ret") + " is a return of this batch"), std::string::npos);
+}
+
 // -q leaves the failures and the summary; -v adds a line per return converted.
 TEST_F(BatchTest, QuietAndVerboseSayLessAndMore) {
   Pack(ReadFile(LX_SAMPLE_JSON), "in/good.ret");

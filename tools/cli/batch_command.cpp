@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "atomic_file.h"
 #include "batch_files.h"
 #include "batch_passwords.h"
 #include "batch_pool.h"
@@ -28,6 +29,9 @@
 #include "commands.h"
 #include "dash_paths.h"
 #include "exit_status.h"
+#include "made_time.h"
+#include "overview_html.h"
+#include "overview_results.h"
 #include "path_checks.h"
 #include "reference_host.h"
 
@@ -50,8 +54,19 @@ struct BatchOptions {
   std::string hostLibrary;
   std::string shard;  // "K/N"
   std::string report;
+  std::string overview;  // empty: beside the results file, if any
   Verbosity verbosity = Verbosity::kNormal;
 };
+
+// The overview's page: as given, or the results file's path with .html for
+// its extension; none without either.
+std::string OverviewPath(const BatchOptions& options) {
+  if (!options.overview.empty() || options.results.empty()) return options.overview;
+  const fs::path results(options.results);
+  return fs::path(results).replace_extension(".html") == results
+             ? options.results + ".html"
+             : fs::path(results).replace_extension(".html").string();
+}
 
 volatile std::sig_atomic_t stopRequested = 0;
 
@@ -120,6 +135,7 @@ class Batch {
     return Exists(OutputPath(file)) && (reportSuffix_.empty() || Exists(ReportPath(file)));
   }
   bool RefuseOverwritingInputs(std::string& error) const;
+  bool WriteOverview(std::string& error) const;
   void WarnUnmatched(const std::vector<std::string>& unmatched) const;
   void Record(size_t file, const BatchResult& result);
   bool Place(const std::string& staged, const std::string& target);
@@ -142,6 +158,8 @@ class Batch {
   std::string recordError_;
   std::string madeFolder_;  // the output folder made last
   std::array<size_t, kBatchStatuses> counts_{};  // per BatchStatus
+  std::string overview_;                // where the overview goes; empty: none
+  std::vector<nlohmann::json> lines_;   // this run's lines, for an overview without a results file
 };
 
 // No output, report or results file may replace a file the batch reads: a
@@ -165,16 +183,39 @@ bool Batch::RefuseOverwritingInputs(std::string& error) const {
       return false;
     }
   }
-  if (options_.results.empty()) return true;
-  if (isInput(options_.results)) {
-    error = "the results file " + options_.results + " is a return of this batch; nothing was converted";
-    return false;
+  // The results file and the overview page, each against what the batch reads.
+  const std::vector<std::pair<std::string, std::string>> written = {
+      {"the results file ", options_.results}, {"the overview ", overview_}};
+  for (const auto& [what, path] : written) {
+    if (path.empty()) continue;
+    if (isInput(path)) {
+      error = what + path + " is a return of this batch; nothing was converted";
+      return false;
+    }
+    if (!options_.passwords.empty() && SameFile(path, options_.passwords)) {
+      error = what + path + " is the passwords file; nothing was converted";
+      return false;
+    }
   }
-  if (!options_.passwords.empty() && SameFile(options_.results, options_.passwords)) {
-    error = "the results file " + options_.results + " is the passwords file; nothing was converted";
+  if (!overview_.empty() && !options_.results.empty() && SameFile(overview_, options_.results)) {
+    error = "the overview " + overview_ + " is the results file; nothing was converted";
     return false;
   }
   return true;
+}
+
+// The overview, made from the rewritten results file (this batch's lines and
+// those it resumed) or, without one, from this batch's lines; replaced, not
+// refused, so that shards sharing an OUTDIR keep one page each.
+bool Batch::WriteOverview(std::string& error) const {
+  std::vector<nlohmann::json> lines = lines_;
+  if (!options_.results.empty() && !ReadResultsLines(options_.results, lines, error)) return false;
+  std::error_code ignored;
+  const fs::path page = fs::absolute(overview_, ignored);
+  const OverviewMeta meta{MadeNow(), LX_CLI_VERSION,
+                          options_.results.empty() ? std::string("this batch") : options_.results,
+                          page.parent_path().string()};
+  return WriteFileAtomically(overview_, RenderOverview(LatestPerFile(lines), meta), error);
 }
 
 // Entries that name no return are mistakes the batch cannot see otherwise:
@@ -200,6 +241,7 @@ void Batch::WarnUnmatched(const std::vector<std::string>& unmatched) const {
 // writing there is kept for the end, and the batch goes on.
 void Batch::Record(size_t file, const BatchResult& result) {
   ++counts_[static_cast<size_t>(result.status)];
+  if (!results_ && !overview_.empty()) lines_.push_back(nlohmann::json::parse(BatchResultLine(result)));
   if (results_ && recordError_.empty()) {
     std::string error;
     if (!results_->Append(file, result, error)) recordError_ = error;
@@ -242,7 +284,9 @@ void Batch::Converted(PoolOutcome& outcome) {
   switch (outcome.kind) {
     case PoolOutcome::Kind::kReplied: {
       result.code = outcome.code;
-      if (!reportSuffix_.empty()) Place(outcome.stagedReport, ReportPath(file));
+      if (!reportSuffix_.empty() && Place(outcome.stagedReport, ReportPath(file))) {
+        result.report = ReportPath(file);
+      }
       const bool placed = Place(outcome.stagedOutput, target);
       if (placed) result.output = target;
       result.status = BatchStatus::kFailed;
@@ -295,6 +339,7 @@ int Batch::Run() {
     return StatusCode(ExitStatus::kUsage);
   }
   if (!options_.report.empty()) reportSuffix_ = ".report." + options_.report;
+  overview_ = OverviewPath(options_);
   const bool reference = options_.hostLibrary.empty();
   const std::string host = reference ? ReferenceHostPath() : options_.hostLibrary;
   if (host.empty()) return Refuse(MissingReferenceHostLine());
@@ -307,6 +352,11 @@ int Batch::Run() {
     WarnUnmatched(passwords_.Unmatched(tree_));
   }
   if (!RefuseOverwritingInputs(error)) return Refuse(error);
+  if (!overview_.empty()) {
+    if (const std::optional<std::string> problem = OutputPathProblem(overview_)) {
+      return Refuse("no overview can be written: " + *problem + "; nothing was converted");
+    }
+  }
 
   std::vector<size_t> chosen;
   for (size_t i = 0; i < tree_.files.size(); ++i) {
@@ -411,6 +461,10 @@ int Batch::Run() {
     Complain(kCommand, recordError_);
     status = StatusCode(ExitStatus::kFailed);
   }
+  if (!overview_.empty() && !WriteOverview(error)) {
+    Complain(kCommand, "no overview: " + error);
+    status = StatusCode(ExitStatus::kFailed);
+  }
   // Files that are not returns are no failure and often many (scans,
   // letters, Thumbs.db): one line for all of them.
   const bool quiet = options_.verbosity == Verbosity::kQuiet;
@@ -427,6 +481,7 @@ int Batch::Run() {
                            " not converted; --resume with the same results file goes on");
     status = StatusCode(ExitStatus::kInterrupted);
   }
+  if (!overview_.empty() && !quiet) Complain(kCommand, "the overview of the batch is " + overview_);
   if (results_ && recordError_.empty() && !quiet) {
     Complain(kCommand, "the results, one line per file, are in " + options_.results);
   }
@@ -470,6 +525,10 @@ void AddBatchCommand(CLI::App& app, int& status) {
       ->type_name("PATH");
   command->add_option("--shard", options->shard, "Convert only share K of N of the files")
       ->type_name("K/N");
+  command->add_option("--overview", options->overview,
+                      "Write the batch's overview page here (default: beside --results, as .html)")
+      ->type_name("FILE.html")
+      ->check(NotStandardStream("the page's links are relative to its folder"));
   command->add_option("--report", options->report, "Write a review report beside each output")
       ->check(CLI::IsMember({"html", "json"}))
       ->type_name("html|json");

@@ -81,6 +81,7 @@ std::string BatchResultLine(const BatchResult& result) {
   } else {
     line["output"] = nullptr;
   }
+  if (result.report) PutPath(line, "report", *result.report);
   line["status"] = BatchStatusName(result.status);
   if (result.code) {
     char hex[8];

@@ -26,6 +26,7 @@ std::string_view BatchStatusName(BatchStatus status);
 struct BatchResult {
   std::string input;  // the file's path as given (BatchTree::PathOf)
   std::optional<std::string> output;
+  std::optional<std::string> report;  // the review report placed beside the output
   BatchStatus status = BatchStatus::kConverted;
   std::optional<uint16_t> code;
   std::string message;

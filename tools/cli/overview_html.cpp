@@ -9,6 +9,7 @@
 
 #include "html_text.h"
 #include "overview_page_assets.h"
+#include "path_json.h"
 
 namespace lx::cli {
 namespace {
@@ -173,11 +174,14 @@ void WriteHeader(Page& page, const std::vector<json>& lines, const Tally& tally,
   page.Raw("</span> values not carried in all</li>\n</ul>\n</header>\n");
 }
 
+// The links go to the exact names, which the line keeps in base64 when they
+// are not text.
 void WriteLinks(Page& page, const json& line, const OverviewMeta& meta) {
-  const std::string input = Text(line, "input");
-  page.Link(Href(FolderOf(input), meta.folder), "folder");
-  const std::string review = Text(line, "report");
-  if (!review.empty() && review.ends_with(".html")) {
+  if (const std::optional<std::string> input = GetPath(line, "input")) {
+    page.Link(Href(FolderOf(*input), meta.folder), "folder");
+  }
+  const std::string review = GetPath(line, "report").value_or("");
+  if (review.ends_with(".html")) {
     page.Raw(" <span aria-hidden=\"true\">·</span> ");
     page.Link(Href(review, meta.folder), "review");
   }
@@ -267,8 +271,7 @@ std::vector<json> LatestPerFile(const std::vector<json>& lines) {
     if (!line.is_object()) continue;
     // The exact bytes, where the line has them, tell two names apart that
     // show alike.
-    std::string key = Text(line, "inputBytes");
-    if (key.empty()) key = Text(line, "input");
+    const std::string key = GetPath(line, "input").value_or("");
     if (key.empty() || StatusOf(Text(line, "status")) == nullptr) continue;
     const auto [found, added] = at.try_emplace(key, latest.size());
     if (added) {
