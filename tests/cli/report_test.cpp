@@ -314,6 +314,25 @@ TEST_F(ReportTest, NamesTheFilersAndTheTextsValuesName) {
   EXPECT_FALSE(Value(report, 0, 0).contains("namedText"));
 }
 
+// The employee home-office asset search looks at "CNO     " only for an
+// asset whose description is the form's "BUS     " text: beside a study that
+// no set-aside asset describes, CNO plays no part and is not read.
+TEST_F(ReportTest, TheAssetSearchReadsTheCopyNumberOnlyForAMatchingAsset) {
+  const std::string file = Pack("home", R"({"order": false, "layout": false, "swapped": false, "forms": [
+    {"code": "FASSC", "fields": [{"name": "TYP", "text": "M"}, {"name": "DES", "text": "Den"},
+                                 {"name": "DL8", "text": "5"}, {"name": "DTPS", "text": "by text"}]},
+    {"code": "FEMPHOME", "fields": [{"name": "BUS", "text": "Study"}, {"name": "CNO", "number": 5}]},
+    {"code": "FEMPHOME", "fields": [{"name": "BUS", "text": "Den"}, {"name": "CNO", "number": 5}]}]})");
+  const Json report = Report(file);
+  EXPECT_EQ(Value(report, 1, 0).at("status"), "consulted");  // BUS "Study": no asset matches
+  EXPECT_EQ(Value(report, 1, 1).at("status"), "notRead");    // so CNO is not read
+  // The asset described "Den" matches by the text of CNO, which carries its text.
+  EXPECT_EQ(Value(report, 2, 1).at("status"), "written");
+  const Json* assetText = WriteOf(report, 89);
+  ASSERT_NE(assetText, nullptr);
+  EXPECT_EQ(assetText->at("text"), "by text");
+}
+
 // Under SOURCE_DATE_EPOCH the report gives that time, so that two reviews
 // of one return are the same bytes.
 TEST_F(ReportTest, SourceDateEpochFixesTheTimeOfTheReview) {
