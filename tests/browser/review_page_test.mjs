@@ -492,13 +492,15 @@ await check('sample: ticks survive a reload, are counted per form and in all, an
   assert.deepEqual(after.ticked, [boxes[0], boxes[2]]);
   assert.equal(after.left, before.left - 2);
   assert.equal(after.firstForm, '0');
-  // Another copy of the same review keeps them too.
-  const again = await browser.newPage();
-  const copy = path.join(profile, 'sample-copy.html');
-  await writeFile(copy, await readFile(pageOf('sample').html));
-  await again.goto(pathToFileURL(copy).href, { waitUntil: 'load' });
-  assert.equal(await again.$$eval('#worklist input:checked', (all) => all.length), 2);
-  await again.close();
+  // A new review of the unchanged return finds them; another return does not.
+  const later = path.join(returnsDir, 'sample-later.html');
+  assert.notEqual(await readFile(later, 'utf8'), await readFile(pageOf('sample').html, 'utf8'));
+  for (const [html, ticked] of [[later, 2], [pageOf('partial').html, 0]]) {
+    const again = await browser.newPage();
+    await again.goto(pathToFileURL(html).href, { waitUntil: 'load' });
+    assert.equal(await again.$$eval('#worklist input:checked', (all) => all.length), ticked, html);
+    await again.close();
+  }
   await page.click('#clear-ticks');
   await page.reload({ waitUntil: 'load' });
   const cleared = await state();

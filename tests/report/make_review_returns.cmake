@@ -4,7 +4,7 @@
 # report and the page, made by the CLI as a user makes them: the bundled
 # sample (protected), the sample cut short so that its data cannot be parsed
 # and only the second part of the conversion runs, and the sample with a
-# wrong password.
+# wrong password; and the sample once more, a day later.
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${OUT})
 file(MAKE_DIRECTORY ${OUT})
@@ -30,4 +30,7 @@ endfunction()
 
 review(sample ${SAMPLES}/sample-return-protected.ret "--password-file=${PASSWORD}")
 review(partial ${OUT}/cut-short.ret)
+# The same return reviewed a day later: the same values, another page.
+set(ENV{SOURCE_DATE_EPOCH} 1767312000)
+review(sample-later ${SAMPLES}/sample-return-protected.ret "--password-file=${PASSWORD}")
 review(wrong-password ${SAMPLES}/sample-return-protected.ret "--password-file=${OUT}/wrong-password.txt")

@@ -648,19 +648,15 @@ void WriteWhatToEnter(Page& page, const json& value) {
   page.Raw("</span>");
 }
 
-// "item 2 of 3" for a field with more than one value in its form.
-std::string ItemOf(const json& values, size_t v) {
+// The copy, for a field with more than one value in its form: which of them
+// this one is.
+std::string CopyWhereMany(const json& values, size_t v) {
   const json& name = Member(values[v], "name");
   const json& field = Member(values[v], "field");
-  size_t rank = 0;
-  size_t total = 0;
-  for (size_t i = 0; i < values.size(); ++i) {
-    if (!IsNotCarried(values[i]) || NothingToEnter(values[i])) continue;
-    if (Member(values[i], "name") != name || Member(values[i], "field") != field) continue;
-    ++total;
-    if (i <= v) ++rank;
-  }
-  return total > 1 ? "item " + std::to_string(rank) + " of " + std::to_string(total) : "";
+  size_t same = 0;
+  for (const json& other : values)
+    if (Member(other, "name") == name && Member(other, "field") == field) ++same;
+  return same > 1 ? Shown(Member(values[v], "copy")) : "";
 }
 
 std::string FieldShown(const json& value) {
@@ -671,7 +667,7 @@ std::string FieldShown(const json& value) {
 void WriteWorkRows(Page& page, const json& source, size_t s, const std::vector<size_t>& rows) {
   const json& values = Items(source, "values");
   page.Raw("<table class=\"work\">\n<thead><tr><th scope=\"col\">Done</th><th scope=\"col\">Field</th>"
-           "<th scope=\"col\">Enter</th><th scope=\"col\">Item</th></tr></thead>\n<tbody>\n");
+           "<th scope=\"col\">Enter</th><th scope=\"col\">Copy</th></tr></thead>\n<tbody>\n");
   for (const size_t v : rows) {
     const std::string id = ValueId(s, v);
     page.OpenRow(ValueKey(source, values[v]), "st-notRead", "w" + id, id);
@@ -690,7 +686,7 @@ void WriteWorkRows(Page& page, const json& source, size_t s, const std::vector<s
     page.OpenCell("Enter");
     WriteWhatToEnter(page, values[v]);
     page.Raw("</td>");
-    page.Cell("Item", ItemOf(values, v));
+    page.Cell("Copy", CopyWhereMany(values, v), "num");
     page.Raw("</tr>\n");
   }
   page.Raw("</tbody>\n</table>\n");
@@ -814,11 +810,12 @@ void WriteValueTargets(Page& page, const CrossReferences& refs, const EntryKey& 
 void WriteStatusCell(Page& page, const json& value) {
   page.OpenCell("Status", "status");
   const StatusRow* status = FindStatus(Member(value, "status"));
-  if (status != nullptr) {
-    page.Raw(status->words);
-    page.Raw(" ");
+  if (status != nullptr) page.Raw(status->words);
+  // The report's own word, for support, where the page says it otherwise.
+  if (status == nullptr || std::string_view(status->words) != status->status) {
+    if (status != nullptr) page.Raw(" ");
+    page.Small(Shown(Member(value, "status")));
   }
-  page.Small(Shown(Member(value, "status")));
   page.Raw("</td>");
 }
 

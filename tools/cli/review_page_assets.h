@@ -79,6 +79,7 @@ tr:target td, section:target > h4 { background: #dbeaff; }
   tr { border: 1px solid #bbb; margin: 0 0 .5em; }
   td { border: none; border-top: 1px solid #e4e4e4; display: flex; gap: .6em; }
   td:first-child { border-top: none; }
+  td:empty { display: none; }
   td::before { content: attr(data-label); flex: 0 0 6.5em; color: #444; font-size: .85em; }
   td.num { text-align: left; }
   table.work td.tick { text-align: left; }
