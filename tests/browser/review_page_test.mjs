@@ -458,7 +458,9 @@ await check('sample: the worklist shows the texts values name, and nothing to en
   assert.deepEqual(find('F4255', 'DESC'), ['Drafting workstation recapture']);
   assert.deepEqual(find('F2120', 'NAME'), ['Ruth Whitcombe']);
   assert.deepEqual(find('F2120', 'SSN'), ['322-18-4460']);
-  assert.ok(find('F1099R', 'L7').includes('7'));
+  assert.deepEqual(find('F1099R', 'L7'), ['7']);
+  // An amount stays a number, though its high half would name the text "IL".
+  assert.deepEqual(find('F1099R', 'L1'), ['642000']);
   // Shown as texts, not as the numbers that name them.
   assert.ok(!work.some(([, , enter]) => ['65536', '131072', '524288'].includes(enter)));
   assert.ok(!work.some(([, field]) => field === 'NOTUSED'));

@@ -312,6 +312,14 @@ TEST_F(ReportTest, NamesTheFilersAndTheTextsValuesName) {
   EXPECT_EQ(Value(report, 6, 0).at("namedText"), "<script>alert(1)</script>");
   EXPECT_EQ(Value(report, 6, 0).at("text"), "<script>alert(1)</script>");
   EXPECT_FALSE(Value(report, 0, 0).contains("namedText"));
+
+  // An amount whose high half would name a text is a number: its low half
+  // holds bits, which a text reference leaves 0.
+  const Json amounts = Report(Pack("amounts", R"({"order": false, "layout": false, "swapped": false,
+    "forms": [{"code": "F2120", "fields": [{"name": "NAME", "text": "Ruth"}, {"name": "L1", "number": 65537},
+                                           {"name": "L2", "number": 65536}]}]})"));
+  EXPECT_FALSE(Value(amounts, 0, 1).contains("namedText"));
+  EXPECT_EQ(Value(amounts, 0, 2).at("namedText"), "Ruth");
 }
 
 // The employee home-office asset search looks at "CNO     " only for an
