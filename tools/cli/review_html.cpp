@@ -718,12 +718,24 @@ void WriteNothingToEnter(Page& page, const json& report, const Counts& counts) {
   page.Raw("</tbody>\n</table>\n</details>\n");
 }
 
+// Whether the report gives anything but success (a missing code included).
+bool Failed(const json& report) {
+  const std::optional<int64_t> code = Integer(Member(Member(report, "result"), "code"));
+  return !code || *code != 0;
+}
+
+void WriteRetypeCount(Page& page, const Counts& counts) {
+  page.Raw("To retype: ");
+  page.Text(Plural(counts.toRetype, "value", "values"));
+  page.Raw(" not carried <span class=\"left-all\">(<span id=\"left\">");
+  page.Text(std::to_string(counts.toRetype));
+  page.Raw("</span> left)</span>");
+}
+
 // What the worklist opens with, true in every state of the conversion.
 void WriteWorklistLead(Page& page, const json& report, const Counts& counts) {
-  const std::optional<int64_t> code = Integer(Member(Member(report, "result"), "code"));
-  const bool failed = !code || *code != 0;
   page.Raw("<p id=\"worklist-lead\">");
-  if (failed) {
+  if (Failed(report)) {
     page.Raw("The conversion failed, so nothing of this return was carried: the whole return must be "
              "entered by hand.");
     if (counts.values == 0) page.Raw(" The return's values could not be read, so none is listed here.");
@@ -748,18 +760,19 @@ void WriteWorklist(Page& page, const json& report, const Counts& counts) {
   page.Raw("\" data-sources=\"");
   page.Raw(SourcesHash(report));
   page.Raw("\">\n");
-  const std::optional<int64_t> code = Integer(Member(Member(report, "result"), "code"));
-  const bool failed = !code || *code != 0;
-  page.Raw(failed ? "<h2>Nothing was carried</h2>\n" : "<h2>");
-  if (failed) WriteWorklistLead(page, report, counts);
-  if (failed) page.Raw("<p class=\"headline\">");
-  page.Raw("To retype: ");
-  page.Text(Plural(counts.toRetype, "value", "values"));
-  page.Raw(" not carried <span class=\"left-all\">(<span id=\"left\">");
-  page.Text(std::to_string(counts.toRetype));
-  page.Raw("</span> left)</span>");
-  page.Raw(failed ? "</p>\n" : "</h2>\n");
-  if (!failed) WriteWorklistLead(page, report, counts);
+  // After a failure the worklist is not all there is to enter: that is said first.
+  if (Failed(report)) {
+    page.Raw("<h2>Nothing was carried</h2>\n");
+    WriteWorklistLead(page, report, counts);
+    page.Raw("<p class=\"headline\">");
+    WriteRetypeCount(page, counts);
+    page.Raw("</p>\n");
+  } else {
+    page.Raw("<h2>");
+    WriteRetypeCount(page, counts);
+    page.Raw("</h2>\n");
+    WriteWorklistLead(page, report, counts);
+  }
   page.Raw("<p class=\"tools\"><input type=\"checkbox\" id=\"print-all\"> <label for=\"print-all\">"
            "Print the details too, not only this list</label>"
            " <button type=\"button\" id=\"clear-ticks\" hidden>Clear ticks</button></p>\n");

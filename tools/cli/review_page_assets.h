@@ -36,7 +36,8 @@ small.code { font: .78em monospace; color: #444; }
 .ctl { font: .75em monospace; border: 1px solid #888; border-radius: 3px; padding: 0 .2em; color: #444; }
 .note { color: #444; }
 #result { padding: .5em .8em; margin: .6em 0; border: 2px solid #555; }
-#result .headline { font-weight: bold; font-size: 1.1em; }
+.headline { font-weight: bold; }
+#result .headline { font-size: 1.1em; }
 #result.done { border-color: #060; background: #eef8ee; }
 #result.failed { border-color: #b00; background: #fee; }
 #result.warn { border-color: #b60; background: #fff4e0; }
