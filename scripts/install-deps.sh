@@ -5,7 +5,8 @@
 # runtimes, the libraries the benchmarks compare against, for x86-64 and, with
 # gcc-multilib, for i686 (the :i386 packages install beside the amd64 ones;
 # libgcrypt only as its runtime, which the benchmarks load), Chromium with
-# Node.js and npm for the browser tests, and what making and checking the
+# Node.js and npm for the browser tests (and poppler-utils, whose pdftotext
+# reads the printed pages), and what making and checking the
 # packages takes (dpkg-shlibdeps, lintian, man, unzip, and llvm-dlltool and
 # lld-link for the MSVC-style import library). Run as root (or with sudo at
 # hand).
@@ -23,7 +24,7 @@ packages=(
   libbenchmark-dev libssl-dev libgcrypt20-dev zlib1g-dev pkg-config
   gcc-multilib g++-multilib
   libbenchmark-dev:i386 libssl-dev:i386 zlib1g-dev:i386 libgcrypt20:i386
-  chromium
+  chromium poppler-utils
   dpkg-dev lintian man-db unzip llvm lld
 )
 # Node.js and npm from Debian unless a Node.js with its own npm is installed

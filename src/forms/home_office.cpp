@@ -2,6 +2,7 @@
 // form 7 or a top-level form, and the employee home office, both written as
 // form 103 with one shared counter, each with the text of a collected asset.
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -81,17 +82,22 @@ const ByteBuffer* AssetTextSearch(ConversionContext& ctx, AssetSearchMode mode,
                                   int32_t f8829CopyNumber) {
   const std::string* business = LookupText(ctx, kBusinessName.text);
   if (business == nullptr) return nullptr;
-  bool hasCopyNumber = false;
-  int32_t copyNumber = 0;
-  LookupNumber(ctx, kCopyNumberField.text, &hasCopyNumber, &copyNumber, 0);
-  if (!hasCopyNumber) return nullptr;
-  const std::string copyText = std::to_string(copyNumber);
+  // "CNO     " is read only once an entry's description matches, so that it
+  // counts as consulted only where it takes part in the match.
+  std::optional<std::string> copyText;
   const BufferList& assets = ctx.F8829AssetList;
   for (int32_t i = 0; i < HomeUseAssetCount(assets); ++i) {
     const HomeUseAsset asset = HomeUseAssetNewestFirst(assets, i);
     if (!ItemHoldsText(asset.description, *business)) continue;
+    if (!copyText) {
+      bool hasCopyNumber = false;
+      int32_t copyNumber = 0;
+      LookupNumber(ctx, kCopyNumberField.text, &hasCopyNumber, &copyNumber, 0);
+      if (!hasCopyNumber) return nullptr;
+      copyText = std::to_string(copyNumber);
+    }
     const bool linked = mode == AssetSearchMode::kText
-                            ? ItemHoldsText(asset.link, copyText)
+                            ? ItemHoldsText(asset.link, *copyText)
                             : ItemHoldsNumber(asset.link, f8829CopyNumber);
     if (linked) {
       // Entries count from the oldest, as they were kept.

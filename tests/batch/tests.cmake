@@ -18,4 +18,7 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
     LX_SAMPLE_PASSWORD="${PROJECT_SOURCE_DIR}/examples/sample-password.txt"
     LX_TRAP_HOST_PATH="$<TARGET_FILE:lxtraphost>")
   add_dependencies(cli_batch_test lximport_cli lxform lxtraphost)
+  # Reports made a second apart compare byte for byte: they take their time
+  # from here.
+  set_tests_properties(cli_batch_test PROPERTIES ENVIRONMENT SOURCE_DATE_EPOCH=1767225600)
 endif()

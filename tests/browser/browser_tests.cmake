@@ -20,7 +20,8 @@ if(NOT LX_SANITIZE)
 
   add_test(NAME review_page_browser_test
     COMMAND node ${lx_browser_dir}/review_page_test.mjs
-            ${lx_review_pages} ${PROJECT_SOURCE_DIR}/tests/report/fixtures ${LX_CHROMIUM})
+            ${lx_review_pages} ${PROJECT_SOURCE_DIR}/tests/report/fixtures ${lx_review_returns}
+            ${LX_CHROMIUM})
   set_tests_properties(review_page_browser_test PROPERTIES
     FIXTURES_REQUIRED "browser_deps;review_pages"
     TIMEOUT 300)

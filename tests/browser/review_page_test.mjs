@@ -1,25 +1,35 @@
-// The review pages that review_html_test renders from tests/report/fixtures,
-// opened in headless Chromium: they load without an error and fetch nothing,
-// their counts are the report's totals, the filter narrows the rows, links
-// lead from a value to its line and back, writes from another instance stand
-// out, hostile texts stay text, and everything reads with JavaScript off.
+// The review pages in headless Chromium: those review_html_test renders from
+// tests/report/fixtures, and the CLI's reviews of the bundled sample (whole,
+// cut short so that only part of it converts, and with a wrong password).
+// They load without an error and fetch nothing; the worklist comes first and
+// shows texts as texts; ticks survive a reload; the counts are of values;
+// the filter narrows the rows; links lead from a value to its line and back
+// and land clear of the sticky bar; printing gives the worklist alone, with
+// the return's identity and page numbers on every page; nothing is cut off
+// at 390 px; axe finds no WCAG 2.1 A or AA violation with script on or off;
+// hostile texts stay text; every state of the conversion is told truly.
 //
-//   node review_page_test.mjs PAGES_DIR FIXTURES_DIR CHROMIUM
+//   node review_page_test.mjs PAGES_DIR FIXTURES_DIR RETURNS_DIR CHROMIUM
 //
 // Every check runs and is reported; the exit status is 1 when any failed.
 import assert from 'node:assert/strict';
-import { mkdtemp, readFile, readdir, rm } from 'node:fs/promises';
+import { execFile } from 'node:child_process';
+import { mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
+import { createRequire } from 'node:module';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
+import { promisify } from 'node:util';
 
 import puppeteer from 'puppeteer-core';
 
-const [pagesDir, fixturesDir, chromium] = process.argv.slice(2);
+const [pagesDir, fixturesDir, returnsDir, chromium] = process.argv.slice(2);
 if (!chromium) {
-  console.error('usage: node review_page_test.mjs PAGES_DIR FIXTURES_DIR CHROMIUM');
+  console.error('usage: node review_page_test.mjs PAGES_DIR FIXTURES_DIR RETURNS_DIR CHROMIUM');
   process.exit(2);
 }
+const axeSource = await readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+const WCAG = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
 
 const STATUSES = ['written', 'consulted', 'selection', 'notRead'];
 
@@ -43,9 +53,21 @@ const args = [
 if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
 const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
 
+// The pages and the reports they were made from.
+const pages = [];
+for (const file of (await readdir(fixturesDir)).filter((f) => f.endsWith('.json')).sort()) {
+  const name = path.basename(file, '.json');
+  pages.push({ name, html: path.join(pagesDir, `${name}.html`), report: JSON.parse(await readFile(path.join(fixturesDir, file), 'utf8')) });
+}
+for (const name of ['sample', 'partial', 'wrong-password']) {
+  pages.push({ name, html: path.join(returnsDir, `${name}.html`), report: JSON.parse(await readFile(path.join(returnsDir, `${name}.json`), 'utf8')) });
+}
+const pageOf = (name) => pages.find((p) => p.name === name);
+
 // Opens a page, keeping every console error, script error and request.
-async function open(name, { javaScript = true } = {}) {
+async function open(name, { javaScript = true, width = 1400 } = {}) {
   const page = await browser.newPage();
+  await page.setViewport({ width, height: 900 });
   const problems = [];
   const requests = [];
   page.on('console', (message) => {
@@ -54,7 +76,7 @@ async function open(name, { javaScript = true } = {}) {
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
   page.on('request', (request) => requests.push(request.url()));
   await page.setJavaScriptEnabled(javaScript);
-  const url = pathToFileURL(path.join(pagesDir, `${name}.html`)).href;
+  const url = pathToFileURL(pageOf(name).html).href;
   await page.goto(url, { waitUntil: 'load' });
   return { page, problems, requests, url };
 }
@@ -72,17 +94,19 @@ function shownRows(page) {
     for (const status of ['written', 'consulted', 'selection', 'notRead']) {
       byStatus[status] = rows(`#sources tr.st-${status}`).length;
     }
+    const shown = document.getElementById('shown');
     return {
       totals,
       byStatus,
       values: rows('#sources tbody tr').length,
-      notCarried: rows('#not-carried tbody tr').length,
+      toRetype: rows('#worklist table.work tbody tr').length,
+      nothingToEnter: document.querySelectorAll('#nothing-to-enter tbody tr').length,
       writes: rows('#targets tbody tr').length,
       valueKeys: rows('#sources tbody tr').map((row) => row.getAttribute('data-key')),
       writeSources: rows('#targets tbody tr').map((row) => row.cells[3].textContent),
       sections: Array.from(document.querySelectorAll('main > section')).map((section) => section.id),
       filterVisible: visible(document.getElementById('filter-bar')),
-      shown: document.getElementById('shown').textContent,
+      shown: shown ? shown.textContent : '',
     };
   });
 }
@@ -90,7 +114,9 @@ function shownRows(page) {
 function expectedCounts(report) {
   const values = report.sources.flatMap((source) => source.values.map((value) => ({ source, value })));
   const writes = report.targets.flatMap((target) => target.writes);
-  return { values, writes };
+  const nothing = ({ value }) => value.name === 'NOTUSED' || (value.value === 0 && value.namedText === undefined);
+  const notRead = values.filter(({ value }) => value.status === 'notRead');
+  return { values, writes, toRetype: notRead.filter((v) => !nothing(v)), nothingToEnter: notRead.filter(nothing) };
 }
 
 async function setFilter(page, text) {
@@ -100,11 +126,33 @@ async function setFilter(page, text) {
   return shownRows(page);
 }
 
-const fixtures = (await readdir(fixturesDir)).filter((file) => file.endsWith('.json')).sort();
-for (const file of fixtures) {
-  const name = path.basename(file, '.json');
-  const report = JSON.parse(await readFile(path.join(fixturesDir, file), 'utf8'));
-  const { values, writes } = expectedCounts(report);
+// The first row of the details whose key holds every word.
+function rowSelector(page, words) {
+  return page.evaluate((wanted) => {
+    const row = Array.from(document.querySelectorAll('#sources tr[data-key]'))
+      .find((r) => wanted.every((w) => r.getAttribute('data-key').split(' ').includes(w)));
+    return row ? `#${row.id}` : null;
+  }, words);
+}
+
+async function axeViolations(page) {
+  await page.addScriptTag({ content: axeSource });
+  return page.evaluate(async (tags) => {
+    const result = await window.axe.run(document, { runOnly: { type: 'tag', values: tags } });
+    return result.violations.map((v) => `${v.id}: ${v.nodes.length} x ${v.nodes[0].html.slice(0, 120)}`);
+  }, WCAG);
+}
+
+async function printedText(page, file) {
+  await writeFile(file, await page.pdf({ printBackground: true }));
+  const run = promisify(execFile);
+  const { stdout: info } = await run('pdfinfo', [file]);
+  const { stdout: text } = await run('pdftotext', ['-layout', file, '-']);
+  return { pages: Number(/Pages:\s+(\d+)/.exec(info)[1]), text, byPage: text.split('\f').filter((t) => t.trim() !== '') };
+}
+
+for (const { name, report } of pages) {
+  const { values, writes, toRetype, nothingToEnter } = expectedCounts(report);
 
   for (const javaScript of [true, false]) {
     const mode = javaScript ? 'script on' : 'script off';
@@ -113,16 +161,18 @@ for (const file of fixtures) {
       assert.deepEqual(problems, []);
       assert.deepEqual(requests, [url]);
     });
-    await check(`${name} (${mode}): counts and rows equal the report's totals`, async () => {
+    await check(`${name} (${mode}): counts and rows equal the report's values`, async () => {
       const shown = await shownRows(page);
       for (const key of ['values', ...STATUSES]) assert.equal(shown.totals[key], String(report.totals[key]), key);
       for (const status of STATUSES) assert.equal(shown.byStatus[status], report.totals[status], status);
       assert.equal(shown.values, values.length);
-      assert.equal(shown.notCarried, report.totals.notRead);
+      assert.equal(shown.toRetype, toRetype.length);
+      assert.equal(shown.nothingToEnter, nothingToEnter.length);
       assert.equal(shown.writes, writes.length);
-      // What was not carried comes first; the filter needs the script.
-      assert.deepEqual(shown.sections, ['not-carried', 'sources', 'targets']);
+      // The worklist comes first; the filter needs the script, and counts values once each.
+      assert.deepEqual(shown.sections, ['worklist', 'details']);
       assert.equal(shown.filterVisible, javaScript);
+      if (javaScript) assert.equal(shown.shown, `${values.length} of ${values.length} values, ${writes.length} of ${writes.length} lines`);
     });
     await check(`${name} (${mode}): every link leads to an element of the page`, async () => {
       const broken = await page.evaluate(() =>
@@ -134,46 +184,87 @@ for (const file of fixtures) {
     await page.close();
   }
 
-  await check(`${name}: prints without the filter box and with every row`, async () => {
-    const { page } = await open(name);
-    await page.emulateMediaType('print');
-    const shown = await shownRows(page);
-    assert.equal(shown.filterVisible, false);
-    assert.equal(shown.values, values.length);
-    assert.equal(shown.writes, writes.length);
+  await check(`${name}: at 390 px nothing is cut off and the filter bar keeps to one line`, async () => {
+    const { page } = await open(name, { width: 390 });
+    const fit = await page.evaluate(() => {
+      const bar = document.getElementById('filter-bar');
+      const line = parseFloat(getComputedStyle(bar).fontSize) * 1.45;
+      const wide = Array.from(document.querySelectorAll('body *'))
+        .filter((e) => e.getBoundingClientRect().right > window.innerWidth + 0.5 && e.getClientRects().length > 0)
+        .map((e) => e.outerHTML.slice(0, 80));
+      return { scroll: document.documentElement.scrollWidth, inner: window.innerWidth, barHeight: bar.getBoundingClientRect().height, line, wide };
+    });
+    assert.ok(fit.scroll <= fit.inner, `page ${fit.scroll} px wide`);
+    assert.deepEqual(fit.wide.slice(0, 3), []);
+    assert.ok(fit.barHeight < 2.6 * fit.line, `filter bar ${fit.barHeight} px high`);
     await page.close();
+  });
+
+  await check(`${name}: axe finds no WCAG 2.1 A or AA violation, with script on and with the script removed`, async () => {
+    const { page } = await open(name);
+    await page.setBypassCSP(true);
+    await page.reload({ waitUntil: 'load' });
+    assert.deepEqual(await axeViolations(page), []);
+    await page.close();
+    const bare = await browser.newPage();
+    await bare.setBypassCSP(true);
+    const html = await readFile(pageOf(name).html, 'utf8');
+    await bare.setContent(html.replace(/<script>[\s\S]*<\/script>/, ''), { waitUntil: 'load' });
+    assert.equal(await bare.evaluate(() => document.getElementById('filter-bar').hidden), true);
+    assert.deepEqual(await axeViolations(bare), []);
+    await bare.close();
   });
 }
 
-await check('converted: the filter narrows the rows by form code, field name and status', async () => {
+await check('converted: printing shows the worklist alone, and the details once asked for', async () => {
+  const { page } = await open('converted');
+  await page.emulateMediaType('print');
+  const printed = await shownRows(page);
+  assert.equal(printed.filterVisible, false);
+  assert.equal(printed.values + printed.writes, 0);
+  assert.equal(printed.toRetype, expectedCounts(pageOf('converted').report).toRetype.length);
+  // The box itself is not printed: ticked before printing, as a person would.
+  await page.$eval('#print-all', (box) => box.click());
+  const everything = await shownRows(page);
+  assert.equal(everything.values, expectedCounts(pageOf('converted').report).values.length);
+  assert.equal(everything.writes, expectedCounts(pageOf('converted').report).writes.length);
+  await page.close();
+});
+
+await check('converted: the filter narrows the rows by form code, title, field name and status, counting values', async () => {
   const { page, problems } = await open('converted');
-  const report = JSON.parse(await readFile(path.join(fixturesDir, 'converted.json'), 'utf8'));
+  const { report } = pageOf('converted');
   const { values, writes } = expectedCounts(report);
   const codeOf = new Map(report.sources.map((source) => [source.index, source.code]));
   const all = await shownRows(page);
-  assert.equal(all.shown, `${all.values + all.notCarried + all.writes} of ${all.values + all.notCarried + all.writes} rows shown`);
 
   const byCode = await setFilter(page, 'F1099R');
-  assert.equal(byCode.values, values.filter(({ source }) => source.code === 'F1099R').length);
-  assert.equal(byCode.notCarried, values.filter(({ source, value }) => source.code === 'F1099R' && value.status === 'notRead').length);
+  const of1099 = values.filter(({ source }) => source.code === 'F1099R');
+  assert.equal(byCode.values, of1099.length);
   const from1099 = writes.filter((write) => write.sources.some((from) => codeOf.get(from.source) === 'F1099R'));
   assert.equal(byCode.writes, from1099.length);
   assert.ok(byCode.writeSources.every((text) => text.includes('F1099R')), byCode.writeSources.join(' | '));
-  assert.match(byCode.shown, new RegExp(`^${byCode.values + byCode.notCarried + byCode.writes} of `));
+  // A value in the worklist and in the details is one value.
+  assert.equal(byCode.shown, `${of1099.length} of ${values.length} values, ${from1099.length} of ${writes.length} lines`);
+
+  const byTitle = await setFilter(page, 'wage statement');
+  assert.equal(byTitle.values, values.filter(({ source }) => source.code === 'FW2').length);
 
   const byName = await setFilter(page, 'wages');
   assert.equal(byName.values, values.filter(({ value }) => value.name === 'WAGES').length);
   assert.ok(byName.valueKeys.every((key) => key.includes('WAGES')));
 
   const byStatus = await setFilter(page, 'notRead');
-  assert.equal(byStatus.values, values.filter(({ value }) => value.status === 'notRead').length);
+  const notRead = values.filter(({ value }) => value.status === 'notRead');
+  assert.equal(byStatus.values, notRead.length);
   assert.equal(byStatus.writes, 0);
+  assert.match(byStatus.shown, new RegExp(`^${notRead.length} of ${values.length} values`));
 
-  const both = await setFilter(page, 'FW2  written');
-  assert.equal(both.values, values.filter(({ source, value }) => source.code === 'FW2' && value.status === 'written').length);
+  const both = await setFilter(page, 'FW2 consulted');
+  assert.equal(both.values, values.filter(({ source, value }) => source.code === 'FW2' && value.status === 'consulted').length);
 
   const none = await setFilter(page, 'no-such-form');
-  assert.equal(none.values + none.notCarried + none.writes, 0);
+  assert.equal(none.values + none.toRetype + none.writes, 0);
   const visibleGroups = await page.$$eval('[data-group]', (groups) => groups.filter((g) => !g.hidden).length);
   assert.equal(visibleGroups, 0);
 
@@ -183,20 +274,26 @@ await check('converted: the filter narrows the rows by form code, field name and
   await page.close();
 });
 
-await check('converted: a written value links to its line, and the line back to the value', async () => {
-  const { page } = await open('converted');
-  const link = await page.$('#sources tr[data-key="FW2 EIN written"] a');
-  assert.ok(link, 'the EIN row links to its line');
-  await link.click();
+await check('converted: a written value links to its line, the line back, and neither lands under the sticky bar', async () => {
+  const { page } = await open('converted', { width: 900 });
+  const ein = await rowSelector(page, ['FW2', 'EIN', 'written']);
+  assert.ok(ein, 'the EIN row is listed');
+  await page.click(`${ein} a`);
   const line = await page.evaluate(() => {
     const row = document.getElementById(location.hash.slice(1));
     return { line: row.cells[0].textContent, copy: row.cells[1].textContent, written: row.cells[2].textContent,
-             back: row.cells[3].querySelector('a').hash, self: location.hash };
+             back: row.cells[3].querySelector('a').hash, self: location.hash,
+             top: row.getBoundingClientRect().top, bar: document.getElementById('filter-bar').getBoundingClientRect().bottom };
   });
   assert.deepEqual({ line: line.line, copy: line.copy, written: line.written }, { line: '456', copy: '1', written: '36-4179255' });
+  assert.ok(line.top >= line.bar, `the line's row at ${line.top} px, under the bar ending at ${line.bar} px`);
   await page.click(`#targets a[href="${line.back}"]`);
-  const back = await page.evaluate(() => document.getElementById(location.hash.slice(1)).getAttribute('data-key'));
-  assert.equal(back, 'FW2 EIN written');
+  const back = await page.evaluate(() => {
+    const row = document.getElementById(location.hash.slice(1));
+    return { id: `#${row.id}`, top: row.getBoundingClientRect().top, bar: document.getElementById('filter-bar').getBoundingClientRect().bottom };
+  });
+  assert.equal(back.id, ein);
+  assert.ok(back.top >= back.bar, `the value's row at ${back.top} px, under the bar ending at ${back.bar} px`);
 
   // A link to a row the filter hides shows every row again.
   await setFilter(page, 'no-such-form');
@@ -221,12 +318,12 @@ await check('converted: writes from another instance stand out', async () => {
   assert.ok(marked[0].badge);
   assert.ok(plain.every((row) => !row.badge && row.background !== marked[0].background && row.border !== marked[0].border));
   // The value it came from says so beside its link.
-  const valueRow = await page.$eval('#sources tr[data-key="F1099R GROSSDIST written"]', (row) => row.textContent);
-  assert.match(valueRow, /other instance/);
+  const value = await rowSelector(page, ['F1099R', 'GROSSDIST', 'written']);
+  assert.match(await page.$eval(value, (row) => row.textContent), /other instance/);
   await page.close();
 });
 
-await check('hostile: no text of the report ran as a script or became markup', async () => {
+await check('hostile: no text of the report ran as a script or became markup or style', async () => {
   for (const javaScript of [true, false]) {
     const { page, problems } = await open('hostile', { javaScript });
     // Pointing at every element gives a smuggled onmouseover its chance.
@@ -238,6 +335,8 @@ await check('hostile: no text of the report ran as a script or became markup', a
       smuggled: document.querySelectorAll('img, svg, iframe, b, i, body style, body script:not(:last-of-type)').length,
       scripts: document.scripts.length,
       styles: document.querySelectorAll('style').length,
+      rules: document.styleSheets[0].cssRules.length,
+      bodyShown: getComputedStyle(document.body).display,
       title: document.title,
       text: document.body.innerText,
     }));
@@ -245,15 +344,18 @@ await check('hostile: no text of the report ran as a script or became markup', a
     assert.equal(state.smuggled, 0);
     assert.equal(state.scripts, 1);
     assert.equal(state.styles, 1);
+    assert.equal(state.bodyShown, 'block');
     assert.equal(state.title, "Conversion review: C:\\returns\\<script>window.__pwned = 'path'</script>.ret");
     for (const literal of [
       `"><img src=x onerror=window.__pwned='name'>`,
       `<script>window.__pwned = 'text'</script>`,
       `</script><script>window.__pwned = 'script end'</script><!--`,
       `"><img src=x onerror="window.__pwned = 'version'">`,
-      `</p><script>window.__pwned = 'message'</script>`,
-      `<img src=x onerror=window.__pwned='write'>`,
       `"><img src=x onerror=window.__pwned='status'>`,
+      `"><img src=x onerror=window.__pwned='tool'>`,
+      `<img src=x onerror=window.__pwned='made'>`,
+      `</style><script>window.__pwned = 'css'</script>`,
+      `<img src=x onerror=window.__pwned='write'>`,
       '<style>body{display:none}</style>',
       '&lt;not a tag&gt; &',
       'F<b>W2</b> #<i>1</i>',
@@ -266,21 +368,174 @@ await check('hostile: no text of the report ran as a script or became markup', a
     assert.deepEqual(problems, []);
     await page.close();
   }
+  // The name in the printed pages' running header stays one string.
+  const { page } = await open('hostile');
+  await page.emulateMediaType('print');
+  const printed = await printedText(page, path.join(profile, 'hostile.pdf'));
+  const squeezed = (text) => text.replace(/\s+/g, '');
+  assert.ok(squeezed(printed.byPage[0]).startsWith(squeezed(`\\"; } body { display: none } </style><script>window.__pwned = 'css'</script>`)),
+    printed.byPage[0].slice(0, 300));
+  await page.close();
 });
 
-await check('failed: the result, the row that stopped the first part, the skipped rows and the failing row', async () => {
+await check('failed: the result, where the first part stopped, the forms skipped and the failing row', async () => {
   const { page } = await open('failed', { javaScript: false });
   const text = await page.evaluate(() => ({
     result: document.getElementById('result').className + ' ' + document.getElementById('result').textContent,
+    worklist: document.getElementById('worklist').textContent.trim(),
     stopped: document.getElementById('stopped').textContent,
+    skipped: document.getElementById('skipped').textContent,
     failedAt: document.getElementById('failed-at').textContent,
     targets: document.getElementById('targets').textContent,
   }));
-  assert.match(text.result, /^failed .*not a tax-year-2005 return, or the conversion failed.*65533.*0xFFFD/);
-  assert.match(text.stopped, /row 60 \(FW2\): the converter of FW2 failed\. Rows skipped: 61, 62\./);
-  assert.match(text.failedAt, /row 70 \(F1099I\)/);
+  assert.match(text.result, /^failed The conversion failed: not a tax-year-2005 return, or the conversion failed\. Nothing was carried/);
+  assert.match(text.result, /65533.*0xFFFD/);
+  assert.match(text.worklist, /^Nothing was carried/);
+  assert.doesNotMatch(text.worklist, /every value/i);
+  assert.match(text.stopped, /stopped at FW2 \(row 60\): the converter of FW2 failed\./);
+  // Rows 61 and 62 take neither of its forms.
+  assert.equal(text.skipped, "None of the return's forms was among the forms it skipped.");
+  assert.match(text.failedAt, /F1099I \(row 70\)/);
   assert.match(text.targets, /not ended/);
   assert.match(text.targets, /20000\.5/);
+  await page.close();
+});
+
+await check('wrong password: says the conversion failed and nothing was carried, never that every value was read', async () => {
+  const { page } = await open('wrong-password', { javaScript: false });
+  const text = await page.evaluate(() => ({
+    result: document.getElementById('result').className + ' ' + document.getElementById('result').textContent,
+    told: document.querySelector('header').innerText + document.getElementById('worklist').innerText,
+  }));
+  assert.match(text.result, /^failed The conversion failed: the password is wrong for this protected return\. Nothing was carried/);
+  assert.doesNotMatch(text.told, /every value|succeeded|Converted in part/i);
+  assert.match(text.told, /the whole return must be entered by hand/);
+  await page.close();
+});
+
+await check('partial: says it converted in part, where it stopped and the forms it skipped', async () => {
+  const { report } = pageOf('partial');
+  assert.equal(report.result.partial, true, 'the cut-short sample converts in part');
+  const { page } = await open('partial', { javaScript: false });
+  const text = await page.evaluate(() => ({
+    result: document.getElementById('result').className + ' ' + document.getElementById('result').textContent,
+    body: document.body.innerText,
+  }));
+  assert.match(text.result, /^warn Converted in part: the conversion stopped while reading the return's data \(row 1\)\./);
+  assert.match(text.result, /Forms skipped, so not carried: .*Filer information worksheet FINFOWKS.*Wage and tax statement FW2/);
+  assert.doesNotMatch(text.body, /succeeded/);
+  assert.doesNotMatch(text.body, /\(\s*\)/);
+  await page.close();
+});
+
+await check('sample: says it succeeded and names the return, showing only the last digits of the ID', async () => {
+  const { report } = pageOf('sample');
+  const { page } = await open('sample');
+  const text = await page.evaluate(() => ({
+    result: document.getElementById('result').textContent,
+    header: document.querySelector('header').innerText,
+    title: document.title,
+  }));
+  assert.match(text.result, /^The conversion succeeded/);
+  assert.match(text.header, /Daniel R Whitcombe and Maria L Whitcombe/);
+  assert.match(text.header, /ending 0193/);
+  assert.match(text.header, /Reviewed\s+2026-01-01 00:00 \(UTC\+00:00\)/);
+  assert.match(text.header, new RegExp(`lximport ${report.tool.version}; conversion library \\(vers:`));
+  for (const part of [text.header, text.title]) assert.ok(!part.includes('412-55-0193') && !part.includes('412550193'));
+  await page.close();
+});
+
+await check('sample: the worklist shows the texts values name, and nothing to enter apart', async () => {
+  const { page } = await open('sample');
+  const work = await page.evaluate(() => Array.from(document.querySelectorAll('#worklist table.work tbody tr'))
+    .map((row) => {
+      // A form without a title is named by its code alone.
+      const heading = row.closest('section').querySelector('h3');
+      const code = (heading.querySelector('small') || heading.querySelector('.title')).textContent.split(' #')[0];
+      return [code, row.cells[1].textContent, row.cells[2].textContent];
+    }));
+  const find = (code, field) => work.filter(([c, f]) => c === code && f === field).map(([, , enter]) => enter);
+  assert.deepEqual(find('F4255', 'DESC'), ['Drafting workstation recapture']);
+  assert.deepEqual(find('F2120', 'NAME'), ['Ruth Whitcombe']);
+  assert.deepEqual(find('F2120', 'SSN'), ['322-18-4460']);
+  assert.deepEqual(find('F1099R', 'L7'), ['7']);
+  // An amount stays a number, though its high half would name the text "IL".
+  assert.deepEqual(find('F1099R', 'L1'), ['642000']);
+  // Shown as texts, not as the numbers that name them.
+  assert.ok(!work.some(([, , enter]) => ['65536', '131072', '524288'].includes(enter)));
+  assert.ok(!work.some(([, field]) => field === 'NOTUSED'));
+  const heading = await page.$eval('#worklist h3', (h) => h.textContent);
+  assert.match(heading, /^Electronic filing summary #1 FEFHDSUM/);
+  const nothing = await page.evaluate(() => ({
+    open: document.getElementById('nothing-to-enter').open,
+    summary: document.querySelector('#nothing-to-enter summary').textContent,
+  }));
+  assert.equal(nothing.open, false);
+  assert.match(nothing.summary, /^Nothing to enter: \d+ values/);
+  await page.close();
+});
+
+await check('sample: ticks survive a reload, are counted per form and in all, and clear', async () => {
+  const { page } = await open('sample');
+  const state = () => page.evaluate(() => ({
+    ticked: Array.from(document.querySelectorAll('#worklist input[data-tick]')).filter((t) => t.checked).map((t) => t.id),
+    left: Number(document.getElementById('left').textContent),
+    firstForm: document.querySelector('#worklist [data-work] .left').textContent,
+  }));
+  const before = await state();
+  assert.deepEqual(before.ticked, []);
+  const boxes = await page.$$eval('#worklist input[data-tick]', (all) => all.slice(0, 3).map((t) => t.id));
+  // By keyboard: to the box, then space.
+  await page.focus(`#${boxes[0]}`);
+  await page.keyboard.press('Space');
+  await page.click(`label[for="${boxes[2]}"]`);
+  await page.reload({ waitUntil: 'load' });
+  const after = await state();
+  assert.deepEqual(after.ticked, [boxes[0], boxes[2]]);
+  assert.equal(after.left, before.left - 2);
+  assert.equal(after.firstForm, '0');
+  // A new review of the unchanged return finds them; another return does not.
+  const later = path.join(returnsDir, 'sample-later.html');
+  assert.notEqual(await readFile(later, 'utf8'), await readFile(pageOf('sample').html, 'utf8'));
+  for (const [html, ticked] of [[later, 2], [pageOf('partial').html, 0]]) {
+    const again = await browser.newPage();
+    await again.goto(pathToFileURL(html).href, { waitUntil: 'load' });
+    assert.equal(await again.$$eval('#worklist input:checked', (all) => all.length), ticked, html);
+    await again.close();
+  }
+  await page.click('#clear-ticks');
+  await page.reload({ waitUntil: 'load' });
+  const cleared = await state();
+  assert.deepEqual(cleared.ticked, []);
+  assert.equal(cleared.left, before.left);
+  await page.close();
+});
+
+await check('sample: prints the worklist in at most 8 pages, each with the name and its number, and no detail', async () => {
+  const { report } = pageOf('sample');
+  const { page } = await open('sample');
+  await page.emulateMediaType('print');
+  const printed = await printedText(page, path.join(profile, 'sample.pdf'));
+  assert.ok(printed.pages <= 8, `${printed.pages} pages`);
+  assert.equal(printed.byPage.length, printed.pages);
+  printed.byPage.forEach((text, i) => {
+    assert.match(text, /Daniel R Whitcombe/, `page ${i + 1}`);
+    assert.match(text, new RegExp(`Page ${i + 1} of ${printed.pages}`), `page ${i + 1}`);
+  });
+  // Written texts are the details' alone: the filer's ID and a payer's.
+  const written = report.sources.flatMap((s) => s.values).filter((v) => v.status === 'written' && v.text);
+  assert.ok(written.length > 10);
+  for (const value of written.filter((v) => /\d{2}-\d{7}|\d{3}-\d{2}-\d{4}/.test(v.text))) {
+    assert.ok(!printed.text.includes(value.text), `printed a detail: ${value.text}`);
+  }
+  assert.ok(!printed.text.includes('412-55-0193'));
+  assert.match(printed.text, /To retype/);
+  // "Print the details too" prints everything.
+  await page.$eval('#print-all', (box) => box.click());
+  const everything = await printedText(page, path.join(profile, 'sample-all.pdf'));
+  assert.ok(everything.pages > printed.pages);
+  assert.ok(everything.text.includes('36-4179255'));
+  console.log(`# sample: the worklist prints on ${printed.pages} pages, everything on ${everything.pages}`);
   await page.close();
 });
 

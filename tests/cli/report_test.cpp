@@ -5,8 +5,10 @@
 // report paths.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -119,7 +121,18 @@ TEST_F(ReportTest, SampleReportMatchesTheOutputAndTheSummary) {
 
   EXPECT_EQ(report.at("format"), "lximport-report/1");
   EXPECT_EQ(report.at("result").at("hex"), "0x0000");
+  EXPECT_EQ(report.at("result").at("partial"), false);
   EXPECT_EQ(report.at("file").at("protected"), false);
+  EXPECT_EQ(report.at("taxpayer"),
+            Json({{"name", "Daniel R Whitcombe"}, {"spouse", "Maria L Whitcombe"}, {"idLast4", "0193"}}));
+  // Without SOURCE_DATE_EPOCH, the local time with its offset.
+  EXPECT_TRUE(std::regex_match(report.at("made").get<std::string>(),
+                               std::regex(R"(\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d[+-]\d\d:\d\d)")))
+      << report.at("made");
+  const std::string versions = RunCli({"--version"}).out;
+  EXPECT_EQ(report.at("tool").at("name"), "lximport");
+  EXPECT_EQ(versions.rfind("lximport " + report.at("tool").at("version").get<std::string>() + "\n", 0), 0u)
+      << versions;
   const Json& totals = report.at("totals");
   EXPECT_EQ(totals.at("values"), 641);
   // Never read by a converter: those not read at all and those only the
@@ -262,6 +275,84 @@ TEST_F(ReportTest, EachReaderReportsTheEntryItStoppedAt) {
   EXPECT_EQ(html.find("<img src=x"), std::string::npos);
 }
 
+// Whose return it is, from the filer worksheet's name fields joined by single
+// spaces, and of the identification number only its last four digits; and
+// the texts values name, whether or not a reader read them.
+TEST_F(ReportTest, NamesTheFilersAndTheTextsValuesName) {
+  struct Case {
+    const char* what;
+    const char* forms;
+    Json taxpayer;
+  };
+  const Case cases[] = {
+      {"every part, padded",
+       R"([{"code": "FINFOWKS", "fields": [
+           {"name": "TFN", "text": " Ann "}, {"name": "TMI", "text": "B"}, {"name": "TLN", "text": "Cole"},
+           {"name": "TSF", "text": "Jr"}, {"name": "SFN", "text": "Dee"}, {"name": "SLN", "text": "Cole"},
+           {"name": "SSF", "text": "  "}, {"name": "TSSN", "text": "123-45-6789"}]}])",
+       {{"name", "Ann B Cole Jr"}, {"spouse", "Dee Cole"}, {"idLast4", "6789"}}},
+      {"no spouse, an ID too short to cut, a name field without a text",
+       R"([{"code": "FINFOWKS", "fields": [{"name": "TLN", "text": "Cole"}, {"name": "TFN"},
+           {"name": "TSSN", "text": "12-3"}]}])",
+       {{"name", "Cole"}, {"spouse", nullptr}, {"idLast4", nullptr}}},
+      {"no filer worksheet", R"([{"code": "FW2", "fields": [{"name": "TFN", "text": "Ann"}]}])",
+       {{"name", nullptr}, {"spouse", nullptr}, {"idLast4", nullptr}}},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string file =
+        Pack("filer" + std::to_string(n++),
+             std::string(R"({"order": false, "layout": false, "swapped": false, "forms": )") + c.forms + "}");
+    EXPECT_EQ(Report(file).at("taxpayer"), c.taxpayer) << c.what;
+  }
+
+  // The payer name texts of kReaders' F1099R are named, and read too; the
+  // education expense is a number and names none.
+  const Json report = Report(Pack("named", kReaders));
+  EXPECT_EQ(Value(report, 6, 0).at("namedText"), "<script>alert(1)</script>");
+  EXPECT_EQ(Value(report, 6, 0).at("text"), "<script>alert(1)</script>");
+  EXPECT_FALSE(Value(report, 0, 0).contains("namedText"));
+
+  // An amount whose high half would name a text is a number: its low half
+  // holds bits, which a text reference leaves 0.
+  const Json amounts = Report(Pack("amounts", R"({"order": false, "layout": false, "swapped": false,
+    "forms": [{"code": "F2120", "fields": [{"name": "NAME", "text": "Ruth"}, {"name": "L1", "number": 65537},
+                                           {"name": "L2", "number": 65536}]}]})"));
+  EXPECT_FALSE(Value(amounts, 0, 1).contains("namedText"));
+  EXPECT_EQ(Value(amounts, 0, 2).at("namedText"), "Ruth");
+}
+
+// The employee home-office asset search looks at "CNO     " only for an
+// asset whose description is the form's "BUS     " text: beside a study that
+// no set-aside asset describes, CNO plays no part and is not read.
+TEST_F(ReportTest, TheAssetSearchReadsTheCopyNumberOnlyForAMatchingAsset) {
+  const std::string file = Pack("home", R"({"order": false, "layout": false, "swapped": false, "forms": [
+    {"code": "FASSC", "fields": [{"name": "TYP", "text": "M"}, {"name": "DES", "text": "Den"},
+                                 {"name": "DL8", "text": "5"}, {"name": "DTPS", "text": "by text"}]},
+    {"code": "FEMPHOME", "fields": [{"name": "BUS", "text": "Study"}, {"name": "CNO", "number": 5}]},
+    {"code": "FEMPHOME", "fields": [{"name": "BUS", "text": "Den"}, {"name": "CNO", "number": 5}]}]})");
+  const Json report = Report(file);
+  EXPECT_EQ(Value(report, 1, 0).at("status"), "consulted");  // BUS "Study": no asset matches
+  EXPECT_EQ(Value(report, 1, 1).at("status"), "notRead");    // so CNO is not read
+  // The asset described "Den" matches by the text of CNO, which carries its text.
+  EXPECT_EQ(Value(report, 2, 1).at("status"), "written");
+  const Json* assetText = WriteOf(report, 89);
+  ASSERT_NE(assetText, nullptr);
+  EXPECT_EQ(assetText->at("text"), "by text");
+}
+
+// Under SOURCE_DATE_EPOCH the report gives that time, so that two reviews
+// of one return are the same bytes.
+TEST_F(ReportTest, SourceDateEpochFixesTheTimeOfTheReview) {
+  ::setenv("SOURCE_DATE_EPOCH", "1767225600", 1);
+  const Json first = Report(sample_);
+  const std::string bytes = ReadFile(Path("sample.report.json"));
+  const Json second = Report(sample_);
+  ::unsetenv("SOURCE_DATE_EPOCH");
+  EXPECT_EQ(first.at("made"), "2026-01-01T00:00:00+00:00");
+  EXPECT_EQ(ReadFile(Path("sample.report.json")), bytes);
+}
+
 TEST_F(ReportTest, AFirstPartThatStopsEarlyIsSaidPlainly) {
   const std::string file = Pack("stops", kStopsAtWages);
   const Json report = Report(file, 16);
@@ -296,6 +387,7 @@ TEST_F(ReportTest, AFailedConversionStillGivesItsReport) {
   EXPECT_EQ(report.at("result").at("hex"), "0xFFFA");
   EXPECT_EQ(report.at("result").at("code"), 0xFFFA);
   EXPECT_EQ(report.at("result").at("message"), "the password is wrong for this protected return");
+  EXPECT_EQ(report.at("result").at("partial"), false);
   EXPECT_EQ(report.at("sources").size(), 0u);
   EXPECT_EQ(report.at("totals").at("values"), 0);
   // No password text anywhere in the report.

@@ -14,6 +14,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "convert/schedule.h"
+#include "form_titles.h"
+#include "forms/form_schedule.h"
 #include "html_text.h"
 #include "review_html.h"
 #include "review_page_assets.h"
@@ -93,6 +96,52 @@ TEST(HtmlText, EscapesMarkupAndShowsWhatCannotBeSeen) {
     EXPECT_EQ(Text(c.input), c.text) << c.input;
     EXPECT_EQ(Attribute(c.input), c.attribute) << c.input;
   }
+}
+
+// In a CSS string nothing ends the string, the rule or the style element.
+TEST(HtmlText, CssStringsEscapeAllButPlainCharacters) {
+  const std::pair<std::string_view, std::string> cases[] = {
+      {"Ann B. Cole, 2026-01-01 10:00", "\"Ann B. Cole, 2026-01-01 10:00\""},
+      {"\"; } </style>", "\"\\000022\\00003b \\00007d \\00003c\\00002fstyle\\00003e\""},
+      {"Z\xC3\xBCrich\\", "\"Z\xC3\xBCrich\\00005c\""},
+      {"a\nb\xE2\x80\xAE\x80", "\"a\\00fffdb\\00fffd\\00fffd\""},
+  };
+  for (const auto& [input, expected] : cases) {
+    std::string out;
+    AppendCssString(out, input);
+    EXPECT_EQ(out, expected) << input;
+  }
+}
+
+// Every code the schedule names has a row, so that a title missing from the
+// table is a choice, not an omission; a prefix row titles the longer codes.
+TEST(FormTitles, EveryScheduledCodeHasARow) {
+  for (const ScheduleRow& row : FormSchedule()) {
+    if (row.kind == StepKind::kLoad) continue;
+    const FormTitle* title = FindFormTitle(row.code);
+    ASSERT_NE(title, nullptr) << row.code;
+    EXPECT_EQ(title->code, row.code);
+    EXPECT_EQ(title->prefix, row.kind == StepKind::kEachPrefix) << row.code;
+  }
+  EXPECT_EQ(FindFormTitle("FW2")->title, "Wage and tax statement");
+  EXPECT_EQ(FindFormTitle("FASSE1")->code, "FASSE");
+  EXPECT_EQ(FindFormTitle("FW2X"), nullptr);  // FW2's row takes no longer code
+  EXPECT_EQ(FindFormTitle("F2120")->title, "");
+}
+
+// What has nothing to retype: a NOTUSED field, or a stored 0 naming no text;
+// a ticked box (1) and a 0 that names a text stay in the worklist.
+TEST(ReviewPage, NothingToEnterIsAZeroOrAnUnusedField) {
+  const std::pair<const char*, bool> cases[] = {
+      {R"({"name": "L1", "value": 0})", true},
+      {R"({"name": "NOTUSED", "value": 65536, "namedText": "x"})", true},
+      {R"({"name": "L1", "value": 1})", false},
+      {R"({"name": "L1", "value": -1})", false},
+      {R"({"name": "L1", "value": 0, "namedText": "under layout, text 0"})", false},
+      {R"({"name": "NOTUSEDX", "value": 5})", false},
+      {R"({"value": "0"})", false},
+  };
+  for (const auto& [value, nothing] : cases) EXPECT_EQ(NothingToEnter(json::parse(value)), nothing) << value;
 }
 
 // The page allows its script by hash: a script changed without its hash

@@ -1,6 +1,7 @@
 # The conversion review page (native only, with the command-line tool): its
-# markup in-process, rendered from the hand-made reports in fixtures/, then
-# the same pages in headless Chromium (tests/browser).
+# markup in-process, rendered from the hand-made reports in fixtures/, and
+# the CLI's reviews of the bundled sample; then the same pages in headless
+# Chromium (tests/browser).
 if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli_support)
   find_package(OpenSSL REQUIRED)
   set(lx_review_pages ${CMAKE_BINARY_DIR}/review-pages)
@@ -16,6 +17,15 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli_support)
   target_link_libraries(overview_html_test PRIVATE lximport_cli_support OpenSSL::Crypto)
   target_compile_definitions(overview_html_test PRIVATE LX_OVERVIEW_PAGES="${lx_review_pages}")
   set_tests_properties(overview_html_test PROPERTIES FIXTURES_SETUP review_pages)
+
+  # Reviews of the bundled sample, whole, cut short and with a wrong
+  # password, made by the CLI for the browser test.
+  set(lx_review_returns ${CMAKE_BINARY_DIR}/review-returns)
+  add_test(NAME review_returns
+    COMMAND ${CMAKE_COMMAND} -DCLI=$<TARGET_FILE:lximport_cli> -DSAMPLES=${CMAKE_BINARY_DIR}/examples
+            -DPASSWORD=${PROJECT_SOURCE_DIR}/examples/sample-password.txt -DOUT=${lx_review_returns}
+            -P ${CMAKE_CURRENT_LIST_DIR}/make_review_returns.cmake)
+  set_tests_properties(review_returns PROPERTIES FIXTURES_SETUP review_pages)
 
   include(${PROJECT_SOURCE_DIR}/tests/browser/browser_tests.cmake)
 endif()

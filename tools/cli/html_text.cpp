@@ -135,4 +135,30 @@ void AppendHtmlAttribute(std::string& out, std::string_view utf8) {
   }
 }
 
+void AppendCssString(std::string& out, std::string_view utf8) {
+  constexpr char kHex[] = "0123456789abcdef";
+  out += '"';
+  for (size_t pos = 0; pos < utf8.size();) {
+    const size_t start = pos;
+    char32_t code = NextCodePoint(utf8, pos);
+    const bool plain = (code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') ||
+                       (code >= '0' && code <= '9') || code == ' ' || code == '.' || code == ',' ||
+                       code == '-' || code == ':' || code == '#';
+    if (plain) {
+      out.push_back(static_cast<char>(code));
+      continue;
+    }
+    if (code >= 0x80 && code != kReplacement && !IsInvisible(code)) {
+      out.append(utf8, start, pos - start);
+      continue;
+    }
+    if (IsInvisible(code)) code = kReplacement;
+    // A hex escape ends at its sixth digit, so no following character can
+    // extend it.
+    out += '\\';
+    for (int shift = 20; shift >= 0; shift -= 4) out.push_back(kHex[(code >> shift) & 0xF]);
+  }
+  out += '"';
+}
+
 }  // namespace lx::cli

@@ -16,4 +16,10 @@ void AppendHtmlText(std::string& out, std::string_view utf8);
 // As a double-quoted attribute value: an invisible character becomes U+FFFD.
 void AppendHtmlAttribute(std::string& out, std::string_view utf8);
 
+// As a double-quoted CSS string inside the page's <style> element, quotes
+// included: every character but letters, digits, space and a few harmless
+// marks becomes a CSS escape, so nothing can end the string, the rule or the
+// element; an invisible character becomes U+FFFD.
+void AppendCssString(std::string& out, std::string_view utf8);
+
 }  // namespace lx::cli

@@ -3,15 +3,21 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
+#include <span>
 #include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "convert/schedule.h"
+#include "form_titles.h"
+#include "forms/form_schedule.h"
 #include "html_text.h"
 #include "review_page_assets.h"
 
@@ -72,22 +78,31 @@ std::string Shown(const json& value) {
 
 bool IsTrue(const json& value) { return value.is_boolean() && value.get<bool>(); }
 
+bool IsString(const json& value, std::string_view text) {
+  return value.is_string() && value.get_ref<const std::string&>() == text;
+}
+
+std::string Plural(size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
 // ---- What the statuses mean --------------------------------------------------
 
 struct StatusRow {
   const char* status;
   const char* rowClass;
-  const char* meaning;
+  const char* words;    // what the page calls it
+  const char* meaning;  // the totals' explanation
 };
 
 constexpr std::array<StatusRow, 4> kStatuses = {{
-    {"notRead", "st-notRead", "no converter read it: it was not carried"},
-    {"written", "st-written", "a write the host accepted carries it"},
-    {"consulted", "st-consulted", "read, but no write carries it"},
-    {"selection", "st-selection", "read only to number child forms"},
+    {"notRead", "st-notRead", "not carried", "no converter read them"},
+    {"written", "st-written", "written", "carried into the host's return"},
+    {"consulted", "st-consulted", "looked at, not written", "read, but no line carries them"},
+    {"selection", "st-selection", "used only to number forms", "read only to number child forms"},
 }};
 
-// The page opens on the values of this status.
+// The worklist is made of the values of this status.
 constexpr size_t kNotRead = 0;
 static_assert(std::string_view(kStatuses[kNotRead].status) == "notRead");
 
@@ -99,6 +114,23 @@ const StatusRow* FindStatus(const json& status) {
     if (status.get_ref<const std::string&>() == row.status) return &row;
   return nullptr;
 }
+
+bool IsNotCarried(const json& value) { return FindStatus(Member(value, "status")) == &kStatuses[kNotRead]; }
+
+// ---- The worklist's rules ----------------------------------------------------
+
+// A field the return marks as unused: its name says so.
+constexpr std::string_view kUnusedField = "NOTUSED";
+
+}  // namespace
+
+bool NothingToEnter(const json& value) {
+  if (IsString(Member(value, "name"), kUnusedField)) return true;
+  const std::optional<int64_t> stored = Integer(Member(value, "value"));
+  return stored == 0 && !Member(value, "namedText").is_string();
+}
+
+namespace {
 
 // ---- The cross references between values and writes ------------------------
 
@@ -136,15 +168,14 @@ std::string SourceLabel(const json& source) {
   return label;
 }
 
-std::string TargetLabel(const json& target) {
-  std::string label = "form " + Shown(Member(target, "form"));
+std::string TargetLabel(const json& target) { return "host form " + Shown(Member(target, "form")); }
+
+// How a target form was begun, for support.
+std::string TargetDetail(const json& target) {
   const json& parent = Member(target, "parent");
-  if (parent.is_object()) {
-    label += " under form " + Shown(Member(parent, "form")) + " copy " + Shown(Member(parent, "copy"));
-  } else {
-    label += " arg " + Shown(Member(target, "arg"));
-  }
-  return label;
+  if (parent.is_object())
+    return "under form " + Shown(Member(parent, "form")) + " copy " + Shown(Member(parent, "copy"));
+  return "arg " + Shown(Member(target, "arg"));
 }
 
 std::string ValueId(size_t source, size_t value) {
@@ -213,9 +244,23 @@ class Page {
   void Raw(std::string_view markup) { out_ += markup; }
   void Text(std::string_view text) { AppendHtmlText(out_, text); }
   void Attribute(std::string_view text) { AppendHtmlAttribute(out_, text); }
+  void CssString(std::string_view text) { AppendCssString(out_, text); }
 
-  void Cell(const std::string& text, const char* cellClass = nullptr) {
-    out_ += cellClass ? std::string("<td class=\"") + cellClass + "\">" : "<td>";
+  // A cell with the label that small screens show beside its content.
+  void OpenCell(const char* label, const char* cellClass = nullptr) {
+    out_ += "<td data-label=\"";
+    out_ += label;
+    out_ += "\"";
+    if (cellClass) {
+      out_ += " class=\"";
+      out_ += cellClass;
+      out_ += "\"";
+    }
+    out_ += ">";
+  }
+
+  void Cell(const char* label, const std::string& text, const char* cellClass = nullptr) {
+    OpenCell(label, cellClass);
     Text(text);
     out_ += "</td>";
   }
@@ -228,8 +273,16 @@ class Page {
     out_ += "</a>";
   }
 
-  // A row the filter box can hide: key holds the words it is found by.
-  void OpenRow(const std::string& key, const std::string& rowClass, const std::string& id = {}) {
+  void Small(const std::string& text) {
+    out_ += "<small class=\"code\">";
+    Text(text);
+    out_ += "</small>";
+  }
+
+  // A row the filter box can hide: key holds the words it is found by;
+  // value names the value it shows, so that the count is of values.
+  void OpenRow(const std::string& key, const std::string& rowClass, const std::string& id = {},
+               const std::string& value = {}) {
     out_ += "<tr";
     if (!id.empty()) {
       out_ += " id=\"";
@@ -239,6 +292,11 @@ class Page {
     if (!rowClass.empty()) {
       out_ += " class=\"";
       Attribute(rowClass);
+      out_ += "\"";
+    }
+    if (!value.empty()) {
+      out_ += " data-value=\"";
+      Attribute(value);
       out_ += "\"";
     }
     out_ += " data-key=\"";
@@ -255,6 +313,8 @@ class Page {
 struct Counts {
   size_t values = 0;
   std::array<size_t, kStatuses.size()> byStatus{};
+  size_t toRetype = 0;
+  size_t nothingToEnter = 0;
 };
 
 Counts CountValues(const json& report) {
@@ -264,6 +324,8 @@ Counts CountValues(const json& report) {
       ++counts.values;
       if (const StatusRow* status = FindStatus(Member(value, "status")))
         ++counts.byStatus[static_cast<size_t>(status - kStatuses.data())];
+      if (!IsNotCarried(value)) continue;
+      ++(NothingToEnter(value) ? counts.nothingToEnter : counts.toRetype);
     }
   }
   return counts;
@@ -274,12 +336,74 @@ std::string StatusClass(const json& value) {
   return status ? status->rowClass : "";
 }
 
+// The words a row is found by: its form's code and title, the field, the
+// status both as the page says it and as the report does.
 std::string ValueKey(const json& source, const json& value) {
-  return Shown(Member(source, "code")) + " " + Shown(Member(value, "name")) + " " +
-         Shown(Member(value, "status"));
+  const std::string code = Shown(Member(source, "code"));
+  std::string key = code;
+  if (const FormTitle* title = FindFormTitle(code)) key += " " + std::string(title->title);
+  key += " " + Shown(Member(value, "name")) + " " + Shown(Member(value, "status"));
+  if (const StatusRow* status = FindStatus(Member(value, "status"))) key += std::string(" ") + status->words;
+  return key;
 }
 
-void WriteHead(Page& page, const json& report) {
+// The form as a preparer knows it: its title and instance, the code small
+// beside it; a code without a title stands alone.
+void WriteFormName(Page& page, const json& source) {
+  const std::string code = Shown(Member(source, "code"));
+  const FormTitle* title = FindFormTitle(code);
+  const json& instance = Member(source, "instance");
+  if (title != nullptr && !title->title.empty()) {
+    page.Raw("<span class=\"title\">");
+    page.Text(title->title);
+    if (!instance.is_null()) page.Text(" #" + Shown(instance));
+    page.Raw("</span> ");
+    page.Small(code);
+  } else {
+    page.Raw("<span class=\"title\">");
+    page.Text(code.empty() ? "(a form without a code)" : code);
+    if (!instance.is_null()) page.Text(" #" + Shown(instance));
+    page.Raw("</span>");
+  }
+}
+
+// "2026-04-01T09:30:00+02:00" as "2026-04-01 09:30 (+02:00)"; anything else
+// as it stands.
+std::string MadeShown(const json& made) {
+  const std::string text = Shown(made);
+  if (text.size() < 25 || text[10] != 'T') return text;
+  return text.substr(0, 10) + " " + text.substr(11, 5) + " (UTC" + text.substr(19) + ")";
+}
+
+struct Identity {
+  std::string name;     // empty: the return names nobody
+  std::string spouse;
+  std::string idLast4;
+  std::string file;
+  std::string made;
+};
+
+Identity IdentityOf(const json& report) {
+  const json& taxpayer = Member(report, "taxpayer");
+  return {Shown(Member(taxpayer, "name")), Shown(Member(taxpayer, "spouse")),
+          Shown(Member(taxpayer, "idLast4")), Shown(Member(Member(report, "file"), "path")),
+          MadeShown(Member(report, "made"))};
+}
+
+// The identity on every printed page, from the page's own margin boxes.
+void WritePrintedHeader(Page& page, const Identity& identity) {
+  std::string running = identity.name.empty() ? "Return of an unnamed filer" : identity.name;
+  if (!identity.spouse.empty()) running += " and " + identity.spouse;
+  running += " - " + identity.file;
+  if (!identity.made.empty()) running += " - reviewed " + identity.made;
+  page.Raw("\n@page { margin: 16mm 12mm 14mm;\n  @top-left { content: ");
+  page.CssString(running);
+  page.Raw("; font: 8pt system-ui, sans-serif; color: #333; }\n"
+           "  @bottom-right { content: \"Page \" counter(page) \" of \" counter(pages); "
+           "font: 8pt system-ui, sans-serif; color: #333; } }\n");
+}
+
+void WriteHead(Page& page, const json& report, const Identity& identity) {
   page.Raw("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
   // Nothing is fetched, no form is sent, and no script runs but the page's own.
   page.Raw("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
@@ -290,66 +414,163 @@ void WriteHead(Page& page, const json& report) {
   page.Text("Conversion review: " + Shown(Member(Member(report, "file"), "path")));
   page.Raw("</title>\n<style>");
   page.Raw(kReviewStyle);
+  WritePrintedHeader(page, identity);
   page.Raw("</style>\n</head>\n<body>\n");
 }
 
-void WriteResult(Page& page, const json& report) {
+void WriteIdentity(Page& page, const json& report, const Identity& identity) {
   const json& file = Member(report, "file");
-  page.Raw("<header>\n<h1>Conversion review</h1>\n<p id=\"file\">Return <strong>");
-  page.Text(Shown(Member(file, "path")));
-  page.Raw("</strong>, ");
+  page.Raw("<header>\n<p class=\"kicker\">Conversion review</p>\n<h1 id=\"taxpayer\">");
+  if (identity.name.empty()) {
+    page.Raw(Items(report, "sources").empty() ? "A return whose forms could not be read"
+                                              : "A return that names no taxpayer");
+  } else {
+    page.Text(identity.name);
+    if (!identity.spouse.empty()) {
+      page.Raw(" <span class=\"spouse\">and ");
+      page.Text(identity.spouse);
+      page.Raw("</span>");
+    }
+  }
+  page.Raw("</h1>\n<dl id=\"identity\">\n");
+  if (!identity.idLast4.empty()) {
+    page.Raw("<div><dt>Taxpayer's ID</dt><dd>ending ");
+    page.Text(identity.idLast4);
+    page.Raw("</dd></div>\n");
+  }
+  page.Raw("<div><dt>File</dt><dd id=\"file\">");
+  page.Text(identity.file);
+  page.Raw(" <span class=\"note\">(");
   page.Text(Shown(Member(file, "size")));
   page.Raw(" bytes, ");
   page.Raw(IsTrue(Member(file, "protected")) ? "protected" : "not protected");
-  page.Raw(".</p>\n<p id=\"version\">Saved by ");
+  page.Raw(")</span></dd></div>\n<div><dt>Reviewed</dt><dd id=\"made\">");
+  page.Text(identity.made.empty() ? "at a time the report does not give" : identity.made);
+  page.Raw("</dd></div>\n<div><dt>Made by</dt><dd id=\"version\">");
+  const json& tool = Member(report, "tool");
+  page.Text(tool.is_object() ? Shown(Member(tool, "name")) + " " + Shown(Member(tool, "version"))
+                             : std::string("lximport"));
+  page.Raw("; conversion library ");
   page.Text(Shown(Member(report, "version")));
-  page.Raw("</p>\n");
+  page.Raw("</dd></div>\n</dl>\n");
 
   const json& format = Member(report, "format");
-  if (!(format.is_string() && format.get_ref<const std::string&>() == kReportFormat)) {
+  if (!IsString(format, kReportFormat)) {
     page.Raw("<p id=\"format\" class=\"warn\">This page reads reports of the format ");
     page.Raw(kReportFormat);
     page.Raw("; this report gives the format as ");
     page.Text(format.is_null() ? "nothing" : Shown(format));
     page.Raw(": what follows may be incomplete.</p>\n");
   }
+}
 
+// Where the first part stopped, in words: row 1 reads the return's data and
+// has no form of its own.
+std::string StoppedWhere(const json& stopped) {
+  const std::optional<int64_t> row = Integer(Member(stopped, "row"));
+  const json& code = Member(stopped, "code");
+  if (row == 1 || code.is_null()) return "while reading the return's data (row " + Shown(Member(stopped, "row")) + ")";
+  return "at " + Shown(code) + " (row " + Shown(Member(stopped, "row")) + ")";
+}
+
+// The codes of the return's forms that the skipped rows would have taken, in
+// the order of the return.
+std::vector<std::string> SkippedForms(const json& report) {
+  const std::span<const ScheduleRow> rows = FormSchedule();
+  std::vector<const ScheduleRow*> skipped;
+  for (const json& row : Items(Member(report, "schedule"), "skipped")) {
+    const std::optional<int64_t> number = Integer(row);
+    if (number && *number >= 1 && static_cast<size_t>(*number) <= rows.size())
+      skipped.push_back(&rows[static_cast<size_t>(*number - 1)]);
+  }
+  std::vector<std::string> codes;
+  std::set<std::string> seen;
+  for (const json& source : Items(report, "sources")) {
+    const std::string code = Shown(Member(source, "code"));
+    for (const ScheduleRow* row : skipped) {
+      if (row->kind == StepKind::kLoad) continue;
+      const bool takes = row->kind == StepKind::kEachPrefix ? code.starts_with(row->code) : code == row->code;
+      if (takes && seen.insert(code).second) codes.push_back(code);
+    }
+  }
+  return codes;
+}
+
+void WriteSkippedForms(Page& page, const json& report) {
+  const std::vector<std::string> codes = SkippedForms(report);
+  page.Raw("<p id=\"skipped\">");
+  if (codes.empty()) {
+    page.Raw("None of the return's forms was among the forms it skipped.");
+  } else {
+    page.Raw("Forms skipped, so not carried: ");
+    for (size_t i = 0; i < codes.size(); ++i) {
+      if (i > 0) page.Raw(", ");
+      const FormTitle* title = FindFormTitle(codes[i]);
+      if (title != nullptr && !title->title.empty()) {
+        page.Text(title->title);
+        page.Raw(" ");
+        page.Small(codes[i]);
+      } else {
+        page.Text(codes[i]);
+      }
+    }
+    page.Raw(".");
+  }
+  page.Raw("</p>\n");
+}
+
+// The headline: whether the return was converted, in part, or not at all.
+void WriteOutcome(Page& page, const json& report) {
   const json& result = Member(report, "result");
   const json& code = Member(result, "code");
   const std::optional<int64_t> number = Integer(code);
-  page.Raw(!number      ? "<p id=\"result\" class=\"failed\">The report gives no result code: "
-           : *number != 0 ? "<p id=\"result\" class=\"failed\">The conversion failed: "
-                          : "<p id=\"result\">The conversion succeeded: ");
-  page.Text(Shown(Member(result, "message")));
-  page.Raw(" (result ");
-  page.Text(Shown(code));
-  page.Raw(", ");
-  page.Text(Shown(Member(result, "hex")));
-  page.Raw(").</p>\n");
-
   const json& schedule = Member(report, "schedule");
   const json& stopped = Member(schedule, "stoppedAt");
+  const bool failed = !number || *number != 0;
+  // Reports without the partial key tell it by where the schedule stopped.
+  const json& partialKey = Member(result, "partial");
+  const bool partial = !failed && (partialKey.is_boolean() ? partialKey.get<bool>() : stopped.is_object());
+
+  page.Raw("<div id=\"result\" class=\"");
+  page.Raw(failed ? "failed\">" : partial ? "warn\">" : "done\">");
+  page.Raw("<p class=\"headline\">");
+  if (!number) {
+    page.Raw("The report gives no result code: nothing can be said to have been carried.");
+  } else if (failed) {
+    page.Raw("The conversion failed: ");
+    page.Text(Shown(Member(result, "message")));
+    page.Raw(". Nothing was carried into the host's return.");
+  } else if (partial) {
+    page.Raw("Converted in part: the conversion stopped ");
+    page.Text(stopped.is_object() ? StoppedWhere(stopped) : std::string("early"));
+    page.Raw(". The forms it skipped were not carried; the rest of the conversion ran to its end.");
+  } else {
+    page.Raw("The conversion succeeded: ");
+    page.Text(Shown(Member(result, "message")));
+    page.Raw(".");
+  }
+  page.Raw("</p>\n");
   if (stopped.is_object()) {
-    page.Raw("<p id=\"stopped\" class=\"warn\">The first part of the conversion ended early at row ");
-    page.Text(Shown(Member(stopped, "row")));
-    page.Raw(" (");
-    page.Text(Shown(Member(stopped, "code")));
-    page.Raw("): ");
+    page.Raw("<p id=\"stopped\">The first part stopped ");
+    page.Text(StoppedWhere(stopped));
+    page.Raw(": ");
     page.Text(Shown(Member(stopped, "why")));
-    page.Raw(". Rows skipped: ");
-    std::string skipped;
-    for (const json& row : Items(schedule, "skipped")) skipped += (skipped.empty() ? "" : ", ") + Shown(row);
-    page.Text(skipped.empty() ? "none" : skipped);
     page.Raw(".</p>\n");
+    WriteSkippedForms(page, report);
   }
   const json& failedAt = Member(schedule, "failedAt");
   if (failedAt.is_object()) {
-    page.Raw("<p id=\"failed-at\" class=\"failed\">The conversion ended at row ");
-    page.Text(Shown(Member(failedAt, "row")));
-    page.Raw(" (");
+    page.Raw("<p id=\"failed-at\">The conversion ended at ");
     page.Text(Shown(Member(failedAt, "code")));
-    page.Raw("), whose converter failed; no later row ran.</p>\n");
+    page.Raw(" (row ");
+    page.Text(Shown(Member(failedAt, "row")));
+    page.Raw("), whose converter failed; nothing after it ran.</p>\n");
   }
+  page.Raw("<p class=\"support\">Result ");
+  page.Text(Shown(code));
+  page.Raw(" ");
+  page.Small(Shown(Member(result, "hex")));
+  page.Raw("</p>\n</div>\n");
 }
 
 // The counts are made from the values the page lists, so that they always
@@ -357,17 +578,17 @@ void WriteResult(Page& page, const json& report) {
 void WriteTotals(Page& page, const json& report, const Counts& counts) {
   page.Raw("<ul class=\"totals\" id=\"totals\">\n<li><span class=\"count\" data-total=\"values\">");
   page.Text(std::to_string(counts.values));
-  page.Raw("</span> values</li>\n");
+  page.Raw("</span> values in the return</li>\n");
   for (size_t i = 0; i < kStatuses.size(); ++i) {
     page.Raw("<li><span class=\"count\" data-total=\"");
     page.Raw(kStatuses[i].status);
     page.Raw("\">");
     page.Text(std::to_string(counts.byStatus[i]));
-    page.Raw("</span> <span class=\"status\">");
-    page.Raw(kStatuses[i].status);
-    page.Raw("</span>: ");
+    page.Raw("</span> ");
+    page.Raw(kStatuses[i].words);
+    page.Raw(" <span class=\"note\">(");
     page.Raw(kStatuses[i].meaning);
-    page.Raw("</li>\n");
+    page.Raw(")</span></li>\n");
   }
   page.Raw("</ul>\n");
 
@@ -385,65 +606,199 @@ void WriteTotals(Page& page, const json& report, const Counts& counts) {
 }
 
 void WriteFilterBox(Page& page) {
-  page.Raw("<div id=\"filter-bar\" hidden>\n<label for=\"filter\">Filter rows by form code, field name "
-           "or status:</label>\n<input id=\"filter\" type=\"search\" autocomplete=\"off\" "
-           "spellcheck=\"false\">\n<output id=\"shown\" for=\"filter\"></output>\n</div>\n");
+  page.Raw("<div id=\"filter-bar\" hidden>\n<label for=\"filter\">Filter</label>\n"
+           "<input id=\"filter\" type=\"search\" autocomplete=\"off\" spellcheck=\"false\" "
+           "placeholder=\"form, field or status\">\n"
+           "<output id=\"shown\" for=\"filter\" aria-live=\"polite\"><span id=\"shown-values\"></span>"
+           "<span id=\"shown-lines\" class=\"lines\"></span></output>\n</div>\n");
 }
 
-constexpr char kValueHeadings[] =
-    "<th>entry</th><th>field</th><th>name</th><th>copy</th><th>value</th><th>flags</th>";
-
-// The entry links to its row among all the values when entryLink is given.
-void WriteValueCells(Page& page, const json& value, const std::string& entryLink = {}) {
-  if (entryLink.empty()) {
-    page.Cell(Shown(Member(value, "entry")), "num");
-  } else {
-    page.Raw("<td class=\"num\">");
-    page.Link(entryLink, Shown(Member(value, "entry")));
-    page.Raw("</td>");
+// A short, stable hash of the sources: ticks are kept for a return whose
+// values are the same, whenever its review was made.
+std::string SourcesHash(const json& report) {
+  const std::string text = Member(report, "sources").dump(-1, ' ', false, json::error_handler_t::replace);
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (const char c : text) {
+    hash ^= static_cast<uint8_t>(c);
+    hash *= 1099511628211ull;
   }
-  page.Cell(Shown(Member(value, "field")), "num");
-  page.Cell(Shown(Member(value, "name")));
-  page.Cell(Shown(Member(value, "copy")), "num");
-  page.Cell(Shown(Member(value, "value")), "num");
-  page.Cell(Shown(Member(value, "flags")), "num");
+  char hex[17];
+  std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+  return hex;
 }
 
-void WriteNotCarried(Page& page, const json& report, const Counts& counts) {
-  const size_t notRead = counts.byStatus[kNotRead];
-  page.Raw("<main>\n<section id=\"not-carried\">\n<h2>Not carried: ");
-  page.Text(std::to_string(notRead));
-  page.Raw(notRead == 1 ? " value" : " values");
-  page.Raw(" no converter read</h2>\n");
-  if (notRead == 0) page.Raw("<p>Every value of the return was read.</p>\n");
+// What to retype for one value: the text it names, else the number stored.
+void WriteWhatToEnter(Page& page, const json& value) {
+  const json& named = Member(value, "namedText");
+  const json& read = Member(value, "text");
+  const json& text = named.is_string() ? named : read;
+  if (text.is_string()) {
+    page.Raw("<span class=\"text\">");
+    page.Text(Shown(text));
+    page.Raw("</span>");
+    return;
+  }
+  if (Integer(Member(value, "value")) == 1) {
+    page.Raw("ticked ");
+    page.Small("stored 1");
+    return;
+  }
+  page.Raw("<span class=\"number\">");
+  page.Text(Shown(Member(value, "value")));
+  page.Raw("</span>");
+}
+
+// The copy, for a field with more than one value in its form: which of them
+// this one is.
+std::string CopyWhereMany(const json& values, size_t v) {
+  const json& name = Member(values[v], "name");
+  const json& field = Member(values[v], "field");
+  size_t same = 0;
+  for (const json& other : values)
+    if (Member(other, "name") == name && Member(other, "field") == field) ++same;
+  return same > 1 ? Shown(Member(values[v], "copy")) : "";
+}
+
+std::string FieldShown(const json& value) {
+  const json& name = Member(value, "name");
+  return name.is_null() ? "field " + Shown(Member(value, "field")) : Shown(name);
+}
+
+void WriteWorkRows(Page& page, const json& source, size_t s, const std::vector<size_t>& rows) {
+  const json& values = Items(source, "values");
+  page.Raw("<table class=\"work\">\n<thead><tr><th scope=\"col\">Done</th><th scope=\"col\">Field</th>"
+           "<th scope=\"col\">Enter</th><th scope=\"col\">Copy</th></tr></thead>\n<tbody>\n");
+  for (const size_t v : rows) {
+    const std::string id = ValueId(s, v);
+    page.OpenRow(ValueKey(source, values[v]), "st-notRead", "w" + id, id);
+    page.OpenCell("Done", "tick");
+    page.Raw("<input type=\"checkbox\" id=\"tick-");
+    page.Raw(id);
+    page.Raw("\" data-tick=\"");
+    page.Attribute(Shown(Member(source, "index")) + ":" + Shown(Member(values[v], "entry")));
+    page.Raw("\"></td>");
+    page.OpenCell("Field", "field");
+    page.Raw("<label for=\"tick-");
+    page.Raw(id);
+    page.Raw("\">");
+    page.Text(FieldShown(values[v]));
+    page.Raw("</label></td>");
+    page.OpenCell("Enter");
+    WriteWhatToEnter(page, values[v]);
+    page.Raw("</td>");
+    page.Cell("Copy", CopyWhereMany(values, v), "num");
+    page.Raw("</tr>\n");
+  }
+  page.Raw("</tbody>\n</table>\n");
+}
+
+void WriteNothingToEnter(Page& page, const json& report, const Counts& counts) {
+  if (counts.nothingToEnter == 0) return;
+  page.Raw("<details id=\"nothing-to-enter\" data-group>\n<summary>Nothing to enter: ");
+  page.Text(Plural(counts.nothingToEnter, "value", "values"));
+  page.Raw(" not carried that hold 0 or are marked ");
+  page.Text(kUnusedField);
+  page.Raw("</summary>\n<table>\n<thead><tr><th scope=\"col\">Form</th><th scope=\"col\">Field</th>"
+           "<th scope=\"col\">Stored</th></tr></thead>\n<tbody>\n");
   const json& sources = Items(report, "sources");
   for (size_t s = 0; s < sources.size(); ++s) {
     const json& values = Items(sources[s], "values");
-    std::vector<size_t> unread;
-    for (size_t v = 0; v < values.size(); ++v)
-      if (FindStatus(Member(values[v], "status")) == &kStatuses[kNotRead]) unread.push_back(v);
-    if (unread.empty()) continue;
-    page.Raw("<section data-group>\n<h3>");
-    page.Text(SourceLabel(sources[s]));
-    page.Raw(" <span class=\"note\">(taken: ");
-    page.Text(Shown(Member(sources[s], "taken")));
-    page.Raw(", ");
-    page.Text(std::to_string(unread.size()));
-    page.Raw(" not read)</span></h3>\n<table>\n<thead><tr>");
-    page.Raw(kValueHeadings);
-    page.Raw("</tr></thead>\n<tbody>\n");
-    for (const size_t v : unread) {
-      page.OpenRow(ValueKey(sources[s], values[v]), "st-notRead");
-      WriteValueCells(page, values[v], ValueId(s, v));
+    for (size_t v = 0; v < values.size(); ++v) {
+      if (!IsNotCarried(values[v]) || !NothingToEnter(values[v])) continue;
+      const std::string id = ValueId(s, v);
+      page.OpenRow(ValueKey(sources[s], values[v]), "st-notRead", "n" + id, id);
+      page.OpenCell("Form");
+      WriteFormName(page, sources[s]);
+      page.Raw("</td>");
+      page.Cell("Field", FieldShown(values[v]));
+      page.Cell("Stored", Shown(Member(values[v], "value")), "num");
       page.Raw("</tr>\n");
     }
-    page.Raw("</tbody>\n</table>\n</section>\n");
   }
+  page.Raw("</tbody>\n</table>\n</details>\n");
+}
+
+// Whether the report gives anything but success (a missing code included).
+bool Failed(const json& report) {
+  const std::optional<int64_t> code = Integer(Member(Member(report, "result"), "code"));
+  return !code || *code != 0;
+}
+
+void WriteRetypeCount(Page& page, const Counts& counts) {
+  page.Raw("To retype: ");
+  page.Text(Plural(counts.toRetype, "value", "values"));
+  page.Raw(" not carried <span class=\"left-all\">(<span id=\"left\">");
+  page.Text(std::to_string(counts.toRetype));
+  page.Raw("</span> left)</span>");
+}
+
+// What the worklist opens with, true in every state of the conversion.
+void WriteWorklistLead(Page& page, const json& report, const Counts& counts) {
+  page.Raw("<p id=\"worklist-lead\">");
+  if (Failed(report)) {
+    page.Raw("The conversion failed, so nothing of this return was carried: the whole return must be "
+             "entered by hand.");
+    if (counts.values == 0) page.Raw(" The return's values could not be read, so none is listed here.");
+    else page.Raw(" Listed here are only the values that no converter read before it failed.");
+  } else if (counts.values == 0) {
+    page.Raw("The return holds no values to carry.");
+  } else if (counts.toRetype == 0) {
+    page.Raw("Every value with something to enter was carried or looked at: nothing to retype.");
+  } else {
+    page.Raw("Enter these values by hand in the host's return, then tick each one off. The ticks are "
+             "kept in this browser for this return.");
+  }
+  page.Raw("</p>\n");
+}
+
+void WriteWorklist(Page& page, const json& report, const Counts& counts) {
+  const json& file = Member(report, "file");
+  page.Raw("<main>\n<section id=\"worklist\" data-path=\"");
+  page.Attribute(Shown(Member(file, "path")));
+  page.Raw("\" data-size=\"");
+  page.Attribute(Shown(Member(file, "size")));
+  page.Raw("\" data-sources=\"");
+  page.Raw(SourcesHash(report));
+  page.Raw("\">\n");
+  // After a failure the worklist is not all there is to enter: that is said first.
+  if (Failed(report)) {
+    page.Raw("<h2>Nothing was carried</h2>\n");
+    WriteWorklistLead(page, report, counts);
+    page.Raw("<p class=\"headline\">");
+    WriteRetypeCount(page, counts);
+    page.Raw("</p>\n");
+  } else {
+    page.Raw("<h2>");
+    WriteRetypeCount(page, counts);
+    page.Raw("</h2>\n");
+    WriteWorklistLead(page, report, counts);
+  }
+  page.Raw("<p class=\"tools\"><input type=\"checkbox\" id=\"print-all\"> <label for=\"print-all\">"
+           "Print the details too, not only this list</label>"
+           " <button type=\"button\" id=\"clear-ticks\" hidden>Clear ticks</button></p>\n");
+  const json& sources = Items(report, "sources");
+  for (size_t s = 0; s < sources.size(); ++s) {
+    const json& values = Items(sources[s], "values");
+    std::vector<size_t> rows;
+    for (size_t v = 0; v < values.size(); ++v)
+      if (IsNotCarried(values[v]) && !NothingToEnter(values[v])) rows.push_back(v);
+    if (rows.empty()) continue;
+    page.Raw("<section class=\"form\" data-group data-work>\n<h3>");
+    WriteFormName(page, sources[s]);
+    page.Raw(" <span class=\"note\">(<span class=\"left\">");
+    page.Text(std::to_string(rows.size()));
+    page.Raw("</span> of ");
+    page.Text(Plural(rows.size(), "value", "values"));
+    page.Raw(" left)</span></h3>\n");
+    WriteWorkRows(page, sources[s], s, rows);
+    page.Raw("</section>\n");
+  }
+  WriteNothingToEnter(page, report, counts);
   page.Raw("</section>\n");
 }
 
 void WriteValueTargets(Page& page, const CrossReferences& refs, const EntryKey& self, const json& value) {
-  page.Raw("<td>");
+  page.OpenCell("Written to");
   bool first = true;
   for (const json& target : Items(value, "targets")) {
     if (!first) page.Raw("<br>");
@@ -465,47 +820,64 @@ void WriteValueTargets(Page& page, const CrossReferences& refs, const EntryKey& 
   page.Raw("</td>");
 }
 
+void WriteStatusCell(Page& page, const json& value) {
+  page.OpenCell("Status", "status");
+  const StatusRow* status = FindStatus(Member(value, "status"));
+  if (status != nullptr) page.Raw(status->words);
+  // The report's own word, for support, where the page says it otherwise.
+  if (status == nullptr || std::string_view(status->words) != status->status) {
+    if (status != nullptr) page.Raw(" ");
+    page.Small(Shown(Member(value, "status")));
+  }
+  page.Raw("</td>");
+}
+
 void WriteSources(Page& page, const json& report, const CrossReferences& refs) {
-  page.Raw("<section id=\"sources\">\n<h2>Source forms and where their values went</h2>\n");
+  page.Raw("<section id=\"sources\">\n<h3 class=\"part\">Every value of the return and where it went</h3>\n");
   const json& sources = Items(report, "sources");
   if (sources.empty()) page.Raw("<p>The report lists no source forms.</p>\n");
   for (size_t s = 0; s < sources.size(); ++s) {
     const json& source = sources[s];
     const json& values = Items(source, "values");
     const std::optional<int64_t> index = Integer(Member(source, "index"));
-    page.Raw("<section data-group id=\"s" + std::to_string(s) + "\">\n<h3>");
-    page.Text(SourceLabel(source));
-    page.Raw(" <span class=\"note\">(form ");
-    page.Text(Shown(Member(source, "index")));
-    page.Raw(" of the file, taken: ");
-    page.Text(Shown(Member(source, "taken")));
-    page.Raw(", ");
-    page.Text(std::to_string(values.size()));
-    page.Raw(values.size() == 1 ? " value)" : " values)");
-    page.Raw("</span></h3>\n");
+    page.Raw("<section data-group id=\"s" + std::to_string(s) + "\">\n<h4>");
+    WriteFormName(page, source);
+    page.Raw(" <span class=\"note\">(");
+    page.Text(Plural(values.size(), "value", "values"));
+    page.Raw(")</span> ");
+    page.Small("form " + Shown(Member(source, "index")) + " of the file, taken: " + Shown(Member(source, "taken")));
+    page.Raw("</h4>\n");
     if (values.empty()) {
       page.Raw("<p>No values in use.</p>\n</section>\n");
       continue;
     }
-    page.Raw("<table>\n<thead><tr>");
-    page.Raw(kValueHeadings);
-    page.Raw("<th>text read</th><th>status</th><th>written to</th></tr></thead>\n<tbody>\n");
+    page.Raw("<table>\n<thead><tr><th scope=\"col\">Field</th><th scope=\"col\">Copy</th>"
+             "<th scope=\"col\">Stored</th><th scope=\"col\">Text</th><th scope=\"col\">Status</th>"
+             "<th scope=\"col\">Written to</th><th scope=\"col\">For support</th></tr></thead>\n<tbody>\n");
     for (size_t v = 0; v < values.size(); ++v) {
       const json& value = values[v];
-      page.OpenRow(ValueKey(source, value), StatusClass(value), ValueId(s, v));
-      WriteValueCells(page, value);
-      const json& text = Member(value, "text");
-      if (text.is_null()) {
-        page.Raw("<td></td>");
-      } else {
-        page.Raw("<td><span class=\"text\">");
+      const std::string id = ValueId(s, v);
+      page.OpenRow(ValueKey(source, value), StatusClass(value), id, id);
+      page.Cell("Field", FieldShown(value));
+      page.Cell("Copy", Shown(Member(value, "copy")), "num");
+      page.Cell("Stored", Shown(Member(value, "value")), "num");
+      const json& read = Member(value, "text");
+      const json& named = Member(value, "namedText");
+      const json& text = read.is_null() ? named : read;
+      page.OpenCell("Text");
+      if (!text.is_null()) {
+        page.Raw("<span class=\"text\">");
         page.Text(Shown(text));
-        page.Raw("</span></td>");
+        page.Raw("</span>");
       }
-      page.Cell(Shown(Member(value, "status")), "status");
+      page.Raw("</td>");
+      WriteStatusCell(page, value);
       const std::optional<int64_t> entry = Integer(Member(value, "entry"));
       WriteValueTargets(page, refs, EntryKey{index.value_or(-1), entry.value_or(-1)}, value);
-      page.Raw("</tr>\n");
+      page.OpenCell("For support");
+      page.Small("entry " + Shown(Member(value, "entry")) + ", field " + Shown(Member(value, "field")) +
+                 ", flags " + Shown(Member(value, "flags")));
+      page.Raw("</td></tr>\n");
     }
     page.Raw("</tbody>\n</table>\n</section>\n");
   }
@@ -513,7 +885,7 @@ void WriteSources(Page& page, const json& report, const CrossReferences& refs) {
 }
 
 void WriteWriteSources(Page& page, const CrossReferences& refs, const json& write, std::string& key) {
-  page.Raw("<td>");
+  page.OpenCell("From");
   bool first = true;
   for (const json& from : Items(write, "sources")) {
     if (!first) page.Raw("<br>");
@@ -533,25 +905,28 @@ void WriteWriteSources(Page& page, const CrossReferences& refs, const json& writ
 }
 
 void WriteTargets(Page& page, const json& report, const CrossReferences& refs) {
-  page.Raw("<section id=\"targets\">\n<h2>Target forms and the values each line came from</h2>\n");
+  page.Raw("<section id=\"targets\">\n<h3 class=\"part\">Every line written to the host's return and "
+           "the values it came from</h3>\n");
   const json& targets = Items(report, "targets");
-  if (targets.empty()) page.Raw("<p>No target form was begun.</p>\n");
+  if (targets.empty()) page.Raw("<p>No host form was begun.</p>\n");
   for (size_t t = 0; t < targets.size(); ++t) {
     const json& target = targets[t];
     const json& writes = Items(target, "writes");
-    page.Raw("<section data-group id=\"t" + std::to_string(t) + "\">\n<h3>");
+    page.Raw("<section data-group id=\"t" + std::to_string(t) + "\">\n<h4>");
     page.Text(refs.targetLabels[t]);
     page.Raw(" <span class=\"note\">(");
     page.Raw(IsTrue(Member(target, "ended")) ? "ended" : "<strong>not ended</strong>");
     page.Raw(", ");
-    page.Text(std::to_string(writes.size()));
-    page.Raw(writes.size() == 1 ? " write)" : " writes)");
-    page.Raw("</span></h3>\n");
+    page.Text(Plural(writes.size(), "line", "lines"));
+    page.Raw(")</span> ");
+    page.Small(TargetDetail(target));
+    page.Raw("</h4>\n");
     if (writes.empty()) {
       page.Raw("<p>No lines written.</p>\n</section>\n");
       continue;
     }
-    page.Raw("<table>\n<thead><tr><th>line</th><th>copy</th><th>written</th><th>from</th><th>notes</th>"
+    page.Raw("<table>\n<thead><tr><th scope=\"col\">Line</th><th scope=\"col\">Copy</th>"
+             "<th scope=\"col\">Written</th><th scope=\"col\">From</th><th scope=\"col\">Notes</th>"
              "</tr></thead>\n<tbody>\n");
     for (size_t w = 0; w < writes.size(); ++w) {
       const json& write = writes[w];
@@ -560,19 +935,20 @@ void WriteTargets(Page& page, const json& report, const CrossReferences& refs) {
       // The row's cells are written before its key is known: the key names
       // the forms and fields of its sources.
       Page cells;
-      cells.Cell(Shown(Member(write, "line")), "num");
-      cells.Cell(Shown(Member(write, "copy")), "num");
+      cells.Cell("Line", Shown(Member(write, "line")), "num");
+      cells.Cell("Copy", Shown(Member(write, "copy")), "num");
       const json& text = Member(write, "text");
       if (text.is_null()) {
-        cells.Cell(Shown(Member(write, "number")), "num");
+        cells.Cell("Written", Shown(Member(write, "number")), "num");
       } else {
-        cells.Raw("<td><span class=\"text\">");
+        cells.OpenCell("Written");
+        cells.Raw("<span class=\"text\">");
         cells.Text(Shown(text));
         cells.Raw("</span></td>");
       }
       std::string key = refs.targetLabels[t] + " written";
       WriteWriteSources(cells, refs, write, key);
-      cells.Raw("<td>");
+      cells.OpenCell("Notes");
       if (other) {
         cells.Raw("<span class=\"badge other\">other instance</span> from triples an earlier selection "
                   "left in place");
@@ -590,6 +966,16 @@ void WriteTargets(Page& page, const json& report, const CrossReferences& refs) {
     }
     page.Raw("</tbody>\n</table>\n</section>\n");
   }
+  page.Raw("</section>\n");
+}
+
+void WriteDetails(Page& page, const json& report, const CrossReferences& refs) {
+  page.Raw("<section id=\"details\">\n<h2>Details</h2>\n<p class=\"note\">For checking the conversion "
+           "and for support: every value with what became of it (written, looked at, not written, used "
+           "only to number forms, or not carried), and every line written. The small print gives the "
+           "return's own codes.</p>\n");
+  WriteSources(page, report, refs);
+  WriteTargets(page, report, refs);
   page.Raw("</section>\n</main>\n");
 }
 
@@ -598,14 +984,15 @@ void WriteTargets(Page& page, const json& report, const CrossReferences& refs) {
 std::string RenderReviewHtml(const json& report) {
   const Counts counts = CountValues(report);
   const CrossReferences refs = IndexReport(report);
+  const Identity identity = IdentityOf(report);
   Page page;
-  WriteHead(page, report);
-  WriteResult(page, report);
+  WriteHead(page, report, identity);
+  WriteIdentity(page, report, identity);
+  WriteOutcome(page, report);
   WriteTotals(page, report, counts);
   WriteFilterBox(page);
-  WriteNotCarried(page, report, counts);
-  WriteSources(page, report, refs);
-  WriteTargets(page, report, refs);
+  WriteWorklist(page, report, counts);
+  WriteDetails(page, report, refs);
   page.Raw("<script>");
   page.Raw(kReviewScript);
   page.Raw("</script>\n</body>\n</html>\n");

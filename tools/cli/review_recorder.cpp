@@ -25,6 +25,24 @@ std::optional<std::string> NameOf(const SourceForm& form, uint32_t field, bool b
   return std::nullopt;
 }
 
+// The pool's last text with the id the value names (the low 16 bits under
+// LayoutFlag, else the high ones), as the field index finds it. A text
+// reference leaves the value's other half 0; a value with bits there is a
+// number, whatever text its id half would name.
+std::optional<std::string> NamedTextOf(const SourceForm& form, int32_t value, DataFlags flags) {
+  const ByteBuffer* pool = form.textPools.Newest();
+  if (pool == nullptr) return std::nullopt;
+  const auto bits = static_cast<uint32_t>(value);
+  if ((flags.layout ? bits >> 16 : bits & 0xFFFF) != 0) return std::nullopt;
+  const auto id = static_cast<uint16_t>(flags.layout ? bits & 0xFFFF : bits >> 16);
+  std::optional<std::string> found;
+  ReadTextPool(*pool, flags.order, [&](uint16_t textId, std::string_view text) {
+    if (textId == id) found = std::string(text);
+    return true;
+  });
+  return found;
+}
+
 void AddOnce(std::vector<EntrySource>& to, const EntrySource& source) {
   const auto at = std::find(to.begin(), to.end(), source);
   if (at == to.end()) {
@@ -62,6 +80,7 @@ void ReviewRecorder::StoreLoaded(const FormList& forms, DataFlags flags) {
       value.value = triple->value;
       value.flags = word >> 16 & 0xFF;
       value.name = NameOf(form, value.field, flags.order);
+      value.namedText = NamedTextOf(form, value.value, flags);
       source.valueAt.emplace(e, source.values.size() - 1);
     }
   }

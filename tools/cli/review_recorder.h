@@ -35,6 +35,9 @@ struct ReviewedValue {
   uint32_t flags = 0;               // the entry's flag byte
   std::optional<std::string> name;  // bytes, trailing spaces dropped
   std::optional<std::string> text;  // as a text reader found it
+  // The text of the form's own newest pool that the value names, found as a
+  // text reader would find it had this form been selected alone.
+  std::optional<std::string> namedText;
   ValueStatus status = ValueStatus::kNotRead;
   std::vector<WriteTarget> targets;
 };

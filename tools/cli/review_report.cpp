@@ -13,6 +13,7 @@
 #include "entry/result_codes.h"
 #include "entry/version_text.h"
 #include "forms/form_schedule.h"
+#include "made_time.h"
 #include "path_json.h"
 #include "result_messages.h"
 #include "returnfile/container_info.h"
@@ -122,6 +123,58 @@ json FileJson(const ReviewRun& run) {
   return file;
 }
 
+// The value of a field of the filer worksheet, copy 0, as the text it names
+// (or the text a reader found); none when the field or its text is absent.
+std::optional<std::string> FilerText(const ReviewedSource& form, std::string_view name) {
+  for (const ReviewedValue& value : form.values) {
+    if (value.copy != 0 || value.name != name) continue;
+    if (value.namedText) return value.namedText;
+    return value.text;
+  }
+  return std::nullopt;
+}
+
+// Parts of a name joined by single spaces, each without its outer spaces;
+// null when no part has a letter to show.
+json JoinedName(const ReviewedSource* form, std::initializer_list<std::string_view> fields) {
+  if (form == nullptr) return nullptr;
+  std::string joined;
+  for (const std::string_view field : fields) {
+    const std::optional<std::string> part = FilerText(*form, field);
+    if (!part) continue;
+    const size_t first = part->find_first_not_of(' ');
+    if (first == std::string::npos) continue;
+    const size_t last = part->find_last_not_of(' ');
+    if (!joined.empty()) joined += ' ';
+    joined += part->substr(first, last - first + 1);
+  }
+  return joined.empty() ? json(nullptr) : json(Text(joined));
+}
+
+// Whose return it is, from the first filer worksheet; of the taxpayer's
+// identification number only its last four digits, for the review's header.
+json TaxpayerJson(const ReviewRecorder& recorder) {
+  const ReviewedSource* filer = nullptr;
+  for (const ReviewedSource& source : recorder.sources()) {
+    if (source.code == "FINFOWKS") {
+      filer = &source;
+      break;
+    }
+  }
+  json last4 = nullptr;
+  if (filer != nullptr) {
+    if (const std::optional<std::string> id = FilerText(*filer, "TSSN")) {
+      std::string digits;
+      for (const char c : *id)
+        if (c >= '0' && c <= '9') digits += c;
+      if (digits.size() >= 4) last4 = digits.substr(digits.size() - 4);
+    }
+  }
+  return {{"name", JoinedName(filer, {"TFN", "TMI", "TLN", "TSF"})},
+          {"spouse", JoinedName(filer, {"SFN", "SMI", "SLN", "SSF"})},
+          {"idLast4", std::move(last4)}};
+}
+
 }  // namespace
 
 std::optional<ReportFormat> ReportFormatOf(const std::string& path) {
@@ -181,6 +234,7 @@ json ReviewJson(const ReviewRun& run) {
       v["value"] = value.value;
       v["flags"] = value.flags;
       if (value.text) v["text"] = Text(*value.text);
+      if (value.namedText) v["namedText"] = Text(*value.namedText);
       v["status"] = StatusName(value.status);
       if (value.status == ValueStatus::kWritten) {
         json targets = json::array();
@@ -236,11 +290,13 @@ json ReviewJson(const ReviewRun& run) {
   return {{"format", kFormat},
           {"file", FileJson(run)},
           {"version", kVersionText},
-          {"result",
-           {{"code", run.code},
-            {"hex", Hex(run.code)},
-            {"partial", ConvertedInPart(run.code, recorder)},
-            {"message", MessageOf(run)}}},
+          {"made", MadeNow()},
+          {"tool", {{"name", "lximport"}, {"version", LX_CLI_VERSION}}},
+          {"taxpayer", TaxpayerJson(recorder)},
+          {"result", {{"code", run.code},
+                      {"hex", Hex(run.code)},
+                      {"message", MessageOf(run)},
+                      {"partial", ConvertedInPart(run.code, recorder)}}},
           {"totals", std::move(totals)},
           {"schedule", ScheduleJson(recorder)},
           {"sources", std::move(sources)},
