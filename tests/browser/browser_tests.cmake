@@ -10,7 +10,7 @@ if(NOT LX_SANITIZE)
     set(LX_CHROMIUM /usr/bin/chromium)
   endif()
   set(lx_browser_dir ${CMAKE_BINARY_DIR}/browser)
-  foreach(file package.json package-lock.json review_page_test.mjs)
+  foreach(file package.json package-lock.json review_page_test.mjs overview_page_test.mjs)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${lx_browser_dir}/${file} COPYONLY)
   endforeach()
 
@@ -23,6 +23,12 @@ if(NOT LX_SANITIZE)
             ${lx_review_pages} ${PROJECT_SOURCE_DIR}/tests/report/fixtures ${lx_review_returns}
             ${LX_CHROMIUM})
   set_tests_properties(review_page_browser_test PROPERTIES
+    FIXTURES_REQUIRED "browser_deps;review_pages"
+    TIMEOUT 300)
+
+  add_test(NAME overview_page_browser_test
+    COMMAND node ${lx_browser_dir}/overview_page_test.mjs ${lx_overview_batch} ${LX_CHROMIUM})
+  set_tests_properties(overview_page_browser_test PROPERTIES
     FIXTURES_REQUIRED "browser_deps;review_pages"
     TIMEOUT 300)
 endif()

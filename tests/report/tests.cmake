@@ -27,5 +27,12 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli_support)
             -P ${CMAKE_CURRENT_LIST_DIR}/make_review_returns.cmake)
   set_tests_properties(review_returns PROPERTIES FIXTURES_SETUP review_pages)
 
+  # A small batch with its overview page, for the browser test.
+  set(lx_overview_batch ${CMAKE_BINARY_DIR}/overview-batch)
+  add_test(NAME overview_batch
+    COMMAND ${CMAKE_COMMAND} -DCLI=$<TARGET_FILE:lximport_cli> -DSAMPLES=${CMAKE_BINARY_DIR}/examples
+            -DOUT=${lx_overview_batch} -P ${CMAKE_CURRENT_LIST_DIR}/make_overview_batch.cmake)
+  set_tests_properties(overview_batch PROPERTIES FIXTURES_SETUP review_pages)
+
   include(${PROJECT_SOURCE_DIR}/tests/browser/browser_tests.cmake)
 endif()
