@@ -46,11 +46,10 @@ void FieldIndex::Report(ParentKind kind, int32_t copyNumber) {
 }
 
 void FieldIndex::ObserveLaterParents(int32_t first, int32_t last) const {
-  for (int32_t i = first + 1; i <= last; ++i) {
-    const SourceForm& form = forms_.InFileOrder(i);
-    if (ParentKindOf(form.code) == ParentKind::kNone) continue;
-    if (const std::optional<uint32_t> entry = OwnCopyNumberEntry(form, flags_))
-      observer_->CopyNumberRead(form, *entry);
+  for (const ParentWalk::CopyNumberEntry& at : walk_.laterCopyNumberEntries()) {
+    if (at.position <= first) continue;
+    if (at.position > last) break;
+    observer_->CopyNumberRead(forms_.InFileOrder(at.position), at.entry);
   }
 }
 

@@ -27,8 +27,10 @@ struct OwnTables {
   bool setsValues = false;
   bool setsTexts = false;
   bool setsNames = false;
-  // FindValue(FieldNumberOf("HCOPYNUM"), 0) over its own tables, when found.
+  // FindValue(FieldNumberOf("HCOPYNUM"), 0) over its own tables, when found,
+  // and the entry it stops at.
   std::optional<int32_t> copyNumber;
+  std::optional<uint32_t> copyNumberEntry;
 };
 
 OwnTables ReadOwnTables(const SourceForm& form, DataFlags flags) {
@@ -46,8 +48,9 @@ OwnTables ReadOwnTables(const SourceForm& form, DataFlags flags) {
   const ByteBuffer* names = form.nameTables.Newest();
   own.setsNames = names != nullptr && names->capacity() != 0;
 
-  if (const std::optional<uint32_t> entry = OwnCopyNumberEntry(form, flags)) {
-    const int32_t v = EntryTriple(*values, *entry, flags)->value;
+  own.copyNumberEntry = OwnCopyNumberEntry(form, flags);
+  if (own.copyNumberEntry) {
+    const int32_t v = EntryTriple(*values, *own.copyNumberEntry, flags)->value;
     if (v != kNoValue) own.copyNumber = v;
   }
   return own;
@@ -83,6 +86,7 @@ void ParentWalk::Update(const FormList& forms, DataFlags flags) {
   firstSettingValues_ = firstSettingTexts_ = firstSettingNames_ = kNever;
   parentNumbers_.clear();
   homeOfficeNumbers_.clear();
+  laterEntries_.clear();
   for (int32_t i = 0; i < forms.count(); ++i) {
     const SourceForm& form = forms.InFileOrder(i);
     const ParentKind kind = ParentKindOf(form.code);
@@ -95,6 +99,7 @@ void ParentWalk::Update(const FormList& forms, DataFlags flags) {
     if (own.setsValues) firstSettingValues_ = std::min(firstSettingValues_, i);
     if (own.setsTexts) firstSettingTexts_ = std::min(firstSettingTexts_, i);
     if (own.setsNames) firstSettingNames_ = std::min(firstSettingNames_, i);
+    if (own.copyNumberEntry) laterEntries_.push_back({i, *own.copyNumberEntry});
     if (own.copyNumber) {
       auto& numbers = kind == ParentKind::kHomeOffice ? homeOfficeNumbers_ : parentNumbers_;
       numbers.push_back({i, *own.copyNumber});

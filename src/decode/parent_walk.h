@@ -55,6 +55,15 @@ class ParentWalk {
   // up to `last` whose own tables give one (such tables set both flags).
   std::optional<int32_t> LastCopyNumber(ParentKind kind, int32_t last) const;
 
+  // Every parent form after firstParent() whose own tables hold HCOPYNUM,
+  // in file order, with the entry that lookup stops at: what an observer is
+  // told the walk read, without searching the store again at each walk.
+  struct CopyNumberEntry {
+    int32_t position;
+    uint32_t entry;
+  };
+  const std::vector<CopyNumberEntry>& laterCopyNumberEntries() const { return laterEntries_; }
+
  private:
   struct CopyNumberAt {
     int32_t position;
@@ -70,6 +79,7 @@ class ParentWalk {
   // Per kind, in file order.
   std::vector<CopyNumberAt> parentNumbers_;
   std::vector<CopyNumberAt> homeOfficeNumbers_;
+  std::vector<CopyNumberEntry> laterEntries_;
 };
 
 }  // namespace lx

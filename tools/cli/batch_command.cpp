@@ -158,6 +158,7 @@ class Batch {
   std::string recordError_;
   std::string madeFolder_;  // the output folder made last
   std::array<size_t, kBatchStatuses> counts_{};  // per BatchStatus
+  int64_t notCarried_ = 0;              // over the returns this batch converted
   std::string overview_;                // where the overview goes; empty: none
   std::vector<nlohmann::json> lines_;   // this run's lines, for an overview without a results file
 };
@@ -295,6 +296,10 @@ void Batch::Converted(PoolOutcome& outcome) {
       } else if (outcome.code == 0 && placed && outcome.status == ExitStatus::kPartial) {
         result.status = BatchStatus::kPartial;
       }
+      if (result.status == BatchStatus::kConverted || result.status == BatchStatus::kPartial) {
+        result.totals = outcome.totals;
+        if (outcome.totals) notCarried_ += outcome.totals->notRead;
+      }
       break;
     }
     case PoolOutcome::Kind::kCrashed:
@@ -327,7 +332,8 @@ std::string Batch::Summary() const {
          " with an error, " + std::to_string(Count(BatchStatus::kCrashed)) + " crashed, " +
          std::to_string(Count(BatchStatus::kTimedOut)) + " timed out), " +
          Plural(Count(BatchStatus::kNotReturn), "not a return", "not returns") + ", " +
-         std::to_string(Count(BatchStatus::kSkipped)) + " skipped, in " + seconds + " s";
+         std::to_string(Count(BatchStatus::kSkipped)) + " skipped, in " + seconds + " s; " +
+         Plural(static_cast<size_t>(notCarried_), "value", "values") + " not carried by the returns converted";
 }
 
 int Batch::Run() {

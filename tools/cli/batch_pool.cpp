@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -149,6 +150,30 @@ bool WorkerPool::Dispatch(Worker& worker, const PoolJob& job) {
   return request.Write(worker.requests);
 }
 
+namespace {
+
+// The five numbers of a reply's totals, or none.
+std::optional<ValueTotals> ParseTotals(std::string_view text) {
+  ValueTotals totals;
+  int32_t* const fields[] = {&totals.values, &totals.written, &totals.consulted, &totals.selection,
+                             &totals.notRead};
+  const char* at = text.data();
+  const char* const end = text.data() + text.size();
+  for (int32_t* field : fields) {
+    if (field != fields[0]) {
+      if (at == end || *at != ' ') return std::nullopt;
+      ++at;
+    }
+    const std::from_chars_result read = std::from_chars(at, end, *field);
+    if (read.ec != std::errc() || *field < 0) return std::nullopt;
+    at = read.ptr;
+  }
+  if (at != end) return std::nullopt;
+  return totals;
+}
+
+}  // namespace
+
 void WorkerPool::Finish(Worker& worker, const Done& done) {
   PoolOutcome outcome;
   outcome.id = worker.job.id;
@@ -169,6 +194,7 @@ void WorkerPool::Finish(Worker& worker, const Done& done) {
   outcome.status = static_cast<ExitStatus>(std::stoi(std::string(reply.fields()[kReplyStatus])));
   outcome.message = reply.fields()[kReplyMessage];
   outcome.passwordGiven = reply.fields()[kReplyPasswordGiven] == "1";
+  outcome.totals = ParseTotals(reply.fields()[kReplyTotals]);
   outcome.stagedOutput = StagedOutput(worker);
   outcome.stagedReport = StagedReport(worker);
   worker.busy = false;

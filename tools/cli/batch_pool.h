@@ -11,10 +11,12 @@
 #include <csignal>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "conversion_summary.h"
 #include "exit_status.h"
 
 namespace lx::cli {
@@ -41,6 +43,7 @@ struct PoolOutcome {
   std::string stagedOutput;  // where the output was written, if it was
   std::string stagedReport;  // where the report was written, if it was (with reports)
   bool passwordGiven = false;  // replied: the conversion was given the job's password
+  std::optional<ValueTotals> totals;  // replied with code 0
 };
 
 class WorkerPool {

@@ -92,6 +92,13 @@ std::string BatchResultLine(const BatchResult& result) {
     line["code"] = nullptr;
     line["hex"] = nullptr;
   }
+  if (result.totals) {
+    line["totals"] = {{"values", result.totals->values},
+                      {"written", result.totals->written},
+                      {"consulted", result.totals->consulted},
+                      {"selection", result.totals->selection},
+                      {"notRead", result.totals->notRead}};
+  }
   line["message"] = LossyUtf8(result.message);
   if (result.passwordEntry) line["passwordEntry"] = *result.passwordEntry;
   // Milliseconds are as fine as a batch's timing means anything.

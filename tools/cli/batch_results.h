@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "batch_files.h"
+#include "conversion_summary.h"
 
 namespace lx::cli {
 
@@ -30,6 +31,7 @@ struct BatchResult {
   BatchStatus status = BatchStatus::kConverted;
   std::optional<uint16_t> code;
   std::string message;
+  std::optional<ValueTotals> totals;  // converted or partial: the return's value totals
   std::optional<std::string> passwordEntry;  // the passwords file's key whose password was given
   double seconds = 0;
 };

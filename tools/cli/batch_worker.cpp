@@ -73,9 +73,10 @@ int RunBatchWorker() {
     }
     job.reportPath = Field(request, kStagedReport);
     job.shownReport = Field(request, kShownReport);
-    // The review is recorded from the same conversion, only for a report.
-    ReviewRun review;
-    ConversionOutcome outcome = RunConversion(job, job.reportPath.empty() ? nullptr : &review);
+    // The review is recorded from the same conversion: in whole for a
+    // report, else only the values' statuses, for the results line's totals.
+    ReviewRun review(job.reportPath.empty() ? RecordDetail::kStatusesOnly : RecordDetail::kReview);
+    ConversionOutcome outcome = RunConversion(job, &review);
     const bool passwordGiven = job.password != nullptr;
     if (outcome.code == kResultBadPassword && (job.fileIsProtected || passwordGiven)) {
       outcome.message = BatchPasswordLine(job.fileIsProtected, passwordGiven,
@@ -85,7 +86,14 @@ int RunBatchWorker() {
     request.Wipe();
     const std::string code = std::to_string(outcome.code);
     const std::string status = std::to_string(StatusCode(outcome.status));
-    reply.Set({code, status, outcome.message, passwordGiven ? "1" : "0"});
+    std::string totals;
+    if (outcome.code == kResultOk) {
+      const ValueTotals t = review.recorder.Totals();
+      for (const int32_t n : {t.values, t.written, t.consulted, t.selection, t.notRead}) {
+        totals += (totals.empty() ? "" : " ") + std::to_string(n);
+      }
+    }
+    reply.Set({code, status, outcome.message, passwordGiven ? "1" : "0", totals});
     if (!reply.Write(replies)) break;
   }
   return StatusCode(ExitStatus::kOk);

@@ -21,10 +21,12 @@ inline constexpr std::string_view kBatchWorkerCommand = "batch-worker";
 // return's entry in it (empty: none), whether the password that follows is
 // given ("1": the return's own, "2": its folder's or the default, for a
 // protected return only; "0": none), the password.
-// A reply: the result code and the exit status in decimal, the message, and
-// "1" when the password was given to the conversion.
+// A reply: the result code and the exit status in decimal, the message,
+// "1" when the password was given to the conversion, and for a conversion
+// that returned 0 its value totals (values, written, consulted, selection,
+// not read: five decimals with a space between; empty otherwise).
 enum RequestField { kReturnPath, kStagedOutput, kShownOutput, kStagedReport, kShownReport, kHostLibrary,
                     kReference, kPasswordsFile, kPasswordEntry, kHasPassword, kPassword, kRequestFields };
-enum ReplyField { kReplyCode, kReplyStatus, kReplyMessage, kReplyPasswordGiven, kReplyFields };
+enum ReplyField { kReplyCode, kReplyStatus, kReplyMessage, kReplyPasswordGiven, kReplyTotals, kReplyFields };
 
 }  // namespace lx::cli

@@ -16,6 +16,11 @@ enum class CodeUse : uint8_t {
   kNotScheduled,  // the schedule never selects it
 };
 
+// How many of the return's in-use value entries the conversion did what with.
+struct ValueTotals {
+  int32_t values = 0, written = 0, consulted = 0, selection = 0, notRead = 0;
+};
+
 struct CodeSummary {
   std::string code;
   int32_t instances = 0;    // forms with the code in the file
@@ -33,8 +38,7 @@ struct ConversionSummary {
   // Converted in part, and the words that say where it stopped (schedule_stop.h).
   bool partial = false;
   std::string inPartWhy;
-  // The in-use value entries of the return, by what the conversion did with them.
-  int32_t values = 0, written = 0, consulted = 0, selection = 0, notRead = 0;
+  ValueTotals totals;
 };
 
 // How the schedule uses a code.

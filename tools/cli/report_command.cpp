@@ -77,8 +77,8 @@ int RunReport(const ReportOptions& options) {
   const ConversionSummary summary = SummaryOf(run);
   if (options.verbosity != Verbosity::kQuiet) {
     const std::string where = toStandardOutput ? "the review" : options.output;
-    Complain(kCommand, "wrote " + where + ": " + std::to_string(summary.values) + " values, " +
-                           std::to_string(summary.notRead) + " not read");
+    Complain(kCommand, "wrote " + where + ": " + std::to_string(summary.totals.values) +
+                           " values, " + std::to_string(summary.totals.notRead) + " not read");
   }
   if (options.verbosity == Verbosity::kVerbose) {
     PrintSummary(stderr, options.returnPath, summary, true);

@@ -59,7 +59,8 @@ void ReviewRecorder::StoreLoaded(const FormList& forms, DataFlags flags) {
   ScheduleStop::StoreLoaded(forms, flags);
   sources_.clear();
   sourceOf_.clear();
-  std::map<std::string, int32_t> seen;
+  std::unordered_map<std::string_view, int32_t> seen;  // the store keeps the codes
+  sources_.reserve(static_cast<size_t>(forms.count()));
   for (int32_t i = 0; i < forms.count(); ++i) {
     const SourceForm& form = forms.InFileOrder(i);
     ReviewedSource& source = sources_.emplace_back();
@@ -69,6 +70,8 @@ void ReviewRecorder::StoreLoaded(const FormList& forms, DataFlags flags) {
     sourceOf_.emplace(&form, i);
     const ByteBuffer* table = form.valueTables.Newest();
     const uint32_t entries = table == nullptr ? 0 : table->capacity() / kValueEntrySize;
+    source.valueAt.assign(entries, -1);
+    source.values.reserve(entries);
     for (uint32_t e = 0; e < entries; ++e) {
       const std::optional<ValueTriple> triple = EntryTriple(*table, e, flags);
       if (!triple) continue;
@@ -79,9 +82,11 @@ void ReviewRecorder::StoreLoaded(const FormList& forms, DataFlags flags) {
       value.copy = triple->copy;
       value.value = triple->value;
       value.flags = word >> 16 & 0xFF;
-      value.name = NameOf(form, value.field, flags.order);
-      value.namedText = NamedTextOf(form, value.value, flags);
-      source.valueAt.emplace(e, source.values.size() - 1);
+      if (detail_ == RecordDetail::kReview) {
+        value.name = NameOf(form, value.field, flags.order);
+        value.namedText = NamedTextOf(form, value.value, flags);
+      }
+      source.valueAt[e] = static_cast<int32_t>(source.values.size() - 1);
     }
   }
 }
@@ -90,10 +95,9 @@ ReviewedValue* ReviewRecorder::ValueOf(const SourceForm& form, uint32_t entry, i
   const auto at = sourceOf_.find(&form);
   if (at == sourceOf_.end()) return nullptr;
   ReviewedSource& reviewed = sources_[static_cast<size_t>(at->second)];
-  const auto value = reviewed.valueAt.find(entry);
-  if (value == reviewed.valueAt.end()) return nullptr;
+  if (entry >= reviewed.valueAt.size() || reviewed.valueAt[entry] < 0) return nullptr;
   *source = at->second;
-  return &reviewed.values[value->second];
+  return &reviewed.values[static_cast<size_t>(reviewed.valueAt[entry])];
 }
 
 void ReviewRecorder::Raise(ReviewedValue& value, ValueStatus status) {
@@ -119,7 +123,7 @@ void ReviewRecorder::EntryRead(const SourceForm& form, uint32_t entry, const std
   ReviewedValue* value = ValueOf(form, entry, &source);
   if (value == nullptr) return;
   Raise(*value, ValueStatus::kConsulted);
-  if (text != nullptr) value->text = *text;
+  if (text != nullptr && detail_ == RecordDetail::kReview) value->text = *text;
   const EntrySource read{source, entry, &form != selected_, false};
   AddOnce(writerDepth_ > 0 ? writerEntries_ : pending_, read);
 }
@@ -161,6 +165,10 @@ bool ReviewRecorder::RowSelected(int32_t row) const {
 void ReviewRecorder::BeginForm(int32_t form, int32_t arg, int32_t result) {
   openTarget_.reset();  // a refused form takes no writes
   if (result == 0) return;
+  if (detail_ != RecordDetail::kReview) {
+    openTarget_ = 0;
+    return;
+  }
   ReviewedTarget& target = targets_.emplace_back();
   target.form = form;
   target.arg = arg;
@@ -173,11 +181,13 @@ void ReviewRecorder::BeginForm(int32_t form, int32_t arg, int32_t result) {
 void ReviewRecorder::BeginChildForm(int32_t form, int32_t parentForm, int32_t parentCopy,
                                     int32_t result) {
   BeginForm(form, 0, result);
-  if (result != 0) targets_.back().parent = std::make_pair(parentForm, parentCopy);
+  if (result != 0 && detail_ == RecordDetail::kReview) {
+    targets_.back().parent = std::make_pair(parentForm, parentCopy);
+  }
 }
 
 void ReviewRecorder::EndForm(int32_t result) {
-  if (openTarget_ && result != 0) targets_[*openTarget_].ended = true;
+  if (openTarget_ && result != 0 && detail_ == RecordDetail::kReview) targets_[*openTarget_].ended = true;
   openTarget_.reset();
   pending_.clear();  // what decided this form's lines decides no other form's
 }
@@ -191,8 +201,7 @@ void ReviewRecorder::Write(ReviewedWrite write, int32_t result) {
   const auto target = static_cast<int32_t>(*openTarget_);
   if (write.accepted) {
     for (const EntrySource& source : write.sources) {
-      ReviewedSource& reviewed = sources_[static_cast<size_t>(source.source)];
-      ReviewedValue& value = reviewed.values[reviewed.valueAt.at(source.entry)];
+      ReviewedValue& value = At(source);
       Raise(value, ValueStatus::kWritten);
       const WriteTarget to{target, write.line, write.copy};
       const bool known = std::any_of(value.targets.begin(), value.targets.end(), [&](const auto& t) {
@@ -204,7 +213,21 @@ void ReviewRecorder::Write(ReviewedWrite write, int32_t result) {
   targets_[*openTarget_].writes.push_back(std::move(write));
 }
 
+ReviewedValue& ReviewRecorder::At(const EntrySource& source) {
+  ReviewedSource& reviewed = sources_[static_cast<size_t>(source.source)];
+  return reviewed.values[static_cast<size_t>(reviewed.valueAt[source.entry])];
+}
+
+void ReviewRecorder::Carry(int32_t result) {
+  if (openTarget_ && result != 0) {
+    for (const EntrySource& source : writerEntries_) Raise(At(source), ValueStatus::kWritten);
+    for (const EntrySource& source : pending_) Raise(At(source), ValueStatus::kWritten);
+  }
+  pending_.clear();
+}
+
 void ReviewRecorder::WriteNum(int32_t line, double value, int32_t copy, int32_t result) {
+  if (detail_ != RecordDetail::kReview) return Carry(result);
   ReviewedWrite write;
   write.line = line;
   write.copy = copy;
@@ -213,12 +236,29 @@ void ReviewRecorder::WriteNum(int32_t line, double value, int32_t copy, int32_t 
 }
 
 void ReviewRecorder::WriteStr(int32_t line, std::string_view text, int32_t copy, int32_t result) {
+  if (detail_ != RecordDetail::kReview) return Carry(result);
   ReviewedWrite write;
   write.line = line;
   write.copy = copy;
   write.isText = true;
   write.text = std::string(text);
   Write(std::move(write), result);
+}
+
+ValueTotals ReviewRecorder::Totals() const {
+  ValueTotals totals;
+  for (const ReviewedSource& source : sources_) {
+    for (const ReviewedValue& value : source.values) {
+      ++totals.values;
+      switch (value.status) {
+        case ValueStatus::kWritten: ++totals.written; break;
+        case ValueStatus::kConsulted: ++totals.consulted; break;
+        case ValueStatus::kSelection: ++totals.selection; break;
+        case ValueStatus::kNotRead: ++totals.notRead; break;
+      }
+    }
+  }
+  return totals;
 }
 
 }  // namespace lx::cli

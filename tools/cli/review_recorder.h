@@ -47,7 +47,7 @@ struct ReviewedSource {
   int32_t instance = 1;  // among the forms of its code, from 1
   CodeUse taken = CodeUse::kNotScheduled;
   std::vector<ReviewedValue> values;
-  std::map<uint32_t, size_t> valueAt;  // entry -> index into values
+  std::vector<int32_t> valueAt;  // entry -> index into values; -1 for an entry not in use
 };
 
 // One source entry behind a write.
@@ -82,11 +82,19 @@ struct ReviewedTarget {
   std::string code;  // the source code it was written for
 };
 
+// What a record keeps: all of it, for a review; or only each value's status,
+// for the totals of a conversion that writes no review, which then costs
+// little more than the conversion itself.
+enum class RecordDetail : uint8_t { kReview, kStatusesOnly };
+
 // Where the schedule stopped comes from ScheduleStop, as for a conversion
 // without a review.
 class ReviewRecorder : public ScheduleStop {
  public:
+  explicit ReviewRecorder(RecordDetail detail = RecordDetail::kReview) : detail_(detail) {}
+
   bool FollowsValues() const override { return true; }
+  RecordDetail detail() const { return detail_; }
 
   void StoreLoaded(const FormList& forms, DataFlags flags) override;
   void Selected(const SourceForm& form) override;
@@ -104,21 +112,28 @@ class ReviewRecorder : public ScheduleStop {
   void WriteNum(int32_t line, double value, int32_t copy, int32_t result) override;
   void WriteStr(int32_t line, std::string_view text, int32_t copy, int32_t result) override;
 
+  // Without the review's detail the values have their statuses, and no
+  // names, texts or targets; the target forms have no writes.
   const std::vector<ReviewedSource>& sources() const { return sources_; }
   const std::vector<ReviewedTarget>& targets() const { return targets_; }
   // Whether the row selected at least one instance.
   bool RowSelected(int32_t row) const;
+  ValueTotals Totals() const;
 
  private:
   // The value of a known entry, or null for a form outside the store.
   ReviewedValue* ValueOf(const SourceForm& form, uint32_t entry, int32_t* source);
   void Raise(ReviewedValue& value, ValueStatus status);
   void Write(ReviewedWrite write, int32_t result);
+  // Without the review's detail: the statuses a write raises, nothing kept of it.
+  void Carry(int32_t result);
+  ReviewedValue& At(const EntrySource& source);
 
+  RecordDetail detail_;
   std::vector<ReviewedSource> sources_;
   std::unordered_map<const SourceForm*, int32_t> sourceOf_;
-  std::vector<ReviewedTarget> targets_;
-  std::optional<size_t> openTarget_;
+  std::vector<ReviewedTarget> targets_;  // with the review's detail only
+  std::optional<size_t> openTarget_;     // without it, 0 while a form is open
 
   const SourceForm* selected_ = nullptr;
   int32_t row_ = 0;

@@ -205,6 +205,8 @@ bool CheckReportPath(const std::string& path, std::string& error) {
 void BeginReview(const std::string& returnPath, const char* password, ReviewRun& run) {
   run.path = returnPath;
   run.passwordGiven = password != nullptr;
+  // Only a report tells of the file; the totals alone need no second look.
+  if (run.recorder.detail() != RecordDetail::kReview) return;
   ContainerInfo container;
   ReadContainerInfo(returnPath.c_str(), container);
   run.size = container.fileSize;
@@ -219,10 +221,16 @@ void RunReview(const std::string& returnPath, const char* password, ReviewRun& r
                                    &run.recorder);
 }
 
+json TotalsJson(const ValueTotals& totals) {
+  return {{"values", totals.values},
+          {"written", totals.written},
+          {"consulted", totals.consulted},
+          {"selection", totals.selection},
+          {"notRead", totals.notRead}};
+}
+
 json ReviewJson(const ReviewRun& run) {
   const ReviewRecorder& recorder = run.recorder;
-  json totals = {{"values", 0}, {"written", 0}, {"consulted", 0}, {"selection", 0},
-                 {"notRead", 0}};
   json sources = json::array();
   for (size_t s = 0; s < recorder.sources().size(); ++s) {
     const ReviewedSource& source = recorder.sources()[s];
@@ -243,8 +251,6 @@ json ReviewJson(const ReviewRun& run) {
         }
         v["targets"] = std::move(targets);
       }
-      totals["values"] = totals["values"].get<int>() + 1;
-      totals[StatusName(value.status)] = totals[StatusName(value.status)].get<int>() + 1;
       values.push_back(std::move(v));
     }
     sources.push_back({{"index", s},
@@ -297,7 +303,7 @@ json ReviewJson(const ReviewRun& run) {
                       {"hex", Hex(run.code)},
                       {"message", MessageOf(run)},
                       {"partial", ConvertedInPart(run.code, recorder)}}},
-          {"totals", std::move(totals)},
+          {"totals", TotalsJson(recorder.Totals())},
           {"schedule", ScheduleJson(recorder)},
           {"sources", std::move(sources)},
           {"targets", std::move(targets)}};
@@ -316,18 +322,8 @@ ConversionSummary SummaryOf(const ReviewRun& run) {
     }
     return summary.codes[at->second];
   };
-  for (const ReviewedSource& source : recorder.sources()) {
-    ++entryOf(source.code).instances;
-    for (const ReviewedValue& value : source.values) {
-      ++summary.values;
-      switch (value.status) {
-        case ValueStatus::kWritten: ++summary.written; break;
-        case ValueStatus::kConsulted: ++summary.consulted; break;
-        case ValueStatus::kSelection: ++summary.selection; break;
-        case ValueStatus::kNotRead: ++summary.notRead; break;
-      }
-    }
-  }
+  for (const ReviewedSource& source : recorder.sources()) ++entryOf(source.code).instances;
+  summary.totals = recorder.Totals();
   for (const ReviewedTarget& target : recorder.targets()) ++entryOf(target.code).targetForms;
   const std::span<const ScheduleRow> rows = FormSchedule();
   const std::vector<int32_t> skipped = recorder.SkippedRows();

@@ -27,6 +27,8 @@ std::optional<ReportFormat> ReportFormatOf(const std::string& path);
 bool CheckReportPath(const std::string& path, std::string& error);
 
 struct ReviewRun {
+  explicit ReviewRun(RecordDetail detail = RecordDetail::kReview) : recorder(detail) {}
+
   std::string path;
   uint64_t size = 0;
   bool isProtected = false;
@@ -43,6 +45,9 @@ void BeginReview(const std::string& returnPath, const char* password, ReviewRun&
 // Converts the return with the password (null: none given) over the
 // in-memory host and records where every value went.
 void RunReview(const std::string& returnPath, const char* password, ReviewRun& run);
+
+// The totals as the report names them; a batch's results line carries the same.
+nlohmann::json TotalsJson(const ValueTotals& totals);
 
 // The report document (docs/report.md).
 nlohmann::json ReviewJson(const ReviewRun& run);

@@ -55,9 +55,9 @@ void PrintSummary(std::FILE* out, const std::string& returnPath, const Conversio
   std::fprintf(out,
                "%d values: %d written, %d consulted, %d read only to number child forms, %d not "
                "read; lximport report shows them\n",
-               static_cast<int>(summary.values), static_cast<int>(summary.written),
-               static_cast<int>(summary.consulted), static_cast<int>(summary.selection),
-               static_cast<int>(summary.notRead));
+               static_cast<int>(summary.totals.values), static_cast<int>(summary.totals.written),
+               static_cast<int>(summary.totals.consulted), static_cast<int>(summary.totals.selection),
+               static_cast<int>(summary.totals.notRead));
 }
 
 }  // namespace lx::cli
