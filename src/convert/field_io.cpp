@@ -21,16 +21,11 @@ bool NumbersLoaded(const FieldIndex& index) {
 }
 
 // Tells the observer the entry that FindValue (anyFlag false) or
-// FindValueEntry (anyFlag true) of the name stopped at, if any. Searched
+// FindValueEntry (anyFlag true) of the field stopped at, if any. Searched
 // again, out of the way of the lookups, and only when there is an observer.
-[[gnu::cold, gnu::noinline]] void TellEntry(ConversionContext& ctx, std::string_view name,
-                                            int32_t copy, bool anyFlag,
-                                            const std::string* text) {
-  const FieldIndex& index = ctx.index;
-  if (!NumbersLoaded(index)) return;
-  const uint32_t field = index.FieldNumberOf(name);
-  if (field == kNoField) return;
-  const FieldTables& tables = index.tables();
+[[gnu::cold, gnu::noinline]] void TellEntry(ConversionContext& ctx, uint32_t field, int32_t copy,
+                                            bool anyFlag, const std::string* text) {
+  const FieldTables& tables = ctx.index.tables();
   if (const std::optional<uint32_t> slot = tables.FindSlot(field, copy, anyFlag))
     ctx.provenance->EntryRead(*tables.triplesForm(), *slot, text);
 }
@@ -38,14 +33,16 @@ bool NumbersLoaded(const FieldIndex& index) {
 // The field's value at the copy: true only when the name is in the name table
 // and FindValue gives a value. Checking the name first keeps kNoField from
 // being looked up as if it were a field number. tell: whether the lookup is
-// told to an observer here (the text readers tell it with the text found).
+// told to an observer here (the text readers tell it with the text found);
+// *named: the field's number once the name is found.
 bool ValueOf(ConversionContext& ctx, std::string_view name, int32_t copy, int32_t* value,
-             bool tell = true) {
-  if (tell && ctx.provenance != nullptr) [[unlikely]] TellEntry(ctx, name, copy, false, nullptr);
+             bool tell = true, uint32_t* named = nullptr) {
   const FieldIndex& index = ctx.index;
   if (!NumbersLoaded(index)) return false;
   const uint32_t field = index.FieldNumberOf(name);
   if (field == kNoField) return false;
+  if (named != nullptr) *named = field;
+  if (tell && ctx.provenance != nullptr) [[unlikely]] TellEntry(ctx, field, copy, false, nullptr);
   const int32_t found = index.FindValue(field, copy);
   if (found == kNoValue) return false;
   *value = found;
@@ -55,9 +52,12 @@ bool ValueOf(ConversionContext& ctx, std::string_view name, int32_t copy, int32_
 const std::string* TextOf(ConversionContext& ctx, std::string_view name, int32_t copy) {
   if (!ctx.index.textsLoaded()) return nullptr;
   int32_t value = 0;
+  uint32_t field = kNoField;
   const std::string* text =
-      ValueOf(ctx, name, copy, &value, false) ? ctx.index.FindText(value) : nullptr;
-  if (ctx.provenance != nullptr) [[unlikely]] TellEntry(ctx, name, copy, false, text);
+      ValueOf(ctx, name, copy, &value, false, &field) ? ctx.index.FindText(value) : nullptr;
+  if (ctx.provenance != nullptr && field != kNoField) [[unlikely]] {
+    TellEntry(ctx, field, copy, false, text);
+  }
   return text;
 }
 
@@ -141,7 +141,7 @@ int FieldHasValue(ConversionContext& ctx, int32_t copy, std::string_view name) {
   const uint32_t field = index.FieldNumberOf(name);
   if (field == kNoField) return 0;
   const int32_t entry = index.FindValueEntry(field, copy);
-  if (ctx.provenance != nullptr) [[unlikely]] TellEntry(ctx, name, copy, true, nullptr);
+  if (ctx.provenance != nullptr) [[unlikely]] TellEntry(ctx, field, copy, true, nullptr);
   return entry != kNoValue && entry != kUnflaggedEntry ? 1 : 0;
 }
 

@@ -59,6 +59,7 @@ void ReviewRecorder::StoreLoaded(const FormList& forms, DataFlags flags) {
   ScheduleStop::StoreLoaded(forms, flags);
   sources_.clear();
   sourceOf_.clear();
+  lastForm_ = nullptr;
   std::unordered_map<std::string_view, int32_t> seen;  // the store keeps the codes
   sources_.reserve(static_cast<size_t>(forms.count()));
   for (int32_t i = 0; i < forms.count(); ++i) {
@@ -66,7 +67,7 @@ void ReviewRecorder::StoreLoaded(const FormList& forms, DataFlags flags) {
     ReviewedSource& source = sources_.emplace_back();
     source.code = form.code;
     source.instance = ++seen[form.code];
-    source.taken = UseOf(form.code);
+    if (detail_ == RecordDetail::kReview) source.taken = UseOf(form.code);
     sourceOf_.emplace(&form, i);
     const ByteBuffer* table = form.valueTables.Newest();
     const uint32_t entries = table == nullptr ? 0 : table->capacity() / kValueEntrySize;
@@ -92,11 +93,15 @@ void ReviewRecorder::StoreLoaded(const FormList& forms, DataFlags flags) {
 }
 
 ReviewedValue* ReviewRecorder::ValueOf(const SourceForm& form, uint32_t entry, int32_t* source) {
-  const auto at = sourceOf_.find(&form);
-  if (at == sourceOf_.end()) return nullptr;
-  ReviewedSource& reviewed = sources_[static_cast<size_t>(at->second)];
+  if (&form != lastForm_) {
+    const auto at = sourceOf_.find(&form);
+    if (at == sourceOf_.end()) return nullptr;
+    lastForm_ = &form;
+    lastSource_ = at->second;
+  }
+  ReviewedSource& reviewed = sources_[static_cast<size_t>(lastSource_)];
   if (entry >= reviewed.valueAt.size() || reviewed.valueAt[entry] < 0) return nullptr;
-  *source = at->second;
+  *source = lastSource_;
   return &reviewed.values[static_cast<size_t>(reviewed.valueAt[entry])];
 }
 

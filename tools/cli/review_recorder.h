@@ -132,6 +132,9 @@ class ReviewRecorder : public ScheduleStop {
   RecordDetail detail_;
   std::vector<ReviewedSource> sources_;
   std::unordered_map<const SourceForm*, int32_t> sourceOf_;
+  // The form looked up last and its source: most lookups are of one form.
+  const SourceForm* lastForm_ = nullptr;
+  int32_t lastSource_ = -1;
   std::vector<ReviewedTarget> targets_;  // with the review's detail only
   std::optional<size_t> openTarget_;     // without it, 0 while a form is open
 
