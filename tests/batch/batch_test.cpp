@@ -235,6 +235,14 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
       WriteFile(passwordFile, "not-" + kPassword);
     }
     const Converted alone = ConvertAlone(input, output, passwordFile);
+    if (line["status"] == "converted" || line["status"] == "partial") {
+      // The totals are those of the return's review.
+      std::vector<std::string> review = {"report", input, "-o", "-"};
+      if (!passwordFile.empty()) review.insert(review.end(), {"--password-file", passwordFile});
+      EXPECT_EQ(line["totals"], Json::parse(RunCli(review).out)["totals"]);
+    } else {
+      EXPECT_FALSE(line.contains("totals"));
+    }
     const int code = line["code"].get<int>();
     // Where the password decides, the batch speaks of its passwords file and
     // names the entry that gave the password; otherwise it says what convert says.
@@ -754,6 +762,28 @@ TEST_F(BatchTest, TheOverviewListsWhatNeedsAPerson) {
   const CliRun clash = RunCli({"batch", Path("in"), "-o", Path("out2"), "--overview", Path("in/good.ret")});
   EXPECT_EQ(clash.status, 21) << clash.err;
   EXPECT_NE(clash.err.find("the overview " + Path("in/good.ret") + " is a return of this batch"), std::string::npos);
+}
+
+// Two shards' results make one overview with every file.
+TEST_F(BatchTest, OneOverviewOverTheResultsOfTwoShards) {
+  for (int i = 0; i < 8; ++i) Pack(ReadFile(LX_SAMPLE_JSON), "in/r" + std::to_string(i) + ".ret");
+  for (const std::string shard : {"1", "2"}) {
+    const CliRun run = RunCli({"batch", Path("in"), "-o", Path("out"), "--shard", shard + "/2", "--results",
+                               Path("shard" + shard + ".jsonl")});
+    EXPECT_EQ(run.status, 0) << run.err;
+  }
+  EXPECT_LT(Results(Path("shard1.jsonl")).size(), 8u);
+  const CliRun overview =
+      RunCli({"overview", Path("shard1.jsonl"), Path("shard2.jsonl"), "-o", Path("all.html")});
+  EXPECT_EQ(overview.status, 0) << overview.err;
+  const std::string page = ReadFile(Path("all.html"));
+  EXPECT_NE(page.find("<h1>8 files: nothing needs a person</h1>"), std::string::npos);
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_NE(page.find("data-path=\"" + Path("in/r" + std::to_string(i) + ".ret") + "\""), std::string::npos) << i;
+  }
+  EXPECT_NE(page.find("<span class=\"count\">760</span> values not carried in all"), std::string::npos);
+  const CliRun onResults = RunCli({"overview", Path("shard1.jsonl"), "-o", Path("shard1.jsonl")});
+  EXPECT_EQ(onResults.status, 2) << onResults.err;
 }
 
 // -q leaves the failures and the summary; -v adds a line per return converted.
