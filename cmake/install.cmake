@@ -31,7 +31,10 @@ if(TARGET lximport_cli)
           DESTINATION ${lx_doc_dir}/examples)
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/docs/cli.md ${PROJECT_SOURCE_DIR}/docs/report.md
+              ${PROJECT_SOURCE_DIR}/docs/library.md
         DESTINATION ${lx_doc_dir}/docs)
+# The user's guide is what a package's user opens first.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md DESTINATION ${lx_doc_dir} RENAME README.md)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md ${PROJECT_SOURCE_DIR}/examples/sample-return.json
               ${PROJECT_SOURCE_DIR}/examples/sample-password.txt
         DESTINATION ${lx_doc_dir}/examples)

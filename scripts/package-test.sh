@@ -89,6 +89,7 @@ if [ "$(id -u)" -eq 0 ]; then
   installed=yes
   tree=
   for path in /usr/share/man/man1/lximport.1.gz /usr/share/doc/lximport/docs/cli.md \
+    /usr/share/doc/lximport/README.md /usr/share/doc/lximport/docs/library.md \
     /usr/share/doc/lximport/copyright "/$sample_json" "/$sample_ret" "/$sample_protected" "/$sample_password"; do
     dpkg -L lximport | grep -qx "$path" || fail "dpkg -L lximport does not list $path"
     [ -s "$path" ] || fail "$path was not installed"
