@@ -24,6 +24,7 @@
 #include "batch_passwords.h"
 #include "batch_pool.h"
 #include "batch_progress.h"
+#include "batch_staging.h"
 #include "batch_results.h"
 #include "command_support.h"
 #include "commands.h"
@@ -138,7 +139,7 @@ class Batch {
   bool WriteOverview(std::string& error) const;
   void WarnUnmatched(const std::vector<std::string>& unmatched) const;
   void Record(size_t file, const BatchResult& result);
-  bool Place(const std::string& staged, const std::string& target);
+  bool Place(const std::string& staged, const std::string& target, std::string* why = nullptr);
   void Converted(PoolOutcome& outcome);
   std::string Summary() const;
   size_t Count(BatchStatus status) const { return counts_[static_cast<size_t>(status)]; }
@@ -251,7 +252,8 @@ void Batch::Record(size_t file, const BatchResult& result) {
 
 // Moves a finished output or report from the staging folder into OUTDIR, or,
 // when the conversion left none, removes what an earlier run left there.
-bool Batch::Place(const std::string& staged, const std::string& target) {
+// A file that was written but could not be put in place gets its reason.
+bool Batch::Place(const std::string& staged, const std::string& target, std::string* why) {
   if (!Exists(staged)) {
     ::unlink(target.c_str());
     return false;
@@ -259,12 +261,18 @@ bool Batch::Place(const std::string& staged, const std::string& target) {
   // Returns come folder by folder: make each folder once.
   std::string folder = fs::path(target).parent_path().string();
   if (folder != madeFolder_) {
-    std::error_code ignored;
-    fs::create_directories(folder, ignored);
+    std::error_code failed;
+    fs::create_directories(folder, failed);
+    if (failed) {
+      if (why != nullptr) *why = "cannot make the folder " + folder + ": " + failed.message();
+      ::unlink(staged.c_str());
+      return false;
+    }
     madeFolder_ = std::move(folder);
   }
   if (std::rename(staged.c_str(), target.c_str()) != 0) {
-    progress_->Note("cannot move a finished file into " + target + ": " + std::strerror(errno));
+    if (why != nullptr) *why = "cannot move it into " + target + ": " + std::strerror(errno);
+    ::unlink(staged.c_str());
     return false;
   }
   return true;
@@ -288,8 +296,10 @@ void Batch::Converted(PoolOutcome& outcome) {
       if (!reportSuffix_.empty() && Place(outcome.stagedReport, ReportPath(file))) {
         result.report = ReportPath(file);
       }
-      const bool placed = Place(outcome.stagedOutput, target);
+      std::string why;
+      const bool placed = Place(outcome.stagedOutput, target, &why);
       if (placed) result.output = target;
+      if (!why.empty()) result.message = "the conversion wrote its output, but " + why;
       result.status = BatchStatus::kFailed;
       if (outcome.code == 0 && placed && outcome.status == ExitStatus::kOk) {
         result.status = BatchStatus::kConverted;
@@ -387,15 +397,14 @@ int Batch::Run() {
   if (!options_.results.empty()) {
     results_ = std::make_unique<ResultsFile>();
     if (!results_->Open(options_.results, options_.resume, tree_, error)) return Refuse(error);
+    if (results_->tornLastLine() && options_.verbosity != Verbosity::kQuiet) {
+      Complain(kCommand, "warning: the last line of " + options_.results +
+                             " is no whole result (a batch that was killed, or a power loss); it is ignored");
+    }
   }
 
-  std::error_code failure;
-  fs::create_directories(options_.outdir, failure);
-  std::string staging = (fs::path(options_.outdir) / ".lximport-batch-XXXXXX").string();
-  if (failure || ::mkdtemp(staging.data()) == nullptr) {
-    return Refuse("cannot make a staging folder in " + options_.outdir + ": " +
-                  (failure ? failure.message() : std::string(std::strerror(errno))));
-  }
+  StagingFolder staging;
+  if (!staging.Make(options_.outdir, error)) return Refuse(error);
 
   size_t returns = 0;
   for (const size_t i : chosen) returns += tree_.files[i].isReturn ? 1 : 0;
@@ -429,14 +438,16 @@ int Batch::Run() {
   unsigned jobs = options_.jobs != 0 ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(queue_.size(), 1)));
   const std::string reportExtension = options_.report.empty() ? std::string() : "." + options_.report;
-  WorkerPool pool({"/proc/self/exe", staging, host, reference, reportExtension, options_.timeout, jobs,
+  WorkerPool pool({"/proc/self/exe", staging.path(), host, reference, reportExtension, options_.timeout, jobs,
                    !options_.passwords.empty()});
   size_t unfinished = 0;
   bool ran = true;
   if (!queue_.empty()) {
     ran = pool.Run(
         [this](PoolJob& job) {
-          if (nextJob_ == queue_.size()) return false;
+          // A results file that can no longer be written would lose what
+          // is converted next: take no more.
+          if (nextJob_ == queue_.size() || !recordError_.empty()) return false;
           const size_t i = queue_[nextJob_++];
           const BatchFile& file = tree_.files[i];
           job.id = i;
@@ -455,16 +466,22 @@ int Batch::Run() {
         stopRequested, unfinished, error);
   }
   progress_->Finish();
-  fs::remove_all(staging, failure);
 
   int status = StatusCode(ExitStatus::kOk);
   if (!ran) {
     Complain(kCommand, error);
     status = StatusCode(ExitStatus::kFailed);
   }
-  if (results_ && !results_->RewriteSorted(error) && recordError_.empty()) recordError_ = error;
   if (!recordError_.empty()) {
-    Complain(kCommand, recordError_);
+    // The lines written before stand as they are, for --resume.
+    const size_t left = queue_.size() - nextJob_ + unfinished;
+    Complain(kCommand, recordError_ + "; no return was started after it, " +
+                           Plural(left, "return was", "returns were") +
+                           " not converted, and the lines written before stand: free some space "
+                           "and --resume goes on");
+    status = StatusCode(ExitStatus::kFailed);
+  } else if (results_ && !results_->RewriteSorted(error)) {
+    Complain(kCommand, error + "; its lines as the batch wrote them stand");
     status = StatusCode(ExitStatus::kFailed);
   }
   if (!overview_.empty() && !WriteOverview(error)) {

@@ -130,7 +130,9 @@ bool ResultsFile::Open(const std::string& path, bool keepEarlier, const BatchTre
     if (end == std::string::npos) end = text.size();
     const std::string_view line(text.data() + start, end - start);
     const Json entry = Json::parse(line, nullptr, false);
-    // A line cut short by a batch that was killed is no entry.
+    // A line cut short by a batch that was killed, or the zeros a file
+    // system leaves where a write was lost with the power, is no entry.
+    if (!entry.is_object() && end >= text.size() - 1) tornLastLine_ = true;
     if (entry.is_object() && entry.contains("status") && entry["status"].is_string()) {
       const std::optional<std::string> input = GetPath(entry, "input");
       const std::optional<BatchStatus> status = StatusNamed(entry["status"].get<std::string>());
@@ -167,11 +169,22 @@ bool ResultsFile::Append(size_t file, const BatchResult& result, std::string& er
   const std::string line = BatchResultLine(result);
   if (!WriteAt(fd_, line)) {
     error = "cannot write the results file " + path_ + ": " + Reason();
+    // What part of the line got there is no line: the file ends where the
+    // last whole line did.
+    if (::ftruncate(fd_, static_cast<off_t>(end_)) == 0) ::lseek(fd_, static_cast<off_t>(end_), SEEK_SET);
     return false;
   }
   entries_.push_back({file, std::string(), end_, static_cast<uint32_t>(line.size() - 1), result.status});
   end_ += line.size();
+  if (++unsynced_ == kLinesPerSync) return Sync(error);
   return true;
+}
+
+bool ResultsFile::Sync(std::string& error) {
+  unsynced_ = 0;
+  if (::fdatasync(fd_) == 0) return true;
+  error = "cannot write the results file " + path_ + " to its disk: " + Reason();
+  return false;
 }
 
 bool ResultsFile::ReadBack(const Entry& entry, std::string& line, std::string& error) const {
@@ -185,6 +198,9 @@ bool ResultsFile::ReadBack(const Entry& entry, std::string& line, std::string& e
 }
 
 bool ResultsFile::RewriteSorted(std::string& error) {
+  // The lines as appended are on the disk before the file is replaced, so
+  // that a lost rewrite still leaves them.
+  if (!Sync(error)) return false;
   std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
     if (a.file != b.file) return a.file < b.file;
     return a.unmatched < b.unmatched;

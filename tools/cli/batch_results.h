@@ -53,7 +53,15 @@ class ResultsFile {
   // The latest earlier status of the file at this index of the tree.
   std::optional<BatchStatus> Earlier(size_t file) const;
 
+  // One write per line; a line that could not be written whole is taken
+  // back. Every kLinesPerSync lines go to the disk (fdatasync), so that a
+  // power loss costs at most that many lines, which --resume converts again.
   bool Append(size_t file, const BatchResult& result, std::string& error);
+  static constexpr unsigned kLinesPerSync = 64;
+
+  // Whether the file's last line, when it was opened, was no whole entry
+  // (cut short, or zeros): it is ignored.
+  bool tornLastLine() const { return tornLastLine_; }
 
   // Rewrites the file sorted, one line per file: its latest outcome, or for a
   // return skipped by --resume the conversion it skipped on, with
@@ -78,6 +86,10 @@ class ResultsFile {
   size_t fileCount_ = 0;
   std::vector<Entry> entries_;
   std::vector<uint8_t> earlier_;  // per file: 0 none, else BatchStatus + 1
+  unsigned unsynced_ = 0;         // lines appended since the last fdatasync
+  bool tornLastLine_ = false;
+
+  bool Sync(std::string& error);
 };
 
 }  // namespace lx::cli

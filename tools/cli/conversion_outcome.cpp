@@ -36,6 +36,18 @@ std::string Hex(uint16_t code) {
   return hex;
 }
 
+// What to say of an output the form-writing library could not write: a full
+// file system, when the folder's free space says so, is the likeliest cause
+// and the one a person can mend.
+std::string WhyNotWritten(const std::string& outputPath) {
+  const std::optional<uint64_t> free = FreeBytes(FolderOf(outputPath));
+  if (free && *free < kNearlyFullBytes) {
+    return "the output's file system is full (" + std::to_string(*free / 1024) +
+           " KiB free): free some space and convert it again";
+  }
+  return "check the folder's free space and permissions";
+}
+
 }  // namespace
 
 std::string FailureLine(uint16_t code, bool fileIsProtected, bool passwordGiven,
@@ -104,7 +116,7 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review) {
     if (!after.exists || after == before) {
       outcome.status = ExitStatus::kOutputFailed;
       outcome.message = "the conversion ran, but the form-writing library could not write " +
-                        job.shownOutput + "; check the folder's free space and permissions";
+                        job.shownOutput + "; " + WhyNotWritten(job.outputPath);
       return outcome;
     }
   }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,6 +47,14 @@ std::optional<FileKey> ExistingFileKey(const std::string& path) {
   if (::stat(path.c_str(), &info) != 0) return std::nullopt;
   return FileKey{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
 }
+
+std::optional<uint64_t> FreeBytes(const std::string& folder) {
+  struct statvfs info {};
+  if (::statvfs(folder.c_str(), &info) != 0) return std::nullopt;
+  return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+std::string FolderOf(const std::string& path) { return Split(path).first; }
 
 std::optional<std::string> ReturnPathProblem(const std::string& path) {
   struct stat info {};

@@ -29,6 +29,17 @@ std::optional<FileKey> ExistingFileKey(const std::string& path);
 // readable, or empty; none when it looks readable.
 std::optional<std::string> ReturnPathProblem(const std::string& path);
 
+// The bytes an unprivileged writer may still put on the file system that
+// holds the folder; none when that cannot be told.
+std::optional<uint64_t> FreeBytes(const std::string& folder);
+
+// Below this, a file system is as good as full for an output return or a
+// report (the sample's output is 23 KB, its review page 140 KB).
+inline constexpr uint64_t kNearlyFullBytes = 1024 * 1024;
+
+// The folder a path's last name is in ("." for a bare name).
+std::string FolderOf(const std::string& path);
+
 // Why an output cannot be written there, with the path: its folder is
 // missing or cannot be written, or the path is a folder; none when it looks
 // writable.

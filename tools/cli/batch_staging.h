@@ -1,0 +1,34 @@
+// A batch's staging folder in OUTDIR, where its workers write before each
+// finished file is renamed into place: made and locked by the batch that owns
+// it (a lock file held open with flock), so that a later batch, or another
+// shard sharing OUTDIR, removes only the folders that no live batch holds,
+// such as those of a batch that was killed.
+#pragma once
+
+#include <string>
+
+namespace lx::cli {
+
+class StagingFolder {
+ public:
+  StagingFolder() = default;
+  StagingFolder(const StagingFolder&) = delete;
+  StagingFolder& operator=(const StagingFolder&) = delete;
+  // Removes the folder, then lets the lock go.
+  ~StagingFolder();
+
+  // Removes the staging folders in OUTDIR that no live batch holds, then
+  // makes and locks this batch's own. False with the reason.
+  bool Make(const std::string& outdir, std::string& error);
+
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  int lock_ = -1;
+};
+
+// The prefix of a staging folder's name in OUTDIR.
+inline constexpr char kStagingPrefix[] = ".lximport-batch-";
+
+}  // namespace lx::cli
