@@ -1,6 +1,6 @@
 # lximport batch (native only): the executable run over a mixed folder of
 # returns, through the reference library and through a library that crashes,
-# hangs or dawdles on chosen returns.
+# hangs or dawdles on chosen returns; the frames it and its workers exchange.
 if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
   add_library(lxtraphost SHARED ${CMAKE_CURRENT_LIST_DIR}/trap_host.cpp)
   target_link_libraries(lxtraphost PRIVATE lx_warnings ${CMAKE_DL_LIBS})
@@ -18,4 +18,7 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
     LX_SAMPLE_PASSWORD="${PROJECT_SOURCE_DIR}/examples/sample-password.txt"
     LX_TRAP_HOST_PATH="$<TARGET_FILE:lxtraphost>")
   add_dependencies(cli_batch_test lximport_cli lxform lxtraphost)
+
+  lx_add_test(cli_pipe_frame_test ${CMAKE_CURRENT_LIST_DIR}/pipe_frame_test.cpp)
+  target_link_libraries(cli_pipe_frame_test PRIVATE lximport_cli_support)
 endif()
