@@ -151,6 +151,7 @@ struct BadInput {
 TEST(DescriptionJsonTest, BadInputNamesThePlaceAndWhatWasExpected) {
   const BadInput cases[] = {
       {"{\"forms\": [\n  {\"code\": \"F\",]}", "line 2", "not valid JSON"},
+      {R"({"forms": [], "order": -1e999})", "", "not valid JSON: number overflow parsing '-1e999'"},
       {"[]", "", "the description must be a JSON object"},
       {R"({"forms": [], "flags": {}})", "", "unknown key \"flags\""},
       {R"({"order": 1, "forms": []})", "", "\"order\" must be true or false"},

@@ -215,11 +215,15 @@ FormDescription ParseForm(const Json& value, bool layout) {
   return form;
 }
 
-// nlohmann's message without its own prefix: "line 3, column 5: ...".
+// nlohmann's message without its own prefix: "line 3, column 5: ..." for a
+// syntax error, "number overflow parsing '1e999'" for a number out of range.
 std::string JsonReason(const std::string& what) {
   const std::string_view marker = "parse error at ";
-  const size_t at = what.find(marker);
-  return at == std::string::npos ? what : what.substr(at + marker.size());
+  if (const size_t at = what.find(marker); at != std::string::npos) return what.substr(at + marker.size());
+  if (what.starts_with("[json.exception.")) {
+    if (const size_t end = what.find("] "); end != std::string::npos) return what.substr(end + 2);
+  }
+  return what;
 }
 
 // One leaf value in one line.
@@ -295,7 +299,8 @@ std::optional<ReturnDescription> ParseDescription(std::string_view text, const D
   Json root;
   try {
     root = Json::parse(text, bounds);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // A syntax error, or a number no double holds (out_of_range).
     error = "not valid JSON: " + JsonReason(e.what());
     return std::nullopt;
   } catch (const Bad& bad) {
