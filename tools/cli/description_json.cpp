@@ -284,8 +284,8 @@ void AppendRaw(std::string& out, const FormDescription& form) {
 
 std::optional<ReturnDescription> ParseDescription(std::string_view text, const DataFlags& forced,
                                                   std::string& error) {
-  // The callback sees each object or array as it opens, at the depth of the
-  // one around it (0 for the root), and each key as read.
+  // The callback sees each object or array as it opens, with the number of
+  // those it is inside (0 for the root), and each key as read.
   const auto bounds = [](int depth, Json::parse_event_t event, Json& parsed) {
     const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
     if (opens && depth >= kMaxDepth) {
