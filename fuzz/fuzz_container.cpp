@@ -6,9 +6,6 @@
 // Besides memory safety this checks the opening's own promises: an unprotected
 // container that can be read opens with any password; a protected one that
 // does not open has the wrong-password flag set; a success never has it set.
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,41 +13,13 @@
 #include <string_view>
 
 #include "corpus_facts.h"
+#include "memory_file.h"
 #include "returnfile/container_info.h"
 #include "returnfile/header_check.h"
 #include "returnfile/memory_reader.h"
 #include "returnfile/return_file.h"
 
 namespace {
-
-// An anonymous in-memory file holding the input, named by a path the C
-// runtime can open, closed when the input is done.
-class MemoryFile {
- public:
-  MemoryFile(const uint8_t* data, std::size_t size) {
-    fd_ = memfd_create("lx-fuzz-return", 0);
-    if (fd_ < 0) return;
-    std::size_t written = 0;
-    while (written < size) {
-      const ssize_t n = write(fd_, data + written, size - written);
-      if (n <= 0) return;
-      written += static_cast<std::size_t>(n);
-    }
-    path_ = "/proc/self/fd/" + std::to_string(fd_);
-  }
-  ~MemoryFile() {
-    if (fd_ >= 0) close(fd_);
-  }
-  MemoryFile(const MemoryFile&) = delete;
-  MemoryFile& operator=(const MemoryFile&) = delete;
-
-  bool ok() const { return !path_.empty(); }
-  const char* path() const { return path_.c_str(); }
-
- private:
-  int fd_ = -1;
-  std::string path_;
-};
 
 void OpenWith(const char* path, std::string_view password, const lx::ContainerInfo& info,
               bool containerReadable) {
@@ -80,7 +49,7 @@ void OpenWith(const char* path, std::string_view password, const lx::ContainerIn
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  const MemoryFile input(data, size);
+  const lx::fuzz::MemoryFile input(data, size);
   if (!input.ok()) return 0;
   lx::ContainerInfo info;
   const bool readable = lx::ReadContainerInfo(input.path(), info) == 1;

@@ -21,7 +21,8 @@ build=${FUZZ_BUILD_DIR:-$root/build/fuzz}
 cd "$root"
 cmake --preset fuzz -B "$build" >/dev/null
 # Only the fuzz targets: the shared libraries of this tree are not needed here.
-cmake --build "$build" -j "$jobs" --target fuzz_decompress fuzz_decode fuzz_convert fuzz_container
+cmake --build "$build" -j "$jobs" --target fuzz_decompress fuzz_decode fuzz_convert fuzz_container \
+  fuzz_description fuzz_frames
 
 bin="$build/fuzz"
 artifacts="$build/artifacts"
@@ -35,6 +36,8 @@ targets=(
   fuzz_decode:return_body.dict
   fuzz_convert:return_body.dict
   fuzz_container:container.dict
+  fuzz_description:description.dict
+  fuzz_frames:frames.dict
 )
 
 run_one() {

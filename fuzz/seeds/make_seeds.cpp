@@ -2,12 +2,14 @@
 // built from descriptions (every form of the schedule, with the fields its
 // converter reads), in every combination of the three data flags, compressed
 // and stored, wrapped for each target's input layout; containers protected
-// and not; compressed blocks of real tables.
+// and not; compressed blocks of real tables; descriptions and worker frames
+// (cli_seeds.h).
 //
 // Usage: lx_make_seeds CORPUS_DIR [PACKED_RETURN...]
 //   writes CORPUS_DIR/<target>/seed-*; each packed, unprotected return given
 //   (the bundled sample, packed by `lximport pack`) adds sample* seeds:
-//   the file itself for the container target, its body for the others.
+//   the file itself for the container target, its body for the others, its
+//   description as unpack prints it for the description target.
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include <vector>
 
 #include "base/data_flags.h"
+#include "cli_seeds.h"
 #include "corpus_facts.h"
 #include "returnfile/return_file.h"
 #include "seed_returns.h"
@@ -60,7 +63,7 @@ std::string FlagName(lx::DataFlags flags, bool stored) {
 }
 
 struct Corpus {
-  fs::path decode, convert, container, decompress;
+  fs::path decode, convert, container, decompress, description, frames;
 };
 
 // Which seeds one flag combination gets.
@@ -200,6 +203,16 @@ void WritePackedReturn(const Corpus& corpus, const fs::path& path) {
   WriteFile(corpus.container / name, whole);
   WriteFile(corpus.decode / name, Prefixed({selector}, body));
   WriteFile(corpus.convert / name, Prefixed({selector, 0, 0, 0, 0, 0}, body));
+  const std::optional<std::string> description = lx::seeds::UnpackedDescription(path.string().c_str());
+  if (!description) {
+    std::fprintf(stderr, "cannot unpack %s\n", path.string().c_str());
+    std::exit(1);
+  }
+  WriteFile(corpus.description / name, std::vector<uint8_t>(description->begin(), description->end()));
+}
+
+void WriteSeeds(const fs::path& dir, const std::vector<lx::seeds::Seed>& seeds) {
+  for (const lx::seeds::Seed& seed : seeds) WriteFile(dir / seed.name, seed.bytes);
 }
 
 }  // namespace
@@ -210,9 +223,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path root = argv[1];
-  const Corpus corpus{root / "fuzz_decode", root / "fuzz_convert", root / "fuzz_container",
-                      root / "fuzz_decompress"};
-  for (const fs::path& dir : {corpus.decode, corpus.convert, corpus.container, corpus.decompress}) {
+  const Corpus corpus{root / "fuzz_decode",     root / "fuzz_convert",     root / "fuzz_container",
+                      root / "fuzz_decompress", root / "fuzz_description", root / "fuzz_frames"};
+  for (const fs::path& dir : {corpus.decode, corpus.convert, corpus.container, corpus.decompress,
+                              corpus.description, corpus.frames}) {
     fs::create_directories(dir);
     for (const auto& entry : fs::directory_iterator(dir)) {
       if (entry.path().filename().string().starts_with("seed-")) fs::remove(entry.path());
@@ -232,6 +246,8 @@ int main(int argc, char** argv) {
   }
   WriteContainers(corpus, codes);
   WriteBlocks(corpus);
+  WriteSeeds(corpus.description, lx::seeds::DescriptionSeeds(codes));
+  WriteSeeds(corpus.frames, lx::seeds::FrameSeeds());
   for (int i = 2; i < argc; ++i) WritePackedReturn(corpus, argv[i]);
   return 0;
 }

@@ -1,6 +1,6 @@
 # lximport batch (native only): the executable run over a mixed folder of
 # returns, through the reference library and through a library that crashes,
-# hangs or dawdles on chosen returns.
+# hangs or dawdles on chosen returns; the frames it and its workers exchange.
 if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
   add_library(lxtraphost SHARED ${CMAKE_CURRENT_LIST_DIR}/trap_host.cpp)
   target_link_libraries(lxtraphost PRIVATE lx_warnings ${CMAKE_DL_LIBS})
@@ -21,4 +21,7 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
   # Reports made a second apart compare byte for byte: they take their time
   # from here.
   set_tests_properties(cli_batch_test PROPERTIES ENVIRONMENT SOURCE_DATE_EPOCH=1767225600)
+
+  lx_add_test(cli_pipe_frame_test ${CMAKE_CURRENT_LIST_DIR}/pipe_frame_test.cpp)
+  target_link_libraries(cli_pipe_frame_test PRIVATE lximport_cli_support)
 endif()

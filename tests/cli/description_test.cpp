@@ -1,12 +1,14 @@
 // The description JSON and its by-name forms, in-process: what pack makes of
 // fields, when unpack may give fields back, every kind of bad input with the
-// place it is reported at, and byte strings in JSON.
+// place it is reported at, the bounds on nesting and keys, and byte strings
+// in JSON.
 #include <gtest/gtest.h>
 
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "bounds/heap_counter.h"
 #include "byte_text.h"
 #include "description_json.h"
 #include "named_fields.h"
@@ -149,6 +151,7 @@ struct BadInput {
 TEST(DescriptionJsonTest, BadInputNamesThePlaceAndWhatWasExpected) {
   const BadInput cases[] = {
       {"{\"forms\": [\n  {\"code\": \"F\",]}", "line 2", "not valid JSON"},
+      {R"({"forms": [], "order": -1e999})", "", "not valid JSON: number overflow parsing '-1e999'"},
       {"[]", "", "the description must be a JSON object"},
       {R"({"forms": [], "flags": {}})", "", "unknown key \"flags\""},
       {R"({"order": 1, "forms": []})", "", "\"order\" must be true or false"},
@@ -198,6 +201,60 @@ TEST(DescriptionJsonTest, BadInputNamesThePlaceAndWhatWasExpected) {
     EXPECT_NE(error.find(c.where), std::string::npos) << c.json << "\n  error: " << error;
     EXPECT_NE(error.find(c.what), std::string::npos) << c.json << "\n  error: " << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+  }
+}
+
+// A description whose "forms" holds arrays or objects inside one another,
+// levels deep in all (the root object and "forms" counted).
+std::string Nested(int levels, bool objects) {
+  std::string json = "{\"forms\": [";
+  for (int level = 2; level < levels; ++level) json += objects ? "{\"a\": " : "[";
+  json += "1";
+  for (int level = 2; level < levels; ++level) json += objects ? "}" : "]";
+  return json + "]}";
+}
+
+TEST(DescriptionJsonTest, DeepNestingAndLongKeysAreRefusedWithAMessage) {
+  struct Case {
+    std::string json;
+    const char* what;  // what the error must say
+  };
+  const Case cases[] = {
+      // At the bounds the text is read, and refused for what it holds.
+      {Nested(64, false), "forms[0]: a form must be a JSON object"},
+      {Nested(64, true), "forms[0]: unknown key \"a\""},
+      {R"({"forms": [], ")" + std::string(4096, 'k') + R"(": 1})", "unknown key"},
+      // One past them it is not.
+      {Nested(65, false), "JSON nested deeper than 64 levels"},
+      {Nested(65, true), "JSON nested deeper than 64 levels"},
+      {R"({"forms": [], ")" + std::string(4097, 'k') + R"(": 1})", "a key longer than 4096 bytes"},
+      {R"({"forms": [{"code": "F", ")" + std::string(5000, 'k') + R"(": []}]})",
+       "a key longer than 4096 bytes"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    EXPECT_FALSE(ParseDescription(c.json, DataFlags{}, error)) << c.json.substr(0, 80);
+    EXPECT_NE(error.find(c.what), std::string::npos) << c.json.substr(0, 80) << "\n  error: " << error;
+    EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+  }
+}
+
+// The nesting is refused as it is read: eight mebibytes of brackets cost no
+// more heap than the few levels read before the refusal, where the whole
+// tree would take hundreds of mebibytes.
+TEST(DescriptionJsonTest, DeepNestingIsRefusedBeforeTheTreeGrows) {
+  for (const char opener : {'[', '{'}) {
+    std::string text(std::size_t{8} << 20, opener);
+    if (opener == '{') {
+      text.clear();
+      while (text.size() < (std::size_t{8} << 20)) text += "{\"a\":";
+    }
+    const std::size_t before = bounds::HeapLive();
+    bounds::ResetHeapPeak();
+    std::string error;
+    EXPECT_FALSE(ParseDescription(text, DataFlags{}, error));
+    EXPECT_NE(error.find("nested deeper than 64"), std::string::npos) << error;
+    EXPECT_LT(bounds::HeapPeak() - before, std::size_t{256} << 10) << "opener " << opener;
   }
 }
 

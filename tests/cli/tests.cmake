@@ -9,8 +9,11 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
     LX_LIBRARY_PATH="$<TARGET_FILE:lximport>"
     LX_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/../shared/golden")
 
+  # With the bounds tests' counting operator new, for the parser's heap.
   lx_add_test(cli_description_test ${CMAKE_CURRENT_LIST_DIR}/description_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/path_json_test.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/path_json_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../bounds/heap_counter.cpp)
+  target_include_directories(cli_description_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
   target_link_libraries(cli_description_test PRIVATE lximport_cli_support)
 
   lx_add_test(cli_commands_test

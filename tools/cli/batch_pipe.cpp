@@ -41,7 +41,7 @@ void PipeFrame::Wipe() {
   fields_.clear();
 }
 
-void PipeFrame::Set(std::initializer_list<std::string_view> fields) {
+void PipeFrame::Set(std::span<const std::string_view> fields) {
   Wipe();
   size_t total = 4;
   for (std::string_view field : fields) total += 4 + field.size() + 1;
@@ -54,18 +54,23 @@ void PipeFrame::Set(std::initializer_list<std::string_view> fields) {
     at += 4 + field.size();
     bytes_[at++] = '\0';
   }
-  Index();
+  Index();  // fields laid out here fill the buffer exactly
 }
 
-void PipeFrame::Index() {
+bool PipeFrame::Index() {
   fields_.clear();
   size_t at = 4;
-  while (at + 4 <= bytes_.size()) {
+  while (bytes_.size() - at >= 4 + 1) {
     const uint32_t size = GetSize(bytes_.data() + at);
-    if (size > bytes_.size() - at - 4 - 1) break;
+    if (size > bytes_.size() - at - 4 - 1 || bytes_[at + 4 + size] != '\0') break;
     fields_.emplace_back(bytes_.data() + at + 4, size);
     at += 4 + size + 1;
   }
+  // A frame cut inside a field, or with bytes after its last one, came from
+  // no writer of ours: none of it is taken.
+  if (at == bytes_.size()) return true;
+  fields_.clear();
+  return false;
 }
 
 bool PipeFrame::Write(int fd) const {
@@ -89,11 +94,10 @@ bool PipeFrame::Read(int fd) {
   if (size > kMaxFrameBytes) return false;
   bytes_.resize(4 + size);
   std::memcpy(bytes_.data(), head, 4);
-  if (!ReadExactly(fd, bytes_.data() + 4, size)) {
+  if (!ReadExactly(fd, bytes_.data() + 4, size) || !Index()) {
     Wipe();
     return false;
   }
-  Index();
   return true;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -19,18 +20,21 @@ class PipeFrame {
   ~PipeFrame() { Wipe(); }
 
   // Replaces the contents by these fields.
-  void Set(std::initializer_list<std::string_view> fields);
+  void Set(std::initializer_list<std::string_view> fields) { Set(std::span(fields.begin(), fields.size())); }
+  void Set(std::span<const std::string_view> fields);
   const std::vector<std::string_view>& fields() const { return fields_; }
   // Wipes every byte and empties the frame.
   void Wipe();
 
   // Whole frames or nothing: false on end of file, a short or oversized frame,
-  // or an error.
+  // a frame whose bytes are not exactly its fields each with its zero byte,
+  // or an error; the frame is empty then.
   bool Write(int fd) const;
   bool Read(int fd);
 
  private:
-  void Index();
+  // Lists the fields of bytes_; false unless they fill it exactly.
+  bool Index();
   std::vector<char> bytes_;  // u32 size, then per field: u32 size, bytes, zero
   std::vector<std::string_view> fields_;
 };

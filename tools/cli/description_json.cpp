@@ -1,5 +1,6 @@
 #include "description_json.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -12,6 +13,12 @@ namespace lx::cli {
 namespace {
 
 using Json = nlohmann::json;
+
+// A description needs five levels and keys of a few letters. Deeper or longer
+// input is refused as it is read, before the tree grows: the tree's nodes and
+// the parser's stack are bounded by these, not by the 1 GiB of the file.
+constexpr int kMaxDepth = 64;
+constexpr std::size_t kMaxKeyBytes = 4096;
 
 // A description error: where it is and what was expected there.
 struct Bad {
@@ -208,11 +215,15 @@ FormDescription ParseForm(const Json& value, bool layout) {
   return form;
 }
 
-// nlohmann's message without its own prefix: "line 3, column 5: ...".
+// nlohmann's message without its own prefix: "line 3, column 5: ..." for a
+// syntax error, "number overflow parsing '1e999'" for a number out of range.
 std::string JsonReason(const std::string& what) {
   const std::string_view marker = "parse error at ";
-  const size_t at = what.find(marker);
-  return at == std::string::npos ? what : what.substr(at + marker.size());
+  if (const size_t at = what.find(marker); at != std::string::npos) return what.substr(at + marker.size());
+  if (what.starts_with("[json.exception.")) {
+    if (const size_t end = what.find("] "); end != std::string::npos) return what.substr(end + 2);
+  }
+  return what;
 }
 
 // One leaf value in one line.
@@ -273,11 +284,27 @@ void AppendRaw(std::string& out, const FormDescription& form) {
 
 std::optional<ReturnDescription> ParseDescription(std::string_view text, const DataFlags& forced,
                                                   std::string& error) {
+  // The callback sees each object or array as it opens, with the number of
+  // those it is inside (0 for the root), and each key as read.
+  const auto bounds = [](int depth, Json::parse_event_t event, Json& parsed) {
+    const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    if (opens && depth >= kMaxDepth) {
+      throw Bad{"JSON nested deeper than " + std::to_string(kMaxDepth) + " levels"};
+    }
+    if (event == Json::parse_event_t::key && parsed.get_ref<const std::string&>().size() > kMaxKeyBytes) {
+      throw Bad{"a key longer than " + std::to_string(kMaxKeyBytes) + " bytes"};
+    }
+    return true;
+  };
   Json root;
   try {
-    root = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+    root = Json::parse(text, bounds);
+  } catch (const Json::exception& e) {
+    // A syntax error, or a number no double holds (out_of_range).
     error = "not valid JSON: " + JsonReason(e.what());
+    return std::nullopt;
+  } catch (const Bad& bad) {
+    error = bad.what;
     return std::nullopt;
   }
   ReturnDescription description;

@@ -1,0 +1,111 @@
+#include "cli_seeds.h"
+
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "batch_pipe.h"
+#include "description_json.h"
+#include "named_fields.h"
+#include "opened_return.h"
+#include "seed_returns.h"
+#include "writer/return_description.h"
+
+namespace lx::seeds {
+namespace {
+
+// Seeds stay small: a few forms each, so that the fuzzer's inputs stay short.
+constexpr std::size_t kFormsPerDescription = 3;
+
+std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
+
+// Tables pack would not make from fields: names without values, an entry not
+// in use with its flag byte clear, text ids out of order with an empty text.
+FormDescription RawForm() {
+  FormDescription form;
+  form.code = "F4835";
+  form.names = std::vector<std::pair<std::string, uint16_t>>{{"HCOPYNUM", 41451}, {"\x01\xFFname ", 7}};
+  form.values = std::vector<ValueEntryDescription>{
+      {.field = 41451, .copy = 0, .value = 2, .flags = 1, .used = true},
+      {.field = 7, .copy = 65535, .value = std::numeric_limits<int32_t>::min(), .flags = 254, .used = false}};
+  form.texts = std::vector<std::pair<uint16_t, std::string>>{{9, "\x7F\xA0\xFF"}, {0, ""}};
+  return form;
+}
+
+// Every kind of field by name: a number, a text, a flag, a copy, a bare name.
+FormDescription NamedForm(bool layout) {
+  std::vector<cli::NamedField> fields(5);
+  fields[0] = {.name = "WAGES", .kind = cli::NamedField::Kind::kNumber, .number = 7245000};
+  fields[1] = {.name = "EIN", .kind = cli::NamedField::Kind::kText, .text = "36-4179255"};
+  fields[2] = {.name = "SPBX", .kind = cli::NamedField::Kind::kNumber, .number = 1};
+  fields[3] = {.name = "STATEST", .copy = 1, .kind = cli::NamedField::Kind::kText, .text = "IL"};
+  fields[4] = {.name = "NOTE"};
+  FormDescription form;
+  form.code = "FW2";
+  std::string error;
+  if (!cli::BuildNamedTables(fields, layout, form, error)) std::abort();
+  return form;
+}
+
+// The bytes a frame is written as, through a scratch file.
+std::vector<uint8_t> Written(const std::vector<std::vector<std::string_view>>& frames) {
+  const std::unique_ptr<std::FILE, int (*)(std::FILE*)> scratch(std::tmpfile(), std::fclose);
+  if (!scratch) std::abort();
+  for (const std::vector<std::string_view>& fields : frames) {
+    cli::PipeFrame frame;
+    frame.Set(fields);
+    if (!frame.Write(fileno(scratch.get()))) std::abort();
+  }
+  std::rewind(scratch.get());
+  std::vector<uint8_t> bytes;
+  for (int c = std::fgetc(scratch.get()); c != EOF; c = std::fgetc(scratch.get())) {
+    bytes.push_back(static_cast<uint8_t>(c));
+  }
+  return bytes;
+}
+
+}  // namespace
+
+std::vector<Seed> DescriptionSeeds(const std::vector<std::string>& codes) {
+  std::vector<Seed> seeds;
+  for (unsigned combo = 0; combo < 8; ++combo) {
+    const DataFlags flags{.order = (combo & 1) != 0, .layout = (combo & 2) != 0, .swapped = (combo & 4) != 0};
+    ReturnDescription description =
+        GroupReturn(codes, combo * kFormsPerDescription, kFormsPerDescription, flags);
+    description.forms.push_back(NamedForm(flags.layout));
+    description.forms.push_back(RawForm());
+    const std::string name = "seed-flags" + std::to_string(combo);
+    seeds.push_back({name, Bytes(cli::FormatDescription(description))});
+  }
+  seeds.push_back({"seed-no-forms", Bytes(cli::FormatDescription(ReturnDescription{}))});
+  ReturnDescription bare;
+  for (const char* code : {"FW2", "FSCHC", ""}) bare.forms.push_back(FormDescription{.code = code});
+  seeds.push_back({"seed-bare-forms", Bytes(cli::FormatDescription(bare))});
+  return seeds;
+}
+
+std::optional<std::string> UnpackedDescription(const char* path) {
+  cli::OpenedReturn opened;
+  cli::ReadReturn(path, nullptr, opened);
+  if (opened.stage() != cli::OpenedReturn::Stage::kComplete) return std::nullopt;
+  return cli::FormatDescription(DescribeForms(opened.forms, opened.flags));
+}
+
+std::vector<Seed> FrameSeeds() {
+  // As the pool sends a job and a worker answers it (batch_pool.cpp).
+  const std::vector<std::string_view> request = {
+      "returns/a.ret", "out/.a.txf.part", "out/a.txf", "out/.a.html.part", "out/a.html",
+      "/usr/lib/lximport/liblxform.so", "1", "1", "fuzz-seed-password"};
+  const std::vector<std::string_view> reply = {"0", "0", "converted"};
+  return {
+      {"seed-request", Written({request})},
+      {"seed-reply", Written({reply})},
+      {"seed-empty", Written(std::vector<std::vector<std::string_view>>(1))},
+      {"seed-empty-fields", Written({std::vector<std::string_view>{"", "", ""}})},
+      {"seed-stream", Written({request, reply, reply})},
+  };
+}
+
+}  // namespace lx::seeds

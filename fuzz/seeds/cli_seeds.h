@@ -1,0 +1,28 @@
+// Seeds of the CLI's parsers, made by the CLI's own code: descriptions as
+// unpack prints them (forms by name and raw, every flag combination), and
+// the frames `lximport batch` and its workers exchange.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lx::seeds {
+
+struct Seed {
+  std::string name;
+  std::vector<uint8_t> bytes;
+};
+
+// Descriptions of returns of the schedule's forms, of raw tables and of none.
+std::vector<Seed> DescriptionSeeds(const std::vector<std::string>& codes);
+
+// What unpack prints for an unprotected return file, or nullopt when the
+// file does not open and parse whole.
+std::optional<std::string> UnpackedDescription(const char* path);
+
+// A request and a reply frame, an empty one, and two frames in one stream.
+std::vector<Seed> FrameSeeds();
+
+}  // namespace lx::seeds
