@@ -152,6 +152,14 @@ bool WorkerPool::Dispatch(Worker& worker, const PoolJob& job) {
 
 namespace {
 
+// A decimal number and nothing else.
+template <typename Number>
+bool Decimal(std::string_view text, Number& number) {
+  const char* const end = text.data() + text.size();
+  const std::from_chars_result read = std::from_chars(text.data(), end, number);
+  return read.ec == std::errc() && read.ptr == end && !text.empty();
+}
+
 // The five numbers of a reply's totals, or none.
 std::optional<ValueTotals> ParseTotals(std::string_view text) {
   ValueTotals totals;
@@ -180,7 +188,12 @@ void WorkerPool::Finish(Worker& worker, const Done& done) {
   outcome.seconds = SecondsSince(worker.started);
   PipeFrame reply;
   int status = 0;
-  if (!reply.Read(worker.replies) || reply.fields().size() != kReplyFields) {
+  uint16_t code = 0;
+  int exitStatus = 0;
+  // A reply is whole, with its numbers as numbers, or the worker is taken for
+  // one that crashed.
+  if (!reply.Read(worker.replies) || reply.fields().size() != kReplyFields ||
+      !Decimal(reply.fields()[kReplyCode], code) || !Decimal(reply.fields()[kReplyStatus], exitStatus)) {
     ::kill(worker.pid, SIGKILL);
     while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
     }
@@ -190,8 +203,8 @@ void WorkerPool::Finish(Worker& worker, const Done& done) {
     Lost(worker, PoolOutcome::Kind::kCrashed, HowItEnded(status), done);
     return;
   }
-  outcome.code = static_cast<uint16_t>(std::stoul(std::string(reply.fields()[kReplyCode])));
-  outcome.status = static_cast<ExitStatus>(std::stoi(std::string(reply.fields()[kReplyStatus])));
+  outcome.code = code;
+  outcome.status = static_cast<ExitStatus>(exitStatus);
   outcome.message = reply.fields()[kReplyMessage];
   outcome.passwordGiven = reply.fields()[kReplyPasswordGiven] == "1";
   outcome.totals = ParseTotals(reply.fields()[kReplyTotals]);
