@@ -23,120 +23,12 @@
 #include <thread>
 #include <vector>
 
+#include "batch/batch_fixture.h"
 #include "batch_files.h"
 #include "path_json.h"
-#include "cli/cli_runner.h"
-#include "writer/container_writer.h"
-#include "returnfile/temp_files.h"
-
-extern char** environ;
 
 namespace lx::clitest {
 namespace {
-
-namespace fs = std::filesystem;
-using Json = nlohmann::json;
-
-const std::string kPassword = "oakdale-demo-2005";
-const std::string kSampleEin = "36-4179255";
-
-std::string SampleWithEin(const std::string& ein) {
-  std::string text = ReadFile(LX_SAMPLE_JSON);
-  const size_t at = text.find(kSampleEin);
-  EXPECT_NE(at, std::string::npos);
-  return text.replace(at, kSampleEin.size(), ein);
-}
-
-// Every file under the folder (hidden ones too), relative, with its bytes.
-std::map<std::string, std::string> FilesUnder(const std::string& folder) {
-  std::map<std::string, std::string> files;
-  if (!fs::exists(folder)) return files;
-  for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) {
-      files[fs::relative(entry.path(), folder).string()] = ReadFile(entry.path().string());
-    } else if (entry.is_directory() && entry.path().filename().string().starts_with(".")) {
-      files[fs::relative(entry.path(), folder).string() + "/"] = "";  // a staging folder left behind
-    }
-  }
-  return files;
-}
-
-std::vector<Json> Results(const std::string& path) {
-  std::vector<Json> lines;
-  const std::string text = ReadFile(path);
-  size_t start = 0;
-  while (start < text.size()) {
-    const size_t end = text.find('\n', start);
-    lines.push_back(Json::parse(text.substr(start, end - start)));
-    start = end + 1;
-  }
-  return lines;
-}
-
-// A path the results file names, as the exact bytes.
-std::string PathIn(const Json& line, const std::string& key) { return cli::GetPath(line, key).value(); }
-
-// A batch started in the background, its standard error in a file.
-pid_t StartCli(const std::vector<std::string>& args, const std::string& errPath) {
-  CliArgv argv(args);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  pid_t child = -1;
-  EXPECT_EQ(posix_spawn(&child, LX_CLI_PATH, &actions, nullptr, argv.get(), environ), 0);
-  posix_spawn_file_actions_destroy(&actions);
-  return child;
-}
-
-int WaitFor(pid_t child) {
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-class BatchTest : public ::testing::Test {
- protected:
-  std::string Path(const std::string& name) const { return folder_.PathOf(name); }
-
-  void Pack(const std::string& description, const std::string& name, bool protect = false) {
-    fs::create_directories(fs::path(Path(name)).parent_path());
-    WriteFile(Path("description.json"), description);
-    std::vector<std::string> args = {"pack", Path("description.json"), "-o", Path(name)};
-    if (protect) args.insert(args.end(), {"--password-file", LX_SAMPLE_PASSWORD});
-    const CliRun run = RunCli(args);
-    ASSERT_EQ(run.status, 0) << run.err;
-  }
-  // Protected by this password, given as the bytes the host passes.
-  void PackLocked(const std::string& name, const std::string& password) {
-    WriteFile(Path("password.txt"), password);
-    fs::create_directories(fs::path(Path(name)).parent_path());
-    const CliRun run = RunCli({"pack", LX_SAMPLE_JSON, "-o", Path(name), "--password-file", Path("password.txt")});
-    ASSERT_EQ(run.status, 0) << run.err;
-  }
-  void Write(const std::string& name, const std::string& bytes) {
-    fs::create_directories(fs::path(Path(name)).parent_path());
-    WriteFile(Path(name), bytes);
-  }
-  std::string PasswordsFile(const Json& book, mode_t mode = 0600) {
-    const std::string path = Path("passwords.json");
-    WriteFile(path, book.dump());
-    ::chmod(path.c_str(), mode);
-    return path;
-  }
-  // A container whose body is no return's.
-  std::string Damaged() const {
-    std::string body;
-    while (body.size() < 320) body += "this body has no head record at all; ";
-    ContainerOptions options;
-    options.seed = 5;
-    const std::vector<uint8_t> file = WriteReturnContainer(std::vector<uint8_t>(body.begin(), body.end()), options);
-    return std::string(file.begin(), file.end());
-  }
-
-  test::TempFolder folder_;
-};
 
 // What `lximport convert` says and leaves for one file, converted into the
 // output path the batch used.

@@ -7,17 +7,23 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
   target_compile_definitions(lxtraphost PRIVATE LX_TRAP_FORWARD_PATH="$<TARGET_FILE:lxform>")
   add_dependencies(lxtraphost lxform)
 
-  lx_add_test(cli_batch_test
-    ${CMAKE_CURRENT_LIST_DIR}/batch_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/../cli/cli_runner.cpp)
-  target_include_directories(cli_batch_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
-  target_link_libraries(cli_batch_test PRIVATE lximport_cli_support nlohmann_json::nlohmann_json util)
-  target_compile_definitions(cli_batch_test PRIVATE
-    LX_CLI_PATH="$<TARGET_FILE:lximport_cli>"
-    LX_SAMPLE_JSON="${PROJECT_SOURCE_DIR}/examples/sample-return.json"
-    LX_SAMPLE_PASSWORD="${PROJECT_SOURCE_DIR}/examples/sample-password.txt"
-    LX_TRAP_HOST_PATH="$<TARGET_FILE:lxtraphost>")
-  add_dependencies(cli_batch_test lximport_cli lxform lxtraphost)
+  # The batch as people run it, and what it keeps when the disk fills or it
+  # is killed.
+  foreach(test cli_batch_test cli_batch_losses_test)
+    string(REPLACE "cli_" "" source ${test})
+    lx_add_test(${test}
+      ${CMAKE_CURRENT_LIST_DIR}/${source}.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/batch_fixture.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/../cli/cli_runner.cpp)
+    target_include_directories(${test} PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+    target_link_libraries(${test} PRIVATE lximport_cli_support nlohmann_json::nlohmann_json util)
+    target_compile_definitions(${test} PRIVATE
+      LX_CLI_PATH="$<TARGET_FILE:lximport_cli>"
+      LX_SAMPLE_JSON="${PROJECT_SOURCE_DIR}/examples/sample-return.json"
+      LX_SAMPLE_PASSWORD="${PROJECT_SOURCE_DIR}/examples/sample-password.txt"
+      LX_TRAP_HOST_PATH="$<TARGET_FILE:lxtraphost>")
+    add_dependencies(${test} lximport_cli lxform lxtraphost)
+  endforeach()
   # Reports made a second apart compare byte for byte: they take their time
   # from here.
   set_tests_properties(cli_batch_test PROPERTIES ENVIRONMENT SOURCE_DATE_EPOCH=1767225600)

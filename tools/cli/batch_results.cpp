@@ -146,16 +146,17 @@ bool ResultsFile::Open(const std::string& path, bool keepEarlier, const BatchTre
     start = end + 1;
   }
   end_ = text.size();
+  // Appends go at the end, wherever reading left the descriptor.
+  if (::lseek(fd_, static_cast<off_t>(end_), SEEK_SET) < 0) {
+    error = "cannot write the results file " + path + ": " + Reason();
+    return false;
+  }
   if (!text.empty() && text.back() != '\n') {  // a last line cut short: start the next one apart
     if (!WriteAt(fd_, "\n")) {
       error = "cannot write the results file " + path + ": " + Reason();
       return false;
     }
     ++end_;
-  }
-  if (::lseek(fd_, static_cast<off_t>(end_), SEEK_SET) < 0) {
-    error = "cannot write the results file " + path + ": " + Reason();
-    return false;
   }
   return true;
 }
