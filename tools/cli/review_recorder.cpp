@@ -71,11 +71,17 @@ void ReviewRecorder::StoreLoaded(const FormList& forms, DataFlags flags) {
     sourceOf_.emplace(&form, i);
     const ByteBuffer* table = form.valueTables.Newest();
     const uint32_t entries = table == nullptr ? 0 : table->capacity() / kValueEntrySize;
-    source.valueAt.assign(entries, -1);
-    source.values.reserve(entries);
+    source.statusAt.assign(entries, ReviewedSource::kNotInUse);
+    const bool detail = detail_ == RecordDetail::kReview;
+    if (detail) {
+      source.valueAt.assign(entries, -1);
+      source.values.reserve(entries);
+    }
     for (uint32_t e = 0; e < entries; ++e) {
       const std::optional<ValueTriple> triple = EntryTriple(*table, e, flags);
       if (!triple) continue;
+      source.statusAt[e] = static_cast<uint8_t>(ValueStatus::kNotRead);
+      if (!detail) continue;
       ReviewedValue& value = source.values.emplace_back();
       const auto word = static_cast<uint32_t>(triple->word);
       value.entry = e;
@@ -83,30 +89,34 @@ void ReviewRecorder::StoreLoaded(const FormList& forms, DataFlags flags) {
       value.copy = triple->copy;
       value.value = triple->value;
       value.flags = word >> 16 & 0xFF;
-      if (detail_ == RecordDetail::kReview) {
-        value.name = NameOf(form, value.field, flags.order);
-        value.namedText = NamedTextOf(form, value.value, flags);
-      }
+      value.name = NameOf(form, value.field, flags.order);
+      value.namedText = NamedTextOf(form, value.value, flags);
       source.valueAt[e] = static_cast<int32_t>(source.values.size() - 1);
     }
   }
 }
 
-ReviewedValue* ReviewRecorder::ValueOf(const SourceForm& form, uint32_t entry, int32_t* source) {
+bool ReviewRecorder::Known(const SourceForm& form, uint32_t entry, int32_t* source) {
   if (&form != lastForm_) {
     const auto at = sourceOf_.find(&form);
-    if (at == sourceOf_.end()) return nullptr;
+    if (at == sourceOf_.end()) return false;
     lastForm_ = &form;
     lastSource_ = at->second;
   }
-  ReviewedSource& reviewed = sources_[static_cast<size_t>(lastSource_)];
-  if (entry >= reviewed.valueAt.size() || reviewed.valueAt[entry] < 0) return nullptr;
+  const ReviewedSource& reviewed = sources_[static_cast<size_t>(lastSource_)];
+  if (entry >= reviewed.statusAt.size() || reviewed.statusAt[entry] == ReviewedSource::kNotInUse) return false;
   *source = lastSource_;
-  return &reviewed.values[static_cast<size_t>(reviewed.valueAt[entry])];
+  return true;
 }
 
-void ReviewRecorder::Raise(ReviewedValue& value, ValueStatus status) {
-  value.status = std::max(value.status, status);
+void ReviewRecorder::Raise(int32_t source, uint32_t entry, ValueStatus status) {
+  uint8_t& at = sources_[static_cast<size_t>(source)].statusAt[entry];
+  at = std::max(at, static_cast<uint8_t>(status));
+}
+
+ReviewedValue& ReviewRecorder::ValueAt(int32_t source, uint32_t entry) {
+  ReviewedSource& reviewed = sources_[static_cast<size_t>(source)];
+  return reviewed.values[static_cast<size_t>(reviewed.valueAt[entry])];
 }
 
 void ReviewRecorder::Selected(const SourceForm& form) {
@@ -120,15 +130,14 @@ void ReviewRecorder::Selected(const SourceForm& form) {
 
 void ReviewRecorder::CopyNumberRead(const SourceForm& form, uint32_t entry) {
   int32_t source = 0;
-  if (ReviewedValue* value = ValueOf(form, entry, &source)) Raise(*value, ValueStatus::kSelection);
+  if (Known(form, entry, &source)) Raise(source, entry, ValueStatus::kSelection);
 }
 
 void ReviewRecorder::EntryRead(const SourceForm& form, uint32_t entry, const std::string* text) {
   int32_t source = 0;
-  ReviewedValue* value = ValueOf(form, entry, &source);
-  if (value == nullptr) return;
-  Raise(*value, ValueStatus::kConsulted);
-  if (text != nullptr && detail_ == RecordDetail::kReview) value->text = *text;
+  if (!Known(form, entry, &source)) return;
+  Raise(source, entry, ValueStatus::kConsulted);
+  if (text != nullptr && detail_ == RecordDetail::kReview) ValueAt(source, entry).text = *text;
   const EntrySource read{source, entry, &form != selected_, false};
   AddOnce(writerDepth_ > 0 ? writerEntries_ : pending_, read);
 }
@@ -206,8 +215,8 @@ void ReviewRecorder::Write(ReviewedWrite write, int32_t result) {
   const auto target = static_cast<int32_t>(*openTarget_);
   if (write.accepted) {
     for (const EntrySource& source : write.sources) {
-      ReviewedValue& value = At(source);
-      Raise(value, ValueStatus::kWritten);
+      Raise(source.source, source.entry, ValueStatus::kWritten);
+      ReviewedValue& value = ValueAt(source.source, source.entry);
       const WriteTarget to{target, write.line, write.copy};
       const bool known = std::any_of(value.targets.begin(), value.targets.end(), [&](const auto& t) {
         return t.target == to.target && t.line == to.line && t.copy == to.copy;
@@ -218,15 +227,10 @@ void ReviewRecorder::Write(ReviewedWrite write, int32_t result) {
   targets_[*openTarget_].writes.push_back(std::move(write));
 }
 
-ReviewedValue& ReviewRecorder::At(const EntrySource& source) {
-  ReviewedSource& reviewed = sources_[static_cast<size_t>(source.source)];
-  return reviewed.values[static_cast<size_t>(reviewed.valueAt[source.entry])];
-}
-
 void ReviewRecorder::Carry(int32_t result) {
   if (openTarget_ && result != 0) {
-    for (const EntrySource& source : writerEntries_) Raise(At(source), ValueStatus::kWritten);
-    for (const EntrySource& source : pending_) Raise(At(source), ValueStatus::kWritten);
+    for (const EntrySource& source : writerEntries_) Raise(source.source, source.entry, ValueStatus::kWritten);
+    for (const EntrySource& source : pending_) Raise(source.source, source.entry, ValueStatus::kWritten);
   }
   pending_.clear();
 }
@@ -253,9 +257,10 @@ void ReviewRecorder::WriteStr(int32_t line, std::string_view text, int32_t copy,
 ValueTotals ReviewRecorder::Totals() const {
   ValueTotals totals;
   for (const ReviewedSource& source : sources_) {
-    for (const ReviewedValue& value : source.values) {
+    for (const uint8_t status : source.statusAt) {
+      if (status == ReviewedSource::kNotInUse) continue;
       ++totals.values;
-      switch (value.status) {
+      switch (static_cast<ValueStatus>(status)) {
         case ValueStatus::kWritten: ++totals.written; break;
         case ValueStatus::kConsulted: ++totals.consulted; break;
         case ValueStatus::kSelection: ++totals.selection; break;

@@ -38,7 +38,6 @@ struct ReviewedValue {
   // The text of the form's own newest pool that the value names, found as a
   // text reader would find it had this form been selected alone.
   std::optional<std::string> namedText;
-  ValueStatus status = ValueStatus::kNotRead;
   std::vector<WriteTarget> targets;
 };
 
@@ -46,8 +45,16 @@ struct ReviewedSource {
   std::string code;
   int32_t instance = 1;  // among the forms of its code, from 1
   CodeUse taken = CodeUse::kNotScheduled;
+  // With the review's detail, every in-use entry in entry order; without it, none.
   std::vector<ReviewedValue> values;
   std::vector<int32_t> valueAt;  // entry -> index into values; -1 for an entry not in use
+  // Per entry of the value table: its ValueStatus, or kNotInUse.
+  std::vector<uint8_t> statusAt;
+  static constexpr uint8_t kNotInUse = 0xFF;
+
+  ValueStatus StatusOf(const ReviewedValue& value) const {
+    return static_cast<ValueStatus>(statusAt[value.entry]);
+  }
 };
 
 // One source entry behind a write.
@@ -121,13 +128,15 @@ class ReviewRecorder : public ScheduleStop {
   ValueTotals Totals() const;
 
  private:
-  // The value of a known entry, or null for a form outside the store.
-  ReviewedValue* ValueOf(const SourceForm& form, uint32_t entry, int32_t* source);
-  void Raise(ReviewedValue& value, ValueStatus status);
+  // The source of a form of the store and whether the entry is in use; false
+  // for a form outside the store or an entry not in use.
+  bool Known(const SourceForm& form, uint32_t entry, int32_t* source);
+  void Raise(int32_t source, uint32_t entry, ValueStatus status);
+  // With the review's detail: the value of a known entry.
+  ReviewedValue& ValueAt(int32_t source, uint32_t entry);
   void Write(ReviewedWrite write, int32_t result);
   // Without the review's detail: the statuses a write raises, nothing kept of it.
   void Carry(int32_t result);
-  ReviewedValue& At(const EntrySource& source);
 
   RecordDetail detail_;
   std::vector<ReviewedSource> sources_;

@@ -243,8 +243,8 @@ json ReviewJson(const ReviewRun& run) {
       v["flags"] = value.flags;
       if (value.text) v["text"] = Text(*value.text);
       if (value.namedText) v["namedText"] = Text(*value.namedText);
-      v["status"] = StatusName(value.status);
-      if (value.status == ValueStatus::kWritten) {
+      v["status"] = StatusName(source.StatusOf(value));
+      if (source.StatusOf(value) == ValueStatus::kWritten) {
         json targets = json::array();
         for (const WriteTarget& t : value.targets) {
           targets.push_back({{"target", t.target}, {"line", t.line}, {"copy", t.copy}});
