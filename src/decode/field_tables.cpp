@@ -58,10 +58,15 @@ std::optional<ValueTriple> EntryTriple(const ByteBuffer& table, uint32_t i, Data
 
 uint32_t NameTableField(const ByteBuffer& table, std::string_view name, bool bigEndian) {
   if (name.size() != kFieldNameSize) return kNoField;
+  // A name is 8 bytes: each entry's is compared as one 64-bit word.
+  static_assert(kFieldNameSize == sizeof(uint64_t));
+  uint64_t wanted = 0;
+  std::memcpy(&wanted, name.data(), sizeof wanted);
   const uint8_t* bytes = table.data();
   for (uint32_t e = 0; e + kNameEntrySize <= table.capacity(); e += kNameEntrySize) {
-    if (std::memcmp(bytes + e, name.data(), kFieldNameSize) == 0)
-      return TableWord(table, e + kNameNumber, bigEndian);
+    uint64_t stored = 0;
+    std::memcpy(&stored, bytes + e, sizeof stored);
+    if (stored == wanted) return TableWord(table, e + kNameNumber, bigEndian);
   }
   return kNoField;
 }
@@ -78,12 +83,24 @@ void FieldTables::LoadTriples(const SourceForm& form, bool releaseFirst) {
     return;
   }
   triplesForm_ = &form;
-  for (uint32_t i = 0; i < n; ++i) {
-    const std::optional<ValueTriple> triple = EntryTriple(*table, i, flags_);
-    if (!triple) continue;
-    valueTriples_[kTripleInts * i] = triple->value;
-    valueTriples_[kTripleInts * i + 1] = triple->word;
-    valueTriples_[kTripleInts * i + 2] = triple->copy;
+  // EntryTriple's reading, unrolled over the table's whole entries, which all
+  // lie within it: no read needs its bound.
+  const uint8_t* entry = table->data();
+  const bool big = flags_.order;
+  const uint32_t flagsAt = flags_.layout ? kEntryFlagsLayout : kEntryFlags;
+  const auto word = [big](const uint8_t* at) {
+    return static_cast<uint32_t>(big ? at[0] << 8 | at[1] : at[1] << 8 | at[0]);
+  };
+  for (uint32_t i = 0; i < n; ++i, entry += kValueEntrySize) {
+    if (entry[kEntryMark] != kEntryUsed) continue;
+    const uint32_t high = word(entry + kEntryValue);
+    const uint32_t low = word(entry + kEntryValue + 2);
+    const uint32_t value = big ? high << 16 | low : low << 16 | high;
+    valueTriples_[kTripleInts * i] = static_cast<int32_t>(value);
+    valueTriples_[kTripleInts * i + 1] =
+        static_cast<int32_t>(word(entry + kEntryField) | uint32_t{entry[flagsAt]} << 16) |
+        ValueTriple::kSlotHoldsTriple;
+    valueTriples_[kTripleInts * i + 2] = static_cast<int32_t>(word(entry + kEntryCopy));
     valuesLoaded_ = true;
   }
 }
@@ -132,7 +149,7 @@ bool FieldTables::LoadFormTables(const SourceForm& form) {
 }
 
 void FieldTables::ReleaseTriples() {
-  valueTriples_.Release();
+  valueTriples_.Clear();
   triplesForm_ = nullptr;
 }
 
@@ -154,7 +171,12 @@ uint32_t FieldTables::FieldNumberOf(std::string_view name) const {
 
 std::optional<uint32_t> FieldTables::FindSlot(uint32_t field, int32_t copy, bool anyFlag) const {
   const uint32_t slots = valueTriples_.capacity() / kTripleInts;
+  // Most slots hold another field; their word alone tells.
+  const uint32_t wantedWord = (field & 0xFFFF) | static_cast<uint32_t>(ValueTriple::kSlotHoldsTriple);
+  constexpr uint32_t kFieldAndHolds = 0xFFFF | static_cast<uint32_t>(ValueTriple::kSlotHoldsTriple);
   for (uint32_t i = 0; i < slots; ++i) {
+    if ((static_cast<uint32_t>(valueTriples_[kTripleInts * i + 1]) & kFieldAndHolds) != wantedWord)
+      continue;
     const ValueTriple triple{.value = valueTriples_[kTripleInts * i],
                              .word = valueTriples_[kTripleInts * i + 1],
                              .copy = valueTriples_[kTripleInts * i + 2]};
