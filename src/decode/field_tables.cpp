@@ -120,16 +120,24 @@ void FieldTables::LoadTexts(const SourceForm& form) {
 }
 
 bool FieldTables::LoadNames(const ByteBuffer& names) {
-  if (!nameTable_.CopyFrom(names)) return false;
+  // The copy is made in a block kept from selection to selection, which the
+  // name table then reads.
+  nameTable_.Release();
+  try {
+    nameBytes_.assign(names.data(), names.data() + names.capacity());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   if (flags_.order) {
     // Field numbers in host (little-endian) order, so lookups need no flag.
-    uint8_t* bytes = nameTable_.data();
-    for (uint32_t e = 0; e + kNameEntrySize <= nameTable_.capacity(); e += kNameEntrySize) {
+    uint8_t* bytes = nameBytes_.data();
+    for (uint32_t e = 0; e + kNameEntrySize <= names.capacity(); e += kNameEntrySize) {
       const uint8_t high = bytes[e + kNameNumber];
       bytes[e + kNameNumber] = bytes[e + kNameNumber + 1];
       bytes[e + kNameNumber + 1] = high;
     }
   }
+  nameTable_ = ByteBuffer::Borrowing(nameBytes_.data(), names.capacity());
   namesLoaded_ = true;
   return true;
 }

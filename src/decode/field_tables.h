@@ -110,7 +110,8 @@ class FieldTables {
   IntArray valueTriples_;
   const SourceForm* triplesForm_ = nullptr;
   TextList textList_;
-  ByteBuffer nameTable_;  // field numbers in host order
+  ByteBuffer nameTable_;  // field numbers in host order; reads nameBytes_
+  std::vector<uint8_t> nameBytes_;
   bool valuesLoaded_ = false;
   bool textsLoaded_ = false;
   bool namesLoaded_ = false;

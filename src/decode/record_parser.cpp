@@ -169,10 +169,11 @@ int RecordParser::ReadDirectory(size_t& first) {
   first = offsets_.size();
   if (!in_.Skip(1) || !in_.ReadCount(count) || !in_.ReadWord(secondCount)) return 0;
   if (count == 0) return 0;  // an empty directory is an error
+  offsets_.resize(first + count);
   for (uint32_t i = 0; i < count; ++i) {
     uint32_t offset = 0;
     if (!in_.ReadLong(offset)) return 0;
-    offsets_.push_back(static_cast<int32_t>(offset));
+    offsets_[first + i] = static_cast<int32_t>(offset);
   }
   return 1;
 }
