@@ -82,6 +82,12 @@ void FieldTables::LoadTriples(const SourceForm& form, bool releaseFirst) {
     ReleaseTriples();
     return;
   }
+  try {
+    slotKeys_.assign(n, 0);
+  } catch (const std::bad_alloc&) {
+    ReleaseTriples();  // as when the triples do not fit
+    return;
+  }
   triplesForm_ = &form;
   // EntryTriple's reading, unrolled over the table's whole entries, which all
   // lie within it: no read needs its bound.
@@ -96,11 +102,12 @@ void FieldTables::LoadTriples(const SourceForm& form, bool releaseFirst) {
     const uint32_t high = word(entry + kEntryValue);
     const uint32_t low = word(entry + kEntryValue + 2);
     const uint32_t value = big ? high << 16 | low : low << 16 | high;
+    const uint32_t field = word(entry + kEntryField);
     valueTriples_[kTripleInts * i] = static_cast<int32_t>(value);
     valueTriples_[kTripleInts * i + 1] =
-        static_cast<int32_t>(word(entry + kEntryField) | uint32_t{entry[flagsAt]} << 16) |
-        ValueTriple::kSlotHoldsTriple;
+        static_cast<int32_t>(field | uint32_t{entry[flagsAt]} << 16) | ValueTriple::kSlotHoldsTriple;
     valueTriples_[kTripleInts * i + 2] = static_cast<int32_t>(word(entry + kEntryCopy));
+    slotKeys_[i] = SlotKey(field);
     valuesLoaded_ = true;
   }
 }
@@ -158,6 +165,7 @@ bool FieldTables::LoadFormTables(const SourceForm& form) {
 
 void FieldTables::ReleaseTriples() {
   valueTriples_.Clear();
+  slotKeys_.clear();
   triplesForm_ = nullptr;
 }
 
@@ -178,13 +186,11 @@ uint32_t FieldTables::FieldNumberOf(std::string_view name) const {
 }
 
 std::optional<uint32_t> FieldTables::FindSlot(uint32_t field, int32_t copy, bool anyFlag) const {
-  const uint32_t slots = valueTriples_.capacity() / kTripleInts;
-  // Most slots hold another field; their word alone tells.
-  const uint32_t wantedWord = (field & 0xFFFF) | static_cast<uint32_t>(ValueTriple::kSlotHoldsTriple);
-  constexpr uint32_t kFieldAndHolds = 0xFFFF | static_cast<uint32_t>(ValueTriple::kSlotHoldsTriple);
+  // Most slots hold another field: their keys, side by side, pass them over.
+  const uint32_t wanted = SlotKey(field & 0xFFFF);
+  const uint32_t slots = static_cast<uint32_t>(slotKeys_.size());
   for (uint32_t i = 0; i < slots; ++i) {
-    if ((static_cast<uint32_t>(valueTriples_[kTripleInts * i + 1]) & kFieldAndHolds) != wantedWord)
-      continue;
+    if (slotKeys_[i] != wanted) continue;
     const ValueTriple triple{.value = valueTriples_[kTripleInts * i],
                              .word = valueTriples_[kTripleInts * i + 1],
                              .copy = valueTriples_[kTripleInts * i + 2]};
