@@ -61,6 +61,8 @@ class RecordParser {
   BodyReader in_;
   FormList& forms_;
   std::optional<std::string> currentFormCode_;
+  // The codes that forms replaced, oldest first, of the records being walked.
+  std::vector<std::optional<std::string>> replacedCodes_;
   uint32_t depth_ = 0;
   // One bit per body byte: the records entered so far. A tree enters each of
   // its records once; a record met a second time is either a cycle (on its
@@ -99,13 +101,19 @@ int RecordParser::ParseRecord(uint32_t position) {
   if (depth_ == kMaxDepth || !EnterOnce(position)) return 0;
   // Each record restores the code that was current when it was entered, so
   // that forms side by side in a directory each receive their own tables.
-  const std::optional<std::string> entryCode = currentFormCode_;
+  // The code a form replaces is kept, so a record only notes how many were
+  // replaced before it; the first one replaced within it is its entry code.
+  const size_t replacedBefore = replacedCodes_.size();
   uint8_t tag = 0;
   if (!in_.SeekTo(position) || !in_.ReadByte(tag) || !in_.SeekTo(position)) return 0;
   ++depth_;
   const int result = Dispatch(tag, position);
   --depth_;
-  if (entryCode) currentFormCode_ = entryCode;
+  if (replacedCodes_.size() > replacedBefore) {
+    std::optional<std::string>& entryCode = replacedCodes_[replacedBefore];
+    if (entryCode) currentFormCode_ = std::move(entryCode);
+    replacedCodes_.resize(replacedBefore);
+  }
   return result;
 }
 
@@ -155,6 +163,7 @@ int RecordParser::ParseForm() {
   const size_t nul = text.find('\0');
   if (nul != std::string::npos) text.resize(nul);
   if (!forms_.AddForm(text)) return 0;
+  replacedCodes_.push_back(std::move(currentFormCode_));
   currentFormCode_ = std::move(text);
   if (!in_.Skip(kFormTrailer)) return 0;
   return ParseRecord(in_.position());
