@@ -117,7 +117,13 @@ void FieldTables::LoadTexts(const SourceForm& form) {
   if (pool == nullptr) return;
   const bool whole = ReadTextPool(*pool, flags_.order, [&](uint16_t id, std::string_view text) {
     try {
-      textList_.emplace_back(id, std::string(text));
+      std::string copy;
+      if (!spareTexts_.empty()) {
+        copy = std::move(spareTexts_.back());
+        spareTexts_.pop_back();
+      }
+      copy.assign(text);
+      textList_.emplace_back(id, std::move(copy));
     } catch (const std::bad_alloc&) {
       return false;  // loading stops without setting the flag
     }
@@ -152,7 +158,7 @@ bool FieldTables::LoadNames(const ByteBuffer& names) {
 bool FieldTables::LoadFormTables(const SourceForm& form) {
   LoadTriples(form, true);
   if (form.textPools.Newest() != nullptr) {
-    textList_.clear();
+    DropTexts();
     LoadTexts(form);
   }
   const ByteBuffer* names = form.nameTables.Newest();
@@ -169,9 +175,20 @@ void FieldTables::ReleaseTriples() {
   triplesForm_ = nullptr;
 }
 
+void FieldTables::DropTexts() {
+  // The strings keep their blocks for the texts loaded next; without the
+  // room to keep them they are freed with the list.
+  try {
+    spareTexts_.reserve(spareTexts_.size() + textList_.size());
+    for (auto& entry : textList_) spareTexts_.push_back(std::move(entry.second));
+  } catch (const std::bad_alloc&) {
+  }
+  textList_.clear();
+}
+
 void FieldTables::ReleaseAll() {
   ReleaseTriples();
-  textList_.clear();
+  DropTexts();
   nameTable_.Release();
 }
 

@@ -103,6 +103,8 @@ class FieldTables {
 
  private:
   void ReleaseTriples();
+  // Empties the text list, keeping its strings in spareTexts_.
+  void DropTexts();
 
   DataFlags flags_;
   // Three integers per entry slot (ValueTriple's value, word, copy); a slot
@@ -114,6 +116,9 @@ class FieldTables {
   std::vector<uint32_t> slotKeys_;
   const SourceForm* triplesForm_ = nullptr;
   TextList textList_;
+  // Strings of texts no longer listed, reused for the next ones: every
+  // selection lists its form's texts anew. Never more than the list held.
+  std::vector<std::string> spareTexts_;
   ByteBuffer nameTable_;  // field numbers in host order; reads nameBytes_
   std::vector<uint8_t> nameBytes_;
   bool valuesLoaded_ = false;
