@@ -1,5 +1,5 @@
-// The parser's primitives over the decrypted body: seeks, reads of 1, 2 and 4
-// bytes in the return's byte order, runs of bytes and blobs. Every read fails
+// The parser's primitives over the decrypted body: seeks, reads of 1 and 2
+// bytes and 32-bit numbers in the return's byte order, runs of bytes and blobs. Every read fails
 // when the body ends first; none reads outside it.
 #pragma once
 
@@ -34,15 +34,13 @@ class BodyReader {
     stored = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
     return true;
   }
-  // Big-endian when OrderFlag is set, little-endian when it is clear.
-  bool ReadLong(uint32_t& value) {
-    uint8_t b[4];
-    if (reader_.Read(b, 4) != 4) return false;
+  // The 32-bit number at b, in a run the parser borrowed: big-endian when
+  // OrderFlag is set, little-endian when it is clear.
+  uint32_t LongAt(const uint8_t* b) const {
     const uint32_t big = uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
     const uint32_t little =
         uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | b[0];
-    value = flags_.order ? big : little;
-    return true;
+    return flags_.order ? big : little;
   }
   // A stored 16-bit framing number in host order: little-endian when OrderFlag
   // is set, big-endian when it is clear.

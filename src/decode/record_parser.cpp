@@ -44,6 +44,7 @@ class RecordParser {
   int Dispatch(uint8_t tag, uint32_t position);
   int ParseForm();
   int ReadDirectory(size_t& first);
+  int ReadOffsets(uint32_t count);
   int ParseDirectory(uint32_t position);
   int ParseFormBody(uint32_t position);
   int ParseFieldTables(uint32_t position);
@@ -178,12 +179,18 @@ int RecordParser::ReadDirectory(size_t& first) {
   first = offsets_.size();
   if (!in_.Skip(1) || !in_.ReadCount(count) || !in_.ReadWord(secondCount)) return 0;
   if (count == 0) return 0;  // an empty directory is an error
+  return ReadOffsets(count);
+}
+
+// Pushes `count` offsets, read as one run: it fails as the first offset that
+// the body cuts would.
+int RecordParser::ReadOffsets(uint32_t count) {
+  const uint8_t* at = nullptr;
+  if (!in_.Borrow(count * 4, at)) return 0;
+  const size_t first = offsets_.size();
   offsets_.resize(first + count);
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t offset = 0;
-    if (!in_.ReadLong(offset)) return 0;
-    offsets_[first + i] = static_cast<int32_t>(offset);
-  }
+  for (uint32_t i = 0; i < count; ++i)
+    offsets_[first + i] = static_cast<int32_t>(in_.LongAt(at + 4 * i));
   return 1;
 }
 
@@ -257,12 +264,7 @@ int RecordParser::ParseFieldTable() {
   if (n == 0) return 0;
   const OffsetsScope scope(offsets_);
   const size_t first = offsets_.size();
-  for (uint32_t i = 0; i < n; ++i) {
-    uint32_t offset = 0;
-    if (!in_.ReadLong(offset)) return 0;
-    offsets_.push_back(static_cast<int32_t>(offset));
-  }
-  return ParseChildren(fieldDirectory, first);
+  return ReadOffsets(n) && ParseChildren(fieldDirectory, first);
 }
 
 int RecordParser::ParseDescribed() {
