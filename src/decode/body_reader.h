@@ -1,6 +1,6 @@
 // The parser's primitives over the decrypted body: seeks, reads of 1 and 2
-// bytes and 32-bit numbers in the return's byte order, runs of bytes and blobs. Every read fails
-// when the body ends first; none reads outside it.
+// bytes, 32-bit numbers in the return's byte order, runs of bytes and blobs.
+// Every read fails when the body ends first; none reads outside it.
 #pragma once
 
 #include <cstdint>
