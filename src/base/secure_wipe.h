@@ -1,5 +1,5 @@
 // Wiping secrets (passwords, keyed cipher states, decrypted key blocks) in a
-// way the optimiser may not drop: the stores go through a volatile pointer.
+// way the optimiser may not drop: memset is called through a volatile pointer.
 #pragma once
 
 #include <cstddef>

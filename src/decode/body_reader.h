@@ -1,12 +1,11 @@
-// The parser's primitives over the decrypted body: seeks, reads of 1, 2 and 4
-// bytes in the return's byte order, runs of bytes and blobs. Every read fails
-// when the body ends first; none reads outside it.
+// The parser's primitives over the decrypted body: seeks, reads of 1 and 2
+// bytes, 32-bit numbers in the return's byte order, runs of bytes and blobs.
+// Every read fails when the body ends first; none reads outside it.
 #pragma once
 
 #include <cstdint>
 
 #include "base/data_flags.h"
-#include "decode/byte_buffer.h"
 #include "returnfile/memory_reader.h"
 
 namespace lx {
@@ -24,30 +23,49 @@ class BodyReader {
   uint32_t size() const { return reader_.size(); }
   const DataFlags& flags() const { return flags_; }
 
-  bool ReadByte(uint8_t& value);
+  // The reads of a few bytes are inline: the parser makes several for every
+  // record, and each would otherwise cost a call and a copy.
+  bool ReadByte(uint8_t& value) { return reader_.Read(&value, 1) == 1; }
   // The two bytes as stored: the first in bits 0-7, the second in bits 8-15.
   // Only FixWord gives them a meaning; zero, 0xFFFF and equality need none.
-  bool ReadWord(uint16_t& stored);
-  // Big-endian when OrderFlag is set, little-endian when it is clear.
-  bool ReadLong(uint32_t& value);
+  bool ReadWord(uint16_t& stored) {
+    uint8_t bytes[2];
+    if (reader_.Read(bytes, 2) != 2) return false;
+    stored = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+    return true;
+  }
+  // The 32-bit number at b, in a run the parser borrowed: big-endian when
+  // OrderFlag is set, little-endian when it is clear.
+  uint32_t LongAt(const uint8_t* b) const {
+    const uint32_t big = uint32_t{b[0]} << 24 | uint32_t{b[1]} << 16 | uint32_t{b[2]} << 8 | b[3];
+    const uint32_t little =
+        uint32_t{b[3]} << 24 | uint32_t{b[2]} << 16 | uint32_t{b[1]} << 8 | b[0];
+    return flags_.order ? big : little;
+  }
   // A stored 16-bit framing number in host order: little-endian when OrderFlag
   // is set, big-endian when it is clear.
-  uint16_t FixWord(uint16_t stored) const;
+  uint16_t FixWord(uint16_t stored) const {
+    if (flags_.order) return stored;  // first byte low
+    return static_cast<uint16_t>(stored >> 8 | stored << 8);
+  }
   // ReadWord then FixWord.
-  bool ReadCount(uint16_t& value);
-  // Appends n bytes to the buffer (those beyond its capacity are dropped).
-  bool ReadBytes(ByteBuffer& buffer, uint32_t n);
+  bool ReadCount(uint16_t& value) {
+    uint16_t stored = 0;
+    if (!ReadWord(stored)) return false;
+    value = FixWord(stored);
+    return true;
+  }
   // Reads past n bytes.
-  bool Skip(uint32_t n);
+  bool Skip(uint32_t n) {
+    const uint8_t* at = nullptr;
+    return reader_.Take(n, at) == n;
+  }
   // Reads past n bytes and tells where they lie in the body.
-  bool Borrow(uint32_t n, const uint8_t*& at);
+  bool Borrow(uint32_t n, const uint8_t*& at) { return reader_.Take(n, at) == n; }
   // Reads a blob's tag and, for the two blob tags, its header: n is the
   // length of the bytes that follow (0 for any other tag, which ends the blob
   // right after it).
   bool ReadBlobHead(uint8_t& tag, uint32_t& n);
-  // Replaces the buffer's block with the n bytes of a compressed blob, whose
-  // head was read (capacity n + 1, the spare byte for DecompressBlock).
-  bool ReadCompressed(ByteBuffer& blob, uint32_t n);
 
  private:
   MemoryReader& reader_;

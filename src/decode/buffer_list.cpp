@@ -12,11 +12,16 @@ int BufferList::AddCopy(const ByteBuffer& source) {
 }
 
 int BufferList::Add(ByteBuffer&& item) {
-  try {
-    items_.push_back(std::move(item));  // strong guarantee: unchanged on failure
-  } catch (const std::bad_alloc&) {
-    return 0;
+  if (count_ == 0) {
+    oldest_ = std::move(item);
+  } else {
+    try {
+      later_.push_back(std::move(item));  // strong guarantee: unchanged on failure
+    } catch (const std::bad_alloc&) {
+      return 0;
+    }
   }
+  ++count_;
   return 1;
 }
 
@@ -28,12 +33,7 @@ int BufferList::AddText(std::string_view text) {
   if (!item.Allocate(size + 1)) return 0;
   item.Append(reinterpret_cast<const uint8_t*>(text.data()), size);
   item.Append(0);
-  try {
-    items_.push_back(std::move(item));
-  } catch (const std::bad_alloc&) {
-    return 0;
-  }
-  return 1;
+  return Add(std::move(item));
 }
 
 }  // namespace lx

@@ -1,6 +1,7 @@
 // A counted list of byte buffers, walked newest first.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -19,16 +20,30 @@ class BufferList {
   int Add(ByteBuffer&& item);
   // Adds the text's bytes and one zero byte as the newest item.
   int AddText(std::string_view text);
-  void Release() { items_.clear(); }
+  void Release() {
+    oldest_.Release();
+    later_.clear();
+    count_ = 0;
+  }
 
-  int32_t count() const { return static_cast<int32_t>(items_.size()); }
+  int32_t count() const { return count_; }
   // The newest item, or null for an empty list.
-  const ByteBuffer* Newest() const { return items_.empty() ? nullptr : &items_.back(); }
+  const ByteBuffer* Newest() const {
+    if (count_ == 0) return nullptr;
+    return later_.empty() ? &oldest_ : &later_.back();
+  }
   // Item i counted from the newest (0 = newest).
-  const ByteBuffer& NewestFirst(int32_t i) const { return items_[items_.size() - 1 - i]; }
+  const ByteBuffer& NewestFirst(int32_t i) const {
+    const int32_t fromOldest = count_ - 1 - i;
+    return fromOldest == 0 ? oldest_ : later_[static_cast<std::size_t>(fromOldest - 1)];
+  }
 
  private:
-  std::vector<ByteBuffer> items_;  // oldest first; the newest is at the back
+  // Most lists hold one item (a form's one table of a kind): it is kept here
+  // rather than in a block of its own.
+  ByteBuffer oldest_;
+  std::vector<ByteBuffer> later_;  // oldest first; the newest is at the back
+  int32_t count_ = 0;
 };
 
 }  // namespace lx

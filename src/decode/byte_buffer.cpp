@@ -1,5 +1,6 @@
 #include "decode/byte_buffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -57,16 +58,23 @@ bool ByteBuffer::CopyFrom(const ByteBuffer& source) {
 }
 
 bool IntArray::Allocate(uint32_t n) {
-  Release();
+  Clear();
   if (n == 0 || n > kMaxEntries) return false;
-  data_.reset(new (std::nothrow) int32_t[n]());
-  if (!data_) return false;
+  if (n <= reserved_) {
+    std::fill_n(data_.get(), n, 0);
+  } else {
+    Release();
+    data_.reset(new (std::nothrow) int32_t[n]());
+    if (!data_) return false;
+    reserved_ = n;
+  }
   capacity_ = n;
   return true;
 }
 
 void IntArray::Release() {
   data_.reset();
+  reserved_ = 0;
   capacity_ = 0;
   length_ = 0;
 }

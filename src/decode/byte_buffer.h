@@ -60,8 +60,15 @@ class IntArray {
   static constexpr uint32_t kMaxEntries = 65535;
 
   // Succeeds only for n from 1 to kMaxEntries (and enough memory); on failure
-  // the capacity is 0.
+  // the capacity is 0. The n integers read zero; the block of an earlier
+  // allocation (or one emptied by Clear) is reused when it is large enough.
   bool Allocate(uint32_t n);
+  // Capacity 0, as after Release, keeping the block for the next Allocate:
+  // an array filled anew for every selected form takes no allocation each.
+  void Clear() {
+    capacity_ = 0;
+    length_ = 0;
+  }
   void Release();
 
   void Push(int32_t value) {
@@ -75,6 +82,7 @@ class IntArray {
 
  private:
   std::unique_ptr<int32_t[]> data_;
+  uint32_t reserved_ = 0;  // the integers data_ holds
   uint32_t capacity_ = 0;
   uint32_t length_ = 0;
 };

@@ -58,10 +58,15 @@ std::optional<ValueTriple> EntryTriple(const ByteBuffer& table, uint32_t i, Data
 
 uint32_t NameTableField(const ByteBuffer& table, std::string_view name, bool bigEndian) {
   if (name.size() != kFieldNameSize) return kNoField;
+  // A name is 8 bytes: each entry's is compared as one 64-bit word.
+  static_assert(kFieldNameSize == sizeof(uint64_t));
+  uint64_t wanted = 0;
+  std::memcpy(&wanted, name.data(), sizeof wanted);
   const uint8_t* bytes = table.data();
   for (uint32_t e = 0; e + kNameEntrySize <= table.capacity(); e += kNameEntrySize) {
-    if (std::memcmp(bytes + e, name.data(), kFieldNameSize) == 0)
-      return TableWord(table, e + kNameNumber, bigEndian);
+    uint64_t stored = 0;
+    std::memcpy(&stored, bytes + e, sizeof stored);
+    if (stored == wanted) return TableWord(table, e + kNameNumber, bigEndian);
   }
   return kNoField;
 }
@@ -77,13 +82,32 @@ void FieldTables::LoadTriples(const SourceForm& form, bool releaseFirst) {
     ReleaseTriples();
     return;
   }
+  try {
+    slotKeys_.assign(n, 0);
+  } catch (const std::bad_alloc&) {
+    ReleaseTriples();  // as when the triples do not fit
+    return;
+  }
   triplesForm_ = &form;
-  for (uint32_t i = 0; i < n; ++i) {
-    const std::optional<ValueTriple> triple = EntryTriple(*table, i, flags_);
-    if (!triple) continue;
-    valueTriples_[kTripleInts * i] = triple->value;
-    valueTriples_[kTripleInts * i + 1] = triple->word;
-    valueTriples_[kTripleInts * i + 2] = triple->copy;
+  // EntryTriple's reading, unrolled over the table's whole entries, which all
+  // lie within it: no read needs its bound.
+  const uint8_t* entry = table->data();
+  const bool big = flags_.order;
+  const uint32_t flagsAt = flags_.layout ? kEntryFlagsLayout : kEntryFlags;
+  const auto word = [big](const uint8_t* at) {
+    return static_cast<uint32_t>(big ? at[0] << 8 | at[1] : at[1] << 8 | at[0]);
+  };
+  for (uint32_t i = 0; i < n; ++i, entry += kValueEntrySize) {
+    if (entry[kEntryMark] != kEntryUsed) continue;
+    const uint32_t high = word(entry + kEntryValue);
+    const uint32_t low = word(entry + kEntryValue + 2);
+    const uint32_t value = big ? high << 16 | low : low << 16 | high;
+    const uint32_t field = word(entry + kEntryField);
+    valueTriples_[kTripleInts * i] = static_cast<int32_t>(value);
+    valueTriples_[kTripleInts * i + 1] =
+        static_cast<int32_t>(field | uint32_t{entry[flagsAt]} << 16) | ValueTriple::kSlotHoldsTriple;
+    valueTriples_[kTripleInts * i + 2] = static_cast<int32_t>(word(entry + kEntryCopy));
+    slotKeys_[i] = SlotKey(field);
     valuesLoaded_ = true;
   }
 }
@@ -93,7 +117,13 @@ void FieldTables::LoadTexts(const SourceForm& form) {
   if (pool == nullptr) return;
   const bool whole = ReadTextPool(*pool, flags_.order, [&](uint16_t id, std::string_view text) {
     try {
-      textList_.emplace_back(id, std::string(text));
+      std::string copy;
+      if (!spareTexts_.empty()) {
+        copy = std::move(spareTexts_.back());
+        spareTexts_.pop_back();
+      }
+      copy.assign(text);
+      textList_.emplace_back(id, std::move(copy));
     } catch (const std::bad_alloc&) {
       return false;  // loading stops without setting the flag
     }
@@ -103,16 +133,24 @@ void FieldTables::LoadTexts(const SourceForm& form) {
 }
 
 bool FieldTables::LoadNames(const ByteBuffer& names) {
-  if (!nameTable_.CopyFrom(names)) return false;
+  // The copy is made in a block kept from selection to selection, which the
+  // name table then reads.
+  nameTable_.Release();
+  try {
+    nameBytes_.assign(names.data(), names.data() + names.capacity());
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   if (flags_.order) {
     // Field numbers in host (little-endian) order, so lookups need no flag.
-    uint8_t* bytes = nameTable_.data();
-    for (uint32_t e = 0; e + kNameEntrySize <= nameTable_.capacity(); e += kNameEntrySize) {
+    uint8_t* bytes = nameBytes_.data();
+    for (uint32_t e = 0; e + kNameEntrySize <= names.capacity(); e += kNameEntrySize) {
       const uint8_t high = bytes[e + kNameNumber];
       bytes[e + kNameNumber] = bytes[e + kNameNumber + 1];
       bytes[e + kNameNumber + 1] = high;
     }
   }
+  nameTable_ = ByteBuffer::Borrowing(nameBytes_.data(), names.capacity());
   namesLoaded_ = true;
   return true;
 }
@@ -120,7 +158,7 @@ bool FieldTables::LoadNames(const ByteBuffer& names) {
 bool FieldTables::LoadFormTables(const SourceForm& form) {
   LoadTriples(form, true);
   if (form.textPools.Newest() != nullptr) {
-    textList_.clear();
+    DropTexts();
     LoadTexts(form);
   }
   const ByteBuffer* names = form.nameTables.Newest();
@@ -132,13 +170,25 @@ bool FieldTables::LoadFormTables(const SourceForm& form) {
 }
 
 void FieldTables::ReleaseTriples() {
-  valueTriples_.Release();
+  valueTriples_.Clear();
+  slotKeys_.clear();
   triplesForm_ = nullptr;
+}
+
+void FieldTables::DropTexts() {
+  // The strings keep their blocks for the texts loaded next; without the
+  // room to keep them they are freed with the list.
+  try {
+    spareTexts_.reserve(spareTexts_.size() + textList_.size());
+    for (auto& entry : textList_) spareTexts_.push_back(std::move(entry.second));
+  } catch (const std::bad_alloc&) {
+  }
+  textList_.clear();
 }
 
 void FieldTables::ReleaseAll() {
   ReleaseTriples();
-  textList_.clear();
+  DropTexts();
   nameTable_.Release();
 }
 
@@ -153,8 +203,11 @@ uint32_t FieldTables::FieldNumberOf(std::string_view name) const {
 }
 
 std::optional<uint32_t> FieldTables::FindSlot(uint32_t field, int32_t copy, bool anyFlag) const {
-  const uint32_t slots = valueTriples_.capacity() / kTripleInts;
+  // Most slots hold another field: their keys, side by side, pass them over.
+  const uint32_t wanted = SlotKey(field & 0xFFFF);
+  const uint32_t slots = static_cast<uint32_t>(slotKeys_.size());
   for (uint32_t i = 0; i < slots; ++i) {
+    if (slotKeys_[i] != wanted) continue;
     const ValueTriple triple{.value = valueTriples_[kTripleInts * i],
                              .word = valueTriples_[kTripleInts * i + 1],
                              .copy = valueTriples_[kTripleInts * i + 2]};

@@ -103,14 +103,24 @@ class FieldTables {
 
  private:
   void ReleaseTriples();
+  // Empties the text list, keeping its strings in spareTexts_.
+  void DropTexts();
 
   DataFlags flags_;
   // Three integers per entry slot (ValueTriple's value, word, copy); a slot
   // whose entry was not in use lacks kSlotHoldsTriple and is passed over.
   IntArray valueTriples_;
+  // For each slot, its field number with a mark (0 for a slot without a
+  // triple), so that a lookup scans one word a slot.
+  static constexpr uint32_t SlotKey(uint32_t field) { return field | 1u << 16; }
+  std::vector<uint32_t> slotKeys_;
   const SourceForm* triplesForm_ = nullptr;
   TextList textList_;
-  ByteBuffer nameTable_;  // field numbers in host order
+  // Strings of texts no longer listed, reused for the next ones: every
+  // selection lists its form's texts anew. Never more than the list held.
+  std::vector<std::string> spareTexts_;
+  ByteBuffer nameTable_;  // field numbers in host order; reads nameBytes_
+  std::vector<uint8_t> nameBytes_;
   bool valuesLoaded_ = false;
   bool textsLoaded_ = false;
   bool namesLoaded_ = false;

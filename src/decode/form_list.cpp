@@ -48,7 +48,10 @@ int FormList::AddForm(std::string_view code) {
 }
 
 SourceForm* FormList::Newest(std::string_view code) const {
-  const auto slot = positions_.find(UpToNul(code));
+  const std::string_view kept = UpToNul(code);
+  // The parser attaches every table to the form it added last: no search.
+  if (!forms_.empty() && forms_.back()->code == kept) return forms_.back().get();
+  const auto slot = positions_.find(kept);
   if (slot == positions_.end()) return nullptr;
   return forms_[slot->second.back()].get();
 }

@@ -43,7 +43,8 @@ class RecordParser {
  private:
   int Dispatch(uint8_t tag, uint32_t position);
   int ParseForm();
-  int ReadDirectory(IntArray& offsets);
+  int ReadDirectory(size_t& first);
+  int ReadOffsets(uint32_t count);
   int ParseDirectory(uint32_t position);
   int ParseFormBody(uint32_t position);
   int ParseFieldTables(uint32_t position);
@@ -52,7 +53,7 @@ class RecordParser {
   int ParseSignature();
   int ReadValueTablePart();
   int ReadTextPoolPart();
-  int ParseChildren(uint32_t base, const IntArray& offsets);
+  int ParseChildren(uint32_t base, size_t first);
   int ReadTable(TableKind kind, uint32_t size);
   int DropBlob();
   int Attach(TableKind kind, ByteBuffer&& table);
@@ -61,6 +62,8 @@ class RecordParser {
   BodyReader in_;
   FormList& forms_;
   std::optional<std::string> currentFormCode_;
+  // The codes that forms replaced, oldest first, of the records being walked.
+  std::vector<std::optional<std::string>> replacedCodes_;
   uint32_t depth_ = 0;
   // One bit per body byte: the records entered so far. A tree enters each of
   // its records once; a record met a second time is either a cycle (on its
@@ -69,6 +72,24 @@ class RecordParser {
   // again, and a few dozen directories whose entries all name the next one
   // take exponential time. Both fail the parse.
   std::vector<bool> entered_;
+  // The offsets of the directories on the path being walked, innermost last:
+  // one list for the whole parse instead of an allocation per directory.
+  std::vector<int32_t> offsets_;
+  // A compressed blob with its spare byte, reused from blob to blob.
+  std::vector<uint8_t> blob_;
+};
+
+// Gives the offsets a directory pushed back when its children are parsed.
+class OffsetsScope {
+ public:
+  explicit OffsetsScope(std::vector<int32_t>& offsets) : offsets_(offsets), first_(offsets.size()) {}
+  OffsetsScope(const OffsetsScope&) = delete;
+  OffsetsScope& operator=(const OffsetsScope&) = delete;
+  ~OffsetsScope() { offsets_.resize(first_); }
+
+ private:
+  std::vector<int32_t>& offsets_;
+  size_t first_;
 };
 
 bool RecordParser::EnterOnce(uint32_t position) {
@@ -81,13 +102,19 @@ int RecordParser::ParseRecord(uint32_t position) {
   if (depth_ == kMaxDepth || !EnterOnce(position)) return 0;
   // Each record restores the code that was current when it was entered, so
   // that forms side by side in a directory each receive their own tables.
-  const std::optional<std::string> entryCode = currentFormCode_;
+  // The code a form replaces is kept, so a record only notes how many were
+  // replaced before it; the first one replaced within it is its entry code.
+  const size_t replacedBefore = replacedCodes_.size();
   uint8_t tag = 0;
   if (!in_.SeekTo(position) || !in_.ReadByte(tag) || !in_.SeekTo(position)) return 0;
   ++depth_;
   const int result = Dispatch(tag, position);
   --depth_;
-  if (entryCode) currentFormCode_ = entryCode;
+  if (replacedCodes_.size() > replacedBefore) {
+    std::optional<std::string>& entryCode = replacedCodes_[replacedBefore];
+    if (entryCode) currentFormCode_ = std::move(entryCode);
+    replacedCodes_.resize(replacedBefore);
+  }
   return result;
 }
 
@@ -130,52 +157,67 @@ int RecordParser::Dispatch(uint8_t tag, uint32_t position) {
 
 int RecordParser::ParseForm() {
   uint16_t length = 0;
-  ByteBuffer code;
-  if (!in_.Skip(1) || !in_.ReadCount(length) || !code.Allocate(length)) return 0;
-  if (!in_.ReadBytes(code, length)) return 0;
+  const uint8_t* code = nullptr;
+  if (!in_.Skip(1) || !in_.ReadCount(length) || !in_.Borrow(length, code)) return 0;
   // The code ends at its first NUL or after its length.
-  std::string text(reinterpret_cast<const char*>(code.data()), code.length());
+  std::string text(reinterpret_cast<const char*>(code), length);
   const size_t nul = text.find('\0');
   if (nul != std::string::npos) text.resize(nul);
   if (!forms_.AddForm(text)) return 0;
+  replacedCodes_.push_back(std::move(currentFormCode_));
   currentFormCode_ = std::move(text);
   if (!in_.Skip(kFormTrailer)) return 0;
   return ParseRecord(in_.position());
 }
 
 // The header of every directory: a count N, a second count that is never
-// compared with it, and N offsets from the directory's own position.
-int RecordParser::ReadDirectory(IntArray& offsets) {
+// compared with it, and N offsets from the directory's own position, pushed
+// on the offsets from `first` on.
+int RecordParser::ReadDirectory(size_t& first) {
   uint16_t count = 0;
   uint16_t secondCount = 0;
+  first = offsets_.size();
   if (!in_.Skip(1) || !in_.ReadCount(count) || !in_.ReadWord(secondCount)) return 0;
-  if (count == 0 || !offsets.Allocate(count)) return 0;  // an empty directory is an error
-  for (uint32_t i = 0; i < count; ++i) {
-    uint32_t offset = 0;
-    if (!in_.ReadLong(offset)) return 0;
-    offsets.Push(static_cast<int32_t>(offset));
-  }
+  if (count == 0) return 0;  // an empty directory is an error
+  return ReadOffsets(count);
+}
+
+// Pushes `count` offsets, read as one run: it fails as the first offset that
+// the body cuts would.
+int RecordParser::ReadOffsets(uint32_t count) {
+  const uint8_t* at = nullptr;
+  if (!in_.Borrow(count * 4, at)) return 0;
+  const size_t first = offsets_.size();
+  offsets_.resize(first + count);
+  for (uint32_t i = 0; i < count; ++i)
+    offsets_[first + i] = static_cast<int32_t>(in_.LongAt(at + 4 * i));
   return 1;
 }
 
-int RecordParser::ParseChildren(uint32_t base, const IntArray& offsets) {
-  for (uint32_t i = 0; i < offsets.length(); ++i) {
+// The children named by the offsets from `first` to the end; indexed, as the
+// children's own directories push onto the same list.
+int RecordParser::ParseChildren(uint32_t base, size_t first) {
+  const size_t end = offsets_.size();
+  for (size_t i = first; i < end; ++i) {
     // Offsets wrap like the format's 32-bit positions; the seek bounds them.
-    if (!ParseRecord(base + static_cast<uint32_t>(offsets[i]))) return 0;
+    if (!ParseRecord(base + static_cast<uint32_t>(offsets_[i]))) return 0;
   }
   return 1;
 }
 
 int RecordParser::ParseDirectory(uint32_t position) {
-  IntArray offsets;
-  return ReadDirectory(offsets) && ParseChildren(position, offsets);
+  const OffsetsScope scope(offsets_);
+  size_t first = 0;
+  return ReadDirectory(first) && ParseChildren(position, first);
 }
 
 int RecordParser::ParseFormBody(uint32_t position) {
-  IntArray offsets;
-  if (!ReadDirectory(offsets)) return 0;
-  for (uint32_t part = 0; part < offsets.length(); ++part) {
-    const uint32_t at = position + static_cast<uint32_t>(offsets[part]);
+  const OffsetsScope scope(offsets_);
+  size_t first = 0;
+  if (!ReadDirectory(first)) return 0;
+  const size_t parts = offsets_.size() - first;
+  for (uint32_t part = 0; part < parts; ++part) {
+    const uint32_t at = position + static_cast<uint32_t>(offsets_[first + part]);
     if (part >= kFormBodyParts) return 0;  // a form body has at most four parts
     int ok = 1;
     if (part == 0) {
@@ -191,10 +233,12 @@ int RecordParser::ParseFormBody(uint32_t position) {
 }
 
 int RecordParser::ParseFieldTables(uint32_t position) {
-  IntArray offsets;
-  if (!ReadDirectory(offsets)) return 0;
-  for (uint32_t i = 0; i < offsets.length(); ++i) {
-    const uint32_t at = position + static_cast<uint32_t>(offsets[i]);
+  const OffsetsScope scope(offsets_);
+  size_t first = 0;
+  if (!ReadDirectory(first)) return 0;
+  const size_t end = offsets_.size();
+  for (size_t i = first; i < end; ++i) {
+    const uint32_t at = position + static_cast<uint32_t>(offsets_[i]);
     uint8_t tag = 0;
     if (!in_.SeekTo(at) || !in_.ReadByte(tag) || !in_.SeekTo(at)) return 0;
     if (tag == kTagFieldTable && !ParseRecord(at)) return 0;
@@ -216,15 +260,11 @@ int RecordParser::ParseFieldTable() {
   uint16_t secondCount = 0;
   if (!in_.ReadWord(children) || !in_.ReadWord(secondCount)) return 0;
   if (children != secondCount) return 1;
-  IntArray offsets;
   const uint16_t n = in_.FixWord(children);
-  if (n == 0 || !offsets.Allocate(n)) return 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    uint32_t offset = 0;
-    if (!in_.ReadLong(offset)) return 0;
-    offsets.Push(static_cast<int32_t>(offset));
-  }
-  return ParseChildren(fieldDirectory, offsets);
+  if (n == 0) return 0;
+  const OffsetsScope scope(offsets_);
+  const size_t first = offsets_.size();
+  return ReadOffsets(n) && ParseChildren(fieldDirectory, first);
 }
 
 int RecordParser::ParseDescribed() {
@@ -268,10 +308,8 @@ int RecordParser::ReadValueTablePart() {
 }
 
 int RecordParser::ReadTextPoolPart() {
-  ByteBuffer header;
-  if (!in_.Skip(kPartPrefix + 2) || !header.Allocate(kPoolHeaderSize)) return 0;
-  if (!in_.ReadBytes(header, kPoolHeaderSize)) return 0;
-  const uint8_t* h = header.data();
+  const uint8_t* h = nullptr;
+  if (!in_.Skip(kPartPrefix + 2) || !in_.Borrow(kPoolHeaderSize, h)) return 0;
   if ((h[0] | h[1] | h[2] | h[3]) == 0) return 1;  // the form has no texts
   const uint32_t size = in_.flags().layout ? h[4] + 256u * h[5] : h[7] + 256u * h[6];
   return ReadTable(TableKind::kTexts, size) && DropBlob();
@@ -293,8 +331,13 @@ int RecordParser::ReadTable(TableKind kind, uint32_t size) {
     return Attach(kind, ByteBuffer::Borrowing(bytes, n < size ? n : size));
   }
   if (tag != kBlobCompressed) return 1;
-  ByteBuffer blob;
-  if (!in_.ReadCompressed(blob, n)) return 0;
+  // The blob and the zero byte that DecompressBlock appends to it, copied
+  // into the reused block: a full block, so that appending adds nothing.
+  const uint8_t* bytes = nullptr;
+  if (!in_.Borrow(n, bytes)) return 0;
+  blob_.assign(bytes, bytes + n);
+  blob_.push_back(0x00);
+  ByteBuffer blob = ByteBuffer::Borrowing(blob_.data(), n + 1);
   // A block expands to at most kMaxBlockSize bytes: a larger table is absent.
   if (size > kMaxBlockSize) return 1;
   // Written in full when the expansion gives the size; dropped otherwise.

@@ -1,7 +1,7 @@
 // One whole conversion, in the entry point's fixed order of steps: bind the
-// host library, open the return file twice (the first opening tells whether
-// it is protected), check the body's head, open the output, run the form
-// schedule, close the output.
+// host library, open the return file twice from one reading of it (the first
+// opening tells whether it is protected), check the body's head, open the
+// output, run the form schedule, close the output.
 //
 // Ownership: the host library, the return file with its body and the open
 // output return are each held by an object that releases them when it goes
@@ -15,10 +15,10 @@
 #include "base/data_flags.h"
 #include "convert/schedule.h"
 #include "entry/library_path.h"
-#include "returnfile/protection_probe.h"
 #include "entry/result_codes.h"
 #include "forms/form_schedule.h"
 #include "platform/dynamic_library.h"
+#include "returnfile/conversion_opening.h"
 #include "returnfile/header_check.h"
 #include "returnfile/memory_reader.h"
 #include "returnfile/return_file.h"
@@ -59,14 +59,6 @@ void DropReturnFile(ReturnFile& file) {
   ReleaseReturnFile(file);
 }
 
-// An opening of the return file; a null path names no file and fails as a
-// missing one does.
-int OpenReturn(ReturnFile& file, const char* path, std::string_view password, bool* wrongPassword,
-               bool* swappedMagic) {
-  if (path == nullptr) return 0;
-  return OpenReturnFile(file, path, password, wrongPassword, swappedMagic);
-}
-
 // The steps after the host's functions are bound: the openings, the head
 // check, the output and the conversion.
 uint16_t RunBoundSteps(const char* returnPath, const char* outputPath,
@@ -74,20 +66,17 @@ uint16_t RunBoundSteps(const char* returnPath, const char* outputPath,
                        ProvenanceObserver* observer) {
   trace.LabelText("Opening input file:", TextOf(returnPath));
 
-  // Step 6: an opening with the empty password succeeds only for an
-  // unprotected file, which must not be given a password. Only its result is
-  // used, so the probe finds it without reading or decrypting the body.
-  if (ProbeWithEmptyPassword(returnPath) != 0 && !givenPassword.empty()) {
-    return kResultBadPassword;
-  }
-
-  // Step 7: the opening whose body is converted.
+  // Steps 6 and 7: the opening with the empty password, which succeeds only
+  // for an unprotected file (which must not be given a password), and the
+  // opening whose body is converted, made from one reading of the file.
   ReturnFile file;
-  bool wrongPassword = false;
   DataFlags flags;
-  if (OpenReturn(file, returnPath, givenPassword, &wrongPassword, &flags.swapped) == 0) {
+  const ConversionOpening opening =
+      OpenForConversion(file, returnPath, givenPassword, &flags.swapped);
+  if (opening.emptyPasswordOpens && !givenPassword.empty()) return kResultBadPassword;
+  if (opening.opened == 0) {
     ReleaseReturnFile(file);
-    return wrongPassword ? kResultBadPassword : kResultFileError;
+    return opening.wrongPassword ? kResultBadPassword : kResultFileError;
   }
 
   // Step 8: the head of the body.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace lx {
 
@@ -20,17 +21,33 @@ class MemoryReader {
     return true;
   }
   // Copies up to count bytes, fewer when the body ends first; advances the
-  // position by the number copied and returns it.
-  uint32_t Read(uint8_t* destination, uint32_t count);
+  // position by the number copied and returns it. Inline: the parser reads
+  // one, two and four bytes at a time, which then compile to loads.
+  uint32_t Read(uint8_t* destination, uint32_t count) {
+    const uint32_t n = Available(count);
+    if (n != 0) std::memcpy(destination, data_ + position_, n);
+    position_ += n;
+    return n;
+  }
   // Read without the copy: up to count bytes, fewer when the body ends first,
   // are passed over and left where they are, at `at`; returns their number.
-  uint32_t Take(uint32_t count, const uint8_t*& at);
+  uint32_t Take(uint32_t count, const uint8_t*& at) {
+    const uint32_t n = Available(count);
+    at = data_ + position_;
+    position_ += n;
+    return n;
+  }
 
   uint32_t position() const { return position_; }
   uint32_t size() const { return size_; }
   const uint8_t* data() const { return data_; }
 
  private:
+  uint32_t Available(uint32_t count) const {
+    const uint32_t available = size_ - position_;
+    return count < available ? count : available;
+  }
+
   const uint8_t* data_;
   uint32_t size_;
   uint32_t position_ = 0;

@@ -3,6 +3,5 @@ target_sources(lximport_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/cipher_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/container_info.cpp
   ${CMAKE_CURRENT_LIST_DIR}/header_check.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/memory_reader.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/protection_probe.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/conversion_opening.cpp
   ${CMAKE_CURRENT_LIST_DIR}/return_file.cpp)

@@ -61,6 +61,27 @@ TEST(IntArrayTest, AllocatesOneTo65535Entries) {
   EXPECT_EQ(a[0], 5);
 }
 
+// A block kept from an earlier allocation (or through Clear) must read as a
+// fresh one: zero, empty, with the new capacity.
+TEST(IntArrayTest, AReusedBlockReadsAsAFreshOne) {
+  IntArray a;
+  ASSERT_TRUE(a.Allocate(8));
+  for (uint32_t i = 0; i < 8; ++i) a.Push(static_cast<int32_t>(i + 1));
+  a.Clear();
+  EXPECT_EQ(a.capacity(), 0u);
+  EXPECT_EQ(a.length(), 0u);
+  for (const uint32_t n : {5u, 8u, 12u}) {
+    ASSERT_TRUE(a.Allocate(n)) << n;
+    EXPECT_EQ(a.capacity(), n);
+    EXPECT_EQ(a.length(), 0u);
+    for (uint32_t i = 0; i < n; ++i) EXPECT_EQ(a[i], 0) << n << " " << i;
+    a.Push(7);
+    a[n - 1] = 9;
+  }
+  EXPECT_FALSE(a.Allocate(0));
+  EXPECT_EQ(a.capacity(), 0u);
+}
+
 TEST(BufferListTest, TextsAreWalkedNewestFirstWithTheirZeroBytes) {
   BufferList list;
   ASSERT_EQ(list.AddText("A"), 1);
@@ -77,6 +98,12 @@ TEST(BufferListTest, TextsAreWalkedNewestFirstWithTheirZeroBytes) {
   list.Release();
   EXPECT_EQ(list.count(), 0);
   EXPECT_EQ(list.Newest(), nullptr);
+  // A released list starts over with its first item.
+  ASSERT_EQ(list.AddText("C"), 1);
+  ASSERT_EQ(list.AddText("D"), 1);
+  EXPECT_EQ(list.count(), 2);
+  EXPECT_EQ(list.NewestFirst(0).At(0), 'D');
+  EXPECT_EQ(list.NewestFirst(1).At(0), 'C');
 }
 
 TEST(BufferListTest, AddCopyKeepsItsOwnBytes) {
