@@ -20,30 +20,38 @@ bool NumbersLoaded(const FieldIndex& index) {
   return index.valuesLoaded() && index.namesLoaded();
 }
 
-// Tells the observer the entry that FindValue (anyFlag false) or
-// FindValueEntry (anyFlag true) of the field stopped at, if any. Searched
-// again, out of the way of the lookups, and only when there is an observer.
-[[gnu::cold, gnu::noinline]] void TellEntry(ConversionContext& ctx, uint32_t field, int32_t copy,
-                                            bool anyFlag, const std::string* text) {
-  const FieldTables& tables = ctx.index.tables();
-  if (const std::optional<uint32_t> slot = tables.FindSlot(field, copy, anyFlag))
-    ctx.provenance->EntryRead(*tables.triplesForm(), *slot, text);
+// With an observer, a lookup searches for its slot itself, once, so that it
+// can tell the observer the entry it stopped at.
+[[gnu::cold, gnu::noinline]] std::optional<uint32_t> ObservedSlot(const ConversionContext& ctx,
+                                                                   uint32_t field, int32_t copy,
+                                                                   bool anyFlag) {
+  return ctx.index.tables().FindSlot(field, copy, anyFlag);
+}
+
+void TellEntry(ConversionContext& ctx, std::optional<uint32_t> slot, const std::string* text) {
+  if (slot) ctx.provenance->EntryRead(*ctx.index.tables().triplesForm(), *slot, text);
 }
 
 // The field's value at the copy: true only when the name is in the name table
 // and FindValue gives a value. Checking the name first keeps kNoField from
 // being looked up as if it were a field number. tell: whether the lookup is
 // told to an observer here (the text readers tell it with the text found);
-// *named: the field's number once the name is found.
+// *slot: with an observer, the slot the lookup stopped at.
 bool ValueOf(ConversionContext& ctx, std::string_view name, int32_t copy, int32_t* value,
-             bool tell = true, uint32_t* named = nullptr) {
+             bool tell = true, std::optional<uint32_t>* slot = nullptr) {
   const FieldIndex& index = ctx.index;
   if (!NumbersLoaded(index)) return false;
   const uint32_t field = index.FieldNumberOf(name);
   if (field == kNoField) return false;
-  if (named != nullptr) *named = field;
-  if (tell && ctx.provenance != nullptr) [[unlikely]] TellEntry(ctx, field, copy, false, nullptr);
-  const int32_t found = index.FindValue(field, copy);
+  int32_t found = kNoValue;
+  if (ctx.provenance != nullptr) [[unlikely]] {
+    const std::optional<uint32_t> stopped = ObservedSlot(ctx, field, copy, false);
+    if (stopped) found = index.tables().ValueAtSlot(*stopped);
+    if (tell) TellEntry(ctx, stopped, nullptr);
+    if (slot != nullptr) *slot = stopped;
+  } else {
+    found = index.FindValue(field, copy);
+  }
   if (found == kNoValue) return false;
   *value = found;
   return true;
@@ -52,12 +60,10 @@ bool ValueOf(ConversionContext& ctx, std::string_view name, int32_t copy, int32_
 const std::string* TextOf(ConversionContext& ctx, std::string_view name, int32_t copy) {
   if (!ctx.index.textsLoaded()) return nullptr;
   int32_t value = 0;
-  uint32_t field = kNoField;
+  std::optional<uint32_t> slot;
   const std::string* text =
-      ValueOf(ctx, name, copy, &value, false, &field) ? ctx.index.FindText(value) : nullptr;
-  if (ctx.provenance != nullptr && field != kNoField) [[unlikely]] {
-    TellEntry(ctx, field, copy, false, text);
-  }
+      ValueOf(ctx, name, copy, &value, false, &slot) ? ctx.index.FindText(value) : nullptr;
+  if (ctx.provenance != nullptr) [[unlikely]] TellEntry(ctx, slot, text);
   return text;
 }
 
@@ -140,8 +146,14 @@ int FieldHasValue(ConversionContext& ctx, int32_t copy, std::string_view name) {
   if (!NumbersLoaded(index)) return 0;
   const uint32_t field = index.FieldNumberOf(name);
   if (field == kNoField) return 0;
-  const int32_t entry = index.FindValueEntry(field, copy);
-  if (ctx.provenance != nullptr) [[unlikely]] TellEntry(ctx, field, copy, true, nullptr);
+  int32_t entry = kNoValue;
+  if (ctx.provenance != nullptr) [[unlikely]] {
+    const std::optional<uint32_t> slot = ObservedSlot(ctx, field, copy, true);
+    if (slot) entry = index.tables().EntryValueAtSlot(*slot);
+    TellEntry(ctx, slot, nullptr);
+  } else {
+    entry = index.FindValueEntry(field, copy);
+  }
   return entry != kNoValue && entry != kUnflaggedEntry ? 1 : 0;
 }
 

@@ -216,17 +216,21 @@ std::optional<uint32_t> FieldTables::FindSlot(uint32_t field, int32_t copy, bool
   return std::nullopt;
 }
 
+int32_t FieldTables::ValueAtSlot(uint32_t slot) const { return valueTriples_[kTripleInts * slot]; }
+
+int32_t FieldTables::EntryValueAtSlot(uint32_t slot) const {
+  if ((valueTriples_[kTripleInts * slot + 1] & ValueTriple::kStoredValue) == 0) return kUnflaggedEntry;
+  return valueTriples_[kTripleInts * slot];
+}
+
 int32_t FieldTables::FindValue(uint32_t field, int32_t copy) const {
   const std::optional<uint32_t> slot = FindSlot(field, copy, false);
-  return slot ? valueTriples_[kTripleInts * *slot] : kNoValue;
+  return slot ? ValueAtSlot(*slot) : kNoValue;
 }
 
 int32_t FieldTables::FindValueEntry(uint32_t field, int32_t copy) const {
   const std::optional<uint32_t> slot = FindSlot(field, copy, true);
-  if (!slot) return kNoValue;
-  if ((valueTriples_[kTripleInts * *slot + 1] & ValueTriple::kStoredValue) == 0)
-    return kUnflaggedEntry;
-  return valueTriples_[kTripleInts * *slot];
+  return slot ? EntryValueAtSlot(*slot) : kNoValue;
 }
 
 const std::string* FieldTables::FindText(int32_t value) const {

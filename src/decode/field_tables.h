@@ -99,6 +99,10 @@ class FieldTables {
   // (anyFlag false) or FindValueEntry (anyFlag true) stops at, or none; and
   // the form whose value table the triples were unpacked from.
   std::optional<uint32_t> FindSlot(uint32_t field, int32_t copy, bool anyFlag) const;
+  // What FindValue and FindValueEntry give once their slot is found, for a
+  // caller that searched for the slot itself.
+  int32_t ValueAtSlot(uint32_t slot) const;
+  int32_t EntryValueAtSlot(uint32_t slot) const;
   const SourceForm* triplesForm() const { return triplesForm_; }
 
  private:
