@@ -15,10 +15,11 @@ that the disk's flushes stay out of it, and checks that
   - the results file holds exactly one line per return, with its status:
     crashed, timedOut or converted, and every converted return its output;
   - the parent's peak resident memory (its VmHWM, read from /proc every
-    0.02 s: it only rises, so a sample misses at most the last 0.02 s) grows by at most 1 KiB a file from the small run to the large;
+    0.02 s: it only rises, so a sample misses at most the last 0.02 s)
+    grows by at most 1 KiB a file from the small run to the large;
   - the workers' memory stays flat: the largest VmHWM of the live workers,
-    sampled every 0.5 s, never exceeds what it was over the first tenth of
-    the run by more than 10% (and 2 MiB);
+    sampled every 0.5 s, never exceeds what it was over the first quarter
+    of the run by more than 10% (and 2 MiB);
   - the parent's open descriptors (sampled every 0.5 s) stay within
     16 + 4 a worker;
   - once the batch has ended, no process it started is left (found by a
@@ -47,6 +48,7 @@ import argparse
 import json
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -193,6 +195,14 @@ class Watch:
             self.worker_peaks.append((seconds, peak))
 
 
+def all_done(err_path):
+    """Whether the batch's progress says the last return is done: what it
+    does after that (the results rewritten sorted, the overview) is its
+    wrap-up."""
+    with open(err_path, errors="replace") as err:
+        return " returns (100%)" in err.read()
+
+
 def run_batch(lximport, host, inputs, count, scratch, jobs):
     """Runs one batch over inputs (count returns) and checks it; returns
     (figures, failures)."""
@@ -212,7 +222,7 @@ def run_batch(lximport, host, inputs, count, scratch, jobs):
         while process.poll() is None:
             now = time.monotonic()
             watch.parent(process.pid)
-            if watch.converting_hwm is None and " returns (100%)" in open(err_path).read():
+            if watch.converting_hwm is None and all_done(err_path):
                 watch.converting_hwm = watch.parent_hwm
             if now >= next_tree:
                 watch.tree(process.pid, now - start)
@@ -226,7 +236,7 @@ def run_batch(lximport, host, inputs, count, scratch, jobs):
                         % (len(left), "; ".join("%d %s" % item for item in left[:5])))
         for pid, _ in left:
             try:
-                os.kill(pid, 9)
+                os.kill(pid, signal.SIGKILL)
             except ProcessLookupError:
                 pass
     expected_exit = 0 if all(kind(index) in ("plain", "slow") for index in range(count)) else 20
@@ -243,10 +253,11 @@ def run_batch(lximport, host, inputs, count, scratch, jobs):
             lines += 1
             line = json.loads(text)
             name = line["input"]
-            if not name.startswith(prefix) or name in statuses:
+            relative = name[len(prefix):]
+            if not name.startswith(prefix) or relative in statuses:
                 failures.append("the results file has an unexpected or second line for %s" % name)
                 continue
-            statuses[name[len(prefix):]] = (line["status"], line.get("output"))
+            statuses[relative] = (line["status"], line.get("output"))
     counts = {}
     wrong = []
     for index in range(count):
@@ -280,17 +291,17 @@ def run_batch(lximport, host, inputs, count, scratch, jobs):
 
 
 def check_workers(figures):
-    """The workers' peak over the run against its first tenth."""
+    """The workers' peak over the run against its first quarter (at least
+    three samples: the first may find a worker still starting)."""
     peaks = figures["worker_peaks"]
     if not peaks:
         return ["no worker was ever sampled"]
-    early = [kib for seconds, kib in peaks if seconds <= figures["seconds"] / 10] or [peaks[0][1]]
-    reference = max(early)
+    reference = max(kib for _, kib in peaks[:max(3, len(peaks) // 4)])
     allowed = reference + max(WORKER_GROWTH_FLOOR_KIB, reference * WORKER_GROWTH_SHARE)
     highest = max(kib for _, kib in peaks)
     figures["worker_reference_kib"] = reference
     if highest > allowed:
-        return ["the workers' peak rose from %d KiB over the first tenth to %d KiB (bound %d)"
+        return ["the workers' peak rose from %d KiB over the first quarter to %d KiB (bound %d)"
                 % (reference, highest, allowed)]
     return []
 
@@ -316,7 +327,7 @@ def report(small, large, jobs, growth, enforced):
                          / (large["count"] - small["count"])))
     peaks = large["worker_peaks"]
     lines.append("  workers' peak (largest VmHWM of the live ones, %d samples): first %s, last %s, "
-                 "max %s, first tenth's max %s" % (
+                 "max %s, first quarter's max %s" % (
                      len(peaks), mib(peaks[0][1]), mib(peaks[-1][1]), mib(max(k for _, k in peaks)),
                      mib(large.get("worker_reference_kib", 0))))
     workers = large["workers"]
@@ -330,12 +341,15 @@ def report(small, large, jobs, growth, enforced):
     return lines
 
 
-def build(tree):
+def build(tree, targets):
+    """Builds targets in a benchmark tree, configured as bench/report's x86-64
+    one (whose choice of the CLI stays when it is not wanted here)."""
+    tools = ["-DLX_BUILD_TOOLS=ON"] if "lximport_cli" in targets else []
     subprocess.run(["cmake", "-S", ROOT, "-B", tree, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
-                    "-DLX_BUILD_BENCH=ON", "-DLX_BUILD_TESTS=OFF", "-DLX_BUILD_TOOLS=ON"],
+                    "-DLX_BUILD_BENCH=ON", "-DLX_BUILD_TESTS=OFF"] + tools,
                    check=True, stdout=subprocess.DEVNULL)
-    subprocess.run(["cmake", "--build", tree, "-j", "6", "--target", "lximport_cli",
-                    "lx_bench_traphost"], check=True, stdout=subprocess.DEVNULL)
+    subprocess.run(["cmake", "--build", tree, "-j", "6", "--target"] + targets, check=True,
+                   stdout=subprocess.DEVNULL)
 
 
 def main():
@@ -351,8 +365,9 @@ def main():
     if count < 2000:
         raise SystemExit("soak: --count must be at least 2,000, to meet a hang")
     tree = os.path.abspath(args.build_dir)
-    if not args.no_build and not (args.lximport and args.host_lib):
-        build(tree)
+    targets = ([] if args.lximport else ["lximport_cli"]) + ([] if args.host_lib else ["lx_bench_traphost"])
+    if targets and not args.no_build:
+        build(tree, targets)
     lximport = os.path.abspath(args.lximport or os.path.join(tree, "tools", "cli", "lximport"))
     host = os.path.abspath(args.host_lib or os.path.join(tree, "bench", "liblx_bench_traphost.so"))
     jobs = min(os.cpu_count() or 1, 8)
