@@ -2,10 +2,11 @@
 # Builds the benchmarks (native trees with LX_BUILD_BENCH=ON: x86-64 in
 # build/bench-smoke, i686 with the DLL's code generation in
 # build/bench-smoke-i686) and runs every one of them once, briefly, on small
-# returns through bench/report --smoke. Fails when a benchmark cannot be
-# built, fails, or finds its output differing from the reference library's
-# (each benchmark checks that before timing). The figures it prints are not
-# measurements; bench/report without --smoke measures.
+# returns through bench/report --smoke, then the batch's soak through
+# bench/soak.py --smoke. Fails when a benchmark cannot be built, fails, or
+# finds its output differing from the reference library's (each benchmark
+# checks that before timing), or when a check of the soak fails. The figures
+# it prints are not measurements; bench/report without --smoke measures.
 #
 # The reference libraries come from Debian's packages; when one is missing
 # and the script runs as root (as CI does), it installs them.
@@ -36,4 +37,9 @@ cli=()
 if [[ -x "$root/build/native/tools/cli/lximport" ]]; then
   cli=(--lximport "$root/build/native/tools/cli/lximport")
 fi
-exec python3 "$root/bench/report" --smoke --build-dir "$root/build/bench-smoke" "${cli[@]}"
+python3 "$root/bench/report" --smoke --build-dir "$root/build/bench-smoke" "${cli[@]}"
+
+# The batch's soak on 2,000 returns (a few seconds), with its trap host built
+# in the same tree: every check but the parent's growth a file, which takes
+# the full soak's 100,000 to measure.
+exec python3 "$root/bench/soak.py" --smoke --build-dir "$root/build/bench-smoke" "${cli[@]}"
