@@ -44,6 +44,12 @@ json Line(const std::string& input, const std::string& status, const std::string
   return line;
 }
 
+std::vector<OverviewFile> Latest(const std::vector<json>& lines) {
+  OverviewFiles files;
+  for (const json& line : lines) files.Add(line);
+  return files.files();
+}
+
 // A migration in two shards, the first run interrupted and resumed.
 std::vector<json> MixedLines() {
   return {
@@ -60,10 +66,10 @@ std::vector<json> MixedLines() {
 }
 
 TEST(OverviewTest, EachFileCountsOnceByItsLatestLine) {
-  const std::vector<json> latest = LatestPerFile(MixedLines());
+  const std::vector<OverviewFile> latest = Latest(MixedLines());
   ASSERT_EQ(latest.size(), 7u);
-  EXPECT_EQ(latest[0]["input"], "in/a.ret");
-  EXPECT_EQ(latest[0]["status"], "converted");
+  EXPECT_EQ(latest[0].input, "in/a.ret");
+  EXPECT_EQ(latest[0].status, "converted");
   const std::string page = RenderOverview(latest, {"2026-12-25T10:00:00+00:00", "4.0.0", "r.jsonl", "/x"});
   EXPECT_THAT(page, HasSubstr("<h1>7 files: 3 returns need a person</h1>"));
   EXPECT_THAT(page, HasSubstr("<span class=\"count\">580</span> values not carried in all"));
@@ -75,7 +81,7 @@ TEST(OverviewTest, EachFileCountsOnceByItsLatestLine) {
 TEST(OverviewTest, HostileNamesStayTextAndLinksStayRelative) {
   // Relative input paths are relative to where the command runs.
   const std::string here = std::filesystem::current_path().string();
-  const std::string page = RenderOverview(LatestPerFile(MixedLines()), {"made", "4.0.0", "r.jsonl", here});
+  const std::string page = RenderOverview(Latest(MixedLines()), {"made", "4.0.0", "r.jsonl", here});
   EXPECT_THAT(page, Not(HasSubstr("<script>alert")));
   EXPECT_THAT(page, Not(HasSubstr("<b>in part")));
   EXPECT_THAT(page, HasSubstr("in/&lt;script&gt;alert(1)&lt;/script&gt;&amp;&quot;x.ret"));
@@ -84,8 +90,27 @@ TEST(OverviewTest, HostileNamesStayTextAndLinksStayRelative) {
   EXPECT_THAT(page, HasSubstr("href=\"in/c%20d\""));
   EXPECT_THAT(page, Not(HasSubstr("href=\"javascript")));
   const std::string elsewhere =
-      RenderOverview({Line("office/in/x.ret", "failed")}, {"made", "4.0.0", "r.jsonl", here + "/office/out"});
+      RenderOverview(Latest({Line("office/in/x.ret", "failed")}), {"made", "4.0.0", "r.jsonl", here + "/office/out"});
   EXPECT_NE(elsewhere.find("href=\"../in\""), std::string::npos);
+}
+
+// The page goes out in pieces, and is the same page as the one text.
+TEST(OverviewTest, ThePageIsWrittenAPieceAtATime) {
+  std::vector<json> lines;
+  for (int i = 0; i < 3000; ++i) lines.push_back(Line("in/" + std::to_string(i) + ".ret", "converted", "", 9));
+  const std::vector<OverviewFile> files = Latest(lines);
+  const OverviewMeta meta{"made", "4.0.0", "r.jsonl", "/x"};
+  std::string pieces;
+  size_t count = 0;
+  EXPECT_TRUE(RenderOverview(files, meta, [&](std::string_view piece) {
+    pieces += piece;
+    ++count;
+    return true;
+  }));
+  EXPECT_GT(count, 5u);
+  EXPECT_EQ(pieces, RenderOverview(files, meta));
+  // A sink that fails stops the page.
+  EXPECT_FALSE(RenderOverview(files, meta, [](std::string_view) { return false; }));
 }
 
 TEST(OverviewTest, ThePagePolicyAllowsItsOwnScript) {
@@ -99,7 +124,7 @@ TEST(OverviewTest, WritesThePageForTheBrowserTest) {
   const std::filesystem::path pages = LX_OVERVIEW_PAGES;
   std::filesystem::create_directories(pages);
   std::ofstream(pages / "overview.html", std::ios::binary)
-      << RenderOverview(LatestPerFile(lines), {"made", "4.0.0", "r.jsonl", pages.string()});
+      << RenderOverview(Latest(lines), {"made", "4.0.0", "r.jsonl", pages.string()});
   EXPECT_TRUE(std::filesystem::exists(pages / "overview.html"));
 }
 

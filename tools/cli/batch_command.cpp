@@ -161,7 +161,7 @@ class Batch {
   std::array<size_t, kBatchStatuses> counts_{};  // per BatchStatus
   int64_t notCarried_ = 0;              // over the returns this batch converted
   std::string overview_;                // where the overview goes; empty: none
-  std::vector<nlohmann::json> lines_;   // this run's lines, for an overview without a results file
+  OverviewFiles lines_;                 // this run's files, for an overview without a results file
 };
 
 // No output, report or results file may replace a file the batch reads: a
@@ -210,14 +210,15 @@ bool Batch::RefuseOverwritingInputs(std::string& error) const {
 // those it resumed) or, without one, from this batch's lines; replaced, not
 // refused, so that shards sharing an OUTDIR keep one page each.
 bool Batch::WriteOverview(std::string& error) const {
-  std::vector<nlohmann::json> lines = lines_;
-  if (!options_.results.empty() && !ReadResultsLines(options_.results, lines, error)) return false;
+  OverviewFiles read;
+  if (!options_.results.empty() && !ReadResultsLines(options_.results, read, error)) return false;
+  const OverviewFiles& files = options_.results.empty() ? lines_ : read;
   std::error_code ignored;
   const fs::path page = fs::absolute(overview_, ignored);
   const OverviewMeta meta{MadeNow(), LX_CLI_VERSION,
                           options_.results.empty() ? std::string("this batch") : options_.results,
                           page.parent_path().string()};
-  return WriteFileAtomically(overview_, RenderOverview(LatestPerFile(lines), meta), error);
+  return WriteOverviewFile(overview_, files.files(), meta, error);
 }
 
 // Entries that name no return are mistakes the batch cannot see otherwise:
@@ -243,7 +244,7 @@ void Batch::WarnUnmatched(const std::vector<std::string>& unmatched) const {
 // writing there is kept for the end, and the batch goes on.
 void Batch::Record(size_t file, const BatchResult& result) {
   ++counts_[static_cast<size_t>(result.status)];
-  if (!results_ && !overview_.empty()) lines_.push_back(nlohmann::json::parse(BatchResultLine(result)));
+  if (!results_ && !overview_.empty()) lines_.Add(nlohmann::json::parse(BatchResultLine(result)));
   if (results_ && recordError_.empty()) {
     std::string error;
     if (!results_->Append(file, result, error)) recordError_ = error;

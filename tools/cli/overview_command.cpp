@@ -35,27 +35,26 @@ int RunOverview(const OverviewOptions& options) {
       return StatusCode(ExitStatus::kUsage);
     }
   }
-  std::vector<nlohmann::json> lines;
+  OverviewFiles files;
   std::string error;
   std::string named;
   for (const std::string& results : options.results) {
-    if (!ReadResultsLines(results, lines, error)) {
+    if (!ReadResultsLines(results, files, error)) {
       Complain(kCommand, error);
       return StatusCode(ExitStatus::kBadInput);
     }
     named += (named.empty() ? "" : ", ") + results;
   }
-  const std::vector<nlohmann::json> latest = LatestPerFile(lines);
   std::error_code ignored;
   const std::filesystem::path page = std::filesystem::absolute(options.output, ignored);
   const OverviewMeta meta{MadeNow(), LX_CLI_VERSION, named, page.parent_path().string()};
-  if (!WriteFileAtomically(options.output, RenderOverview(latest, meta), error)) {
+  if (!WriteOverviewFile(options.output, files.files(), meta, error)) {
     Complain(kCommand, error);
     return StatusCode(ExitStatus::kOutputFailed);
   }
   if (options.verbosity != Verbosity::kQuiet) {
-    Complain(kCommand, "wrote " + options.output + ": " + std::to_string(latest.size()) +
-                           (latest.size() == 1 ? " file" : " files"));
+    const size_t count = files.files().size();
+    Complain(kCommand, "wrote " + options.output + ": " + std::to_string(count) + (count == 1 ? " file" : " files"));
   }
   return StatusCode(ExitStatus::kOk);
 }

@@ -86,8 +86,10 @@ std::string FolderOf(const std::string& path) {
   return parent.empty() ? std::string(".") : parent.string();
 }
 
+// The page's text, handed to the sink whenever a good piece of it is ready.
 class Page {
  public:
+  explicit Page(const PageSink& sink) : sink_(sink) {}
   void Raw(std::string_view markup) { out_ += markup; }
   void Text(std::string_view text) { AppendHtmlText(out_, text); }
   void Attribute(std::string_view name, std::string_view value) {
@@ -104,10 +106,19 @@ class Page {
     Text(text);
     Raw("</a>");
   }
-  std::string Take() { return std::move(out_); }
+  // Hands what is ready to the sink once there is enough of it, or always.
+  void Flush(bool always = false) {
+    constexpr size_t kPiece = 64 * 1024;
+    if (!ok_ || (!always && out_.size() < kPiece)) return;
+    ok_ = sink_(out_);
+    out_.clear();
+  }
+  bool ok() const { return ok_; }
 
  private:
+  const PageSink& sink_;
   std::string out_;
+  bool ok_ = true;
 };
 
 void WriteHead(Page& page) {
@@ -130,22 +141,22 @@ struct Tally {
   size_t counted = 0;  // lines that count their values
 };
 
-Tally TallyOf(const std::vector<json>& lines) {
+Tally TallyOf(const std::vector<OverviewFile>& files) {
   Tally tally;
-  for (const json& line : lines) {
-    const StatusWords* status = StatusOf(Text(line, "status"));
+  for (const OverviewFile& file : files) {
+    const StatusWords* status = StatusOf(file.status);
     if (status == nullptr) continue;
     ++tally.byStatus[status->name];
     if (status->needsPerson) ++tally.needsPerson;
-    if (const std::optional<int64_t> notCarried = NotCarried(line)) {
-      tally.notCarried += *notCarried;
+    if (file.notCarried) {
+      tally.notCarried += *file.notCarried;
       ++tally.counted;
     }
   }
   return tally;
 }
 
-void WriteHeader(Page& page, const std::vector<json>& lines, const Tally& tally,
+void WriteHeader(Page& page, const std::vector<OverviewFile>& lines, const Tally& tally,
                  const OverviewMeta& meta) {
   page.Raw("<header>\n<p class=\"kicker\">Migration overview</p>\n<h1>");
   page.Text(std::to_string(lines.size()) + (lines.size() == 1 ? " file" : " files") + ": ");
@@ -176,18 +187,16 @@ void WriteHeader(Page& page, const std::vector<json>& lines, const Tally& tally,
 
 // The links go to the exact names, which the line keeps in base64 when they
 // are not text.
-void WriteLinks(Page& page, const json& line, const OverviewMeta& meta) {
-  if (const std::optional<std::string> input = GetPath(line, "input")) {
-    page.Link(Href(FolderOf(*input), meta.folder), "folder");
-  }
-  const std::string review = GetPath(line, "report").value_or("");
+void WriteLinks(Page& page, const OverviewFile& file, const OverviewMeta& meta) {
+  page.Link(Href(FolderOf(file.path), meta.folder), "folder");
+  const std::string& review = file.report;
   if (review.ends_with(".html")) {
     page.Raw(" <span aria-hidden=\"true\">·</span> ");
     page.Link(Href(review, meta.folder), "review");
   }
 }
 
-void WriteNeedsPerson(Page& page, const std::vector<json>& lines, const Tally& tally,
+void WriteNeedsPerson(Page& page, const std::vector<OverviewFile>& lines, const Tally& tally,
                       const OverviewMeta& meta) {
   page.Raw("<section id=\"attention\" aria-labelledby=\"attention-title\">\n"
            "<h2 id=\"attention-title\">Returns that need a person (");
@@ -200,25 +209,26 @@ void WriteNeedsPerson(Page& page, const std::vector<json>& lines, const Tally& t
   page.Raw("<table class=\"stack\">\n<thead><tr><th scope=\"col\">Return</th>"
            "<th scope=\"col\">What happened</th><th scope=\"col\">Why</th>"
            "<th scope=\"col\">Open</th></tr></thead>\n<tbody>\n");
-  for (const json& line : lines) {
-    const StatusWords* status = StatusOf(Text(line, "status"));
+  for (const OverviewFile& line : lines) {
+    const StatusWords* status = StatusOf(line.status);
     if (status == nullptr || !status->needsPerson) continue;
     page.Raw("<tr class=\"st-");
     page.Raw(status->name);
     page.Raw("\"><td data-label=\"Return\" class=\"path\">");
-    page.Text(Text(line, "input"));
+    page.Text(line.input);
     page.Raw("</td><td data-label=\"What happened\"><strong>");
     page.Text(status->words);
     page.Raw("</strong></td><td data-label=\"Why\">");
-    page.Text(Text(line, "message"));
+    page.Text(line.message);
     page.Raw("</td><td data-label=\"Open\">");
     WriteLinks(page, line, meta);
     page.Raw("</td></tr>\n");
+    page.Flush();
   }
   page.Raw("</tbody>\n</table>\n</section>\n");
 }
 
-void WriteEveryFile(Page& page, const std::vector<json>& lines, const OverviewMeta& meta) {
+void WriteEveryFile(Page& page, const std::vector<OverviewFile>& lines, const OverviewMeta& meta) {
   page.Raw("<section id=\"every\" aria-labelledby=\"every-title\">\n<h2 id=\"every-title\">Every file (");
   page.Text(std::to_string(lines.size()));
   page.Raw(")</h2>\n<div id=\"controls\" hidden>\n<label for=\"show\">Show</label> "
@@ -239,11 +249,11 @@ void WriteEveryFile(Page& page, const std::vector<json>& lines, const OverviewMe
            "<th scope=\"col\" data-sort=\"status\">Status</th>"
            "<th scope=\"col\" data-sort=\"notcarried\">Values not carried</th>"
            "<th scope=\"col\">Open</th></tr></thead>\n<tbody>\n");
-  for (const json& line : lines) {
-    const std::string name = Text(line, "status");
+  for (const OverviewFile& line : lines) {
+    const std::string& name = line.status;
     const StatusWords* status = StatusOf(name);
-    const std::optional<int64_t> notCarried = NotCarried(line);
-    const std::string input = Text(line, "input");
+    const std::optional<int64_t>& notCarried = line.notCarried;
+    const std::string& input = line.input;
     page.Raw("<tr");
     page.Attribute("data-path", input);
     page.Attribute("data-status", name);
@@ -258,43 +268,51 @@ void WriteEveryFile(Page& page, const std::vector<json>& lines, const OverviewMe
     page.Raw("</td><td data-label=\"Open\">");
     WriteLinks(page, line, meta);
     page.Raw("</td></tr>\n");
+    page.Flush();
   }
   page.Raw("</tbody>\n</table>\n</section>\n");
 }
 
 }  // namespace
 
-std::vector<json> LatestPerFile(const std::vector<json>& lines) {
-  std::vector<json> latest;
-  std::unordered_map<std::string, size_t> at;
-  for (const json& line : lines) {
-    if (!line.is_object()) continue;
-    // The exact bytes, where the line has them, tell two names apart that
-    // show alike.
-    const std::string key = GetPath(line, "input").value_or("");
-    if (key.empty() || StatusOf(Text(line, "status")) == nullptr) continue;
-    const auto [found, added] = at.try_emplace(key, latest.size());
-    if (added) {
-      latest.push_back(line);
-    } else {
-      latest[found->second] = line;
-    }
+void OverviewFiles::Add(const json& line) {
+  if (!line.is_object()) return;
+  // The exact bytes, where the line has them, tell two names apart that show
+  // alike.
+  std::optional<std::string> path = GetPath(line, "input");
+  OverviewFile file{Text(line, "input"), path.value_or(""), Text(line, "status"), Text(line, "message"),
+                    GetPath(line, "report").value_or(""), NotCarried(line)};
+  if (file.path.empty() || StatusOf(file.status) == nullptr) return;
+  const auto [found, added] = at_.try_emplace(file.path, files_.size());
+  if (added) {
+    files_.push_back(std::move(file));
+  } else {
+    files_[found->second] = std::move(file);
   }
-  return latest;
 }
 
-std::string RenderOverview(const std::vector<json>& latest, const OverviewMeta& meta) {
-  Page page;
-  const Tally tally = TallyOf(latest);
+bool RenderOverview(const std::vector<OverviewFile>& files, const OverviewMeta& meta, const PageSink& out) {
+  Page page(out);
+  const Tally tally = TallyOf(files);
   WriteHead(page);
   page.Raw("<main>\n");
-  WriteHeader(page, latest, tally, meta);
-  WriteNeedsPerson(page, latest, tally, meta);
-  WriteEveryFile(page, latest, meta);
+  WriteHeader(page, files, tally, meta);
+  WriteNeedsPerson(page, files, tally, meta);
+  WriteEveryFile(page, files, meta);
   page.Raw("</main>\n<script>");
   page.Raw(kOverviewScript);
   page.Raw("</script>\n</body>\n</html>\n");
-  return page.Take();
+  page.Flush(true);
+  return page.ok();
+}
+
+std::string RenderOverview(const std::vector<OverviewFile>& files, const OverviewMeta& meta) {
+  std::string text;
+  RenderOverview(files, meta, [&text](std::string_view piece) {
+    text += piece;
+    return true;
+  });
+  return text;
 }
 
 }  // namespace lx::cli

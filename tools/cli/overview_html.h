@@ -7,12 +7,41 @@
 // and sorted.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace lx::cli {
+
+// What the page shows of one file: its latest results line, as little of it
+// as the page needs, so that a migration of 100,000 files fits in memory.
+struct OverviewFile {
+  std::string input;   // as text
+  std::string path;    // the exact bytes, for links
+  std::string status;
+  std::string message;
+  std::string report;  // the review report's exact path; empty: none
+  std::optional<int64_t> notCarried;
+};
+
+// The files of one or more results files, each by its latest line: a later
+// line of the same input replaces its earlier one, in place.
+class OverviewFiles {
+ public:
+  // Takes a results line; one that names no file or no known status is skipped.
+  void Add(const nlohmann::json& line);
+  const std::vector<OverviewFile>& files() const { return files_; }
+
+ private:
+  std::vector<OverviewFile> files_;
+  std::unordered_map<std::string, size_t> at_;  // exact path -> index into files_
+};
 
 struct OverviewMeta {
   std::string made;      // when the page was made, as people read it
@@ -21,10 +50,11 @@ struct OverviewMeta {
   std::string folder;    // the absolute folder the page is written to: links are relative to it
 };
 
-// Each file's latest line, in the order of the lines; a later line of the
-// same input replaces an earlier one.
-std::vector<nlohmann::json> LatestPerFile(const std::vector<nlohmann::json>& lines);
-
-std::string RenderOverview(const std::vector<nlohmann::json>& latest, const OverviewMeta& meta);
+// Writes the page through out, a piece at a time (false from out stops it,
+// and the page then returns false).
+using PageSink = std::function<bool(std::string_view)>;
+bool RenderOverview(const std::vector<OverviewFile>& files, const OverviewMeta& meta, const PageSink& out);
+// The same page as one text.
+std::string RenderOverview(const std::vector<OverviewFile>& files, const OverviewMeta& meta);
 
 }  // namespace lx::cli

@@ -3,28 +3,61 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "atomic_file.h"
 
 namespace lx::cli {
 
-bool ReadResultsLines(const std::string& path, std::vector<nlohmann::json>& lines,
-                      std::string& error) {
+bool ReadResultsLines(const std::string& path, OverviewFiles& files, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read the results file " + path + ": " + std::strerror(errno);
     return false;
   }
-  // Read line by line: a results file may be far larger than its lines.
+  std::vector<char> block(64 * 1024);
   std::string line;
-  while (std::getline(in, line)) {
-    if (line.size() > kMaxResultsLine) continue;
-    nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
-    if (entry.is_object()) lines.push_back(std::move(entry));
+  bool tooLong = false;  // the line being read is longer than any real one: skip it
+  const auto take = [&] {
+    if (!tooLong) {
+      const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
+      if (entry.is_object()) files.Add(entry);
+    }
+    line.clear();
+    tooLong = false;
+  };
+  while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0) {
+    const auto count = static_cast<size_t>(in.gcount());
+    for (size_t i = 0; i < count; ++i) {
+      if (block[i] == '\n') {
+        take();
+      } else if (!tooLong) {
+        line.push_back(block[i]);
+        if (line.size() > kMaxResultsLine) {
+          tooLong = true;
+          line.clear();
+        }
+      }
+    }
   }
   if (in.bad()) {
     error = "cannot read the results file " + path + ": " + std::strerror(errno);
     return false;
   }
+  if (!line.empty()) take();
   return true;
+}
+
+bool WriteOverviewFile(const std::string& page, const std::vector<OverviewFile>& files,
+                       const OverviewMeta& meta, std::string& error) {
+  AtomicFileWriter writer;
+  if (!writer.Open(page, error)) return false;
+  if (!RenderOverview(files, meta, [&](std::string_view piece) { return writer.Append(piece, error); })) {
+    return false;
+  }
+  return writer.Commit(error);
 }
 
 }  // namespace lx::cli

@@ -1,21 +1,24 @@
-// The lines of batch results files, read back for the overview: one JSON
-// object a line; a line cut short by a batch that was killed, or longer than
-// any line a batch writes, is no line.
+// The lines of batch results files, read back for the overview, one at a
+// time and never the whole file at once: a line cut short by a batch that was
+// killed, or longer than any line a batch writes, is no line.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "overview_html.h"
 
 namespace lx::cli {
 
 // Longer than any results line a batch writes (paths and a message).
 inline constexpr size_t kMaxResultsLine = 64 * 1024;
 
-// Appends the file's lines to lines; false with the reason when it cannot
-// be read.
-bool ReadResultsLines(const std::string& path, std::vector<nlohmann::json>& lines,
-                      std::string& error);
+// Adds the file's lines to files; false with the reason when it cannot be read.
+bool ReadResultsLines(const std::string& path, OverviewFiles& files, std::string& error);
+
+// Writes the page whole or not at all (a temporary file beside it, renamed
+// over it), a piece at a time. False with the reason.
+bool WriteOverviewFile(const std::string& page, const std::vector<OverviewFile>& files,
+                       const OverviewMeta& meta, std::string& error);
 
 }  // namespace lx::cli
