@@ -282,7 +282,10 @@ void OverviewFiles::Add(const json& line) {
   std::optional<std::string> path = GetPath(line, "input");
   OverviewFile file{Text(line, "input"), path.value_or(""), Text(line, "status"), Text(line, "message"),
                     GetPath(line, "report").value_or(""), NotCarried(line)};
-  if (file.path.empty() || StatusOf(file.status) == nullptr) return;
+  const StatusWords* status = StatusOf(file.status);
+  if (file.path.empty() || status == nullptr) return;
+  // Only the returns that need a person show their message.
+  if (!status->needsPerson) file.message = std::string();
   const auto [found, added] = at_.try_emplace(file.path, files_.size());
   if (added) {
     files_.push_back(std::move(file));

@@ -25,7 +25,7 @@ struct OverviewFile {
   std::string input;   // as text
   std::string path;    // the exact bytes, for links
   std::string status;
-  std::string message;
+  std::string message;  // only for a return that needs a person
   std::string report;  // the review report's exact path; empty: none
   std::optional<int64_t> notCarried;
 };
