@@ -1,11 +1,14 @@
 #include "cli_seeds.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string_view>
 #include <utility>
 
+#include "batch_passwords.h"
 #include "batch_pipe.h"
 #include "description_json.h"
 #include "named_fields.h"
@@ -106,6 +109,35 @@ std::vector<Seed> FrameSeeds() {
       {"seed-empty-fields", Written({std::vector<std::string_view>{"", "", ""}})},
       {"seed-stream", Written({request, reply, reply})},
   };
+}
+
+std::vector<Seed> PasswordSeeds() {
+  using Json = nlohmann::json;
+  const std::vector<std::pair<std::string, Json>> books = {
+      {"seed-passwords-returns", {{"a.ret", "oakdale-demo-2005"}, {"sub/b.ret", "second"}}},
+      {"seed-passwords-folders",
+       {{"clients/", "folder"}, {"clients/2024/", "deeper"}, {"clients/2024/x.ret", "own"}, {"*", "default"}}},
+      {"seed-passwords-given", {{"/srv/in/clients/a.ret", "by path"}, {"in/", "relative folder"}}},
+      {"seed-passwords-accents", {{"Jos\u00e9/", "caf\u00e9 \u20ac"}, {"M\u00fcller.ret", "\u00df\u00e4"}}},
+      {"seed-passwords-default", {{"*", ""}}},
+      {"seed-passwords-empty", Json::object()},
+  };
+  std::vector<Seed> seeds;
+  for (const auto& [name, book] : books) {
+    // Pretty, as a person writes it, and on one line.
+    for (const int indent : {2, -1}) {
+      std::string text = book.dump(indent);
+      const std::vector<uint8_t> bytes = Bytes(text);
+      lx::cli::PasswordBook check;
+      std::string error;
+      if (!check.LoadText(text, name, error)) {
+        std::fprintf(stderr, "seed %s is refused: %s\n", name.c_str(), error.c_str());
+        std::exit(1);
+      }
+      seeds.push_back({name + (indent < 0 ? "-line" : ""), bytes});
+    }
+  }
+  return seeds;
 }
 
 }  // namespace lx::seeds

@@ -1,6 +1,6 @@
 // Seeds of the CLI's parsers, made by the CLI's own code: descriptions as
-// unpack prints them (forms by name and raw, every flag combination), and
-// the frames `lximport batch` and its workers exchange.
+// unpack prints them (forms by name and raw, every flag combination), the
+// frames `lximport batch` and its workers exchange, and passwords files.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +24,10 @@ std::optional<std::string> UnpackedDescription(const char* path);
 
 // A request and a reply frame, an empty one, and two frames in one stream.
 std::vector<Seed> FrameSeeds();
+
+// Passwords files as an office writes them: returns, folders and the default,
+// by relative path and as given, accented keys and passwords; each one read
+// whole by the batch's parser.
+std::vector<Seed> PasswordSeeds();
 
 }  // namespace lx::seeds
