@@ -136,7 +136,8 @@ bool PasswordBook::LoadText(std::string& text, const std::string& name, std::str
   std::string password;
   password.reserve(textSize);
   for (auto& item : document.items()) {
-    const std::string entry = "\"" + item.key() + "\"";
+    // As a JSON string: a key may hold a line end or a control character.
+    const std::string entry = Json(item.key()).dump();
     if (!item.value().is_string()) return refuse("gives no text as the password of " + entry);
     password.clear();
     const bool spelled = Utf8ToWindows1252(item.value().get_ref<const std::string&>(), password);
