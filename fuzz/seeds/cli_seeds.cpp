@@ -10,6 +10,7 @@
 
 #include "batch_passwords.h"
 #include "batch_pipe.h"
+#include "batch_results.h"
 #include "description_json.h"
 #include "named_fields.h"
 #include "opened_return.h"
@@ -138,6 +139,43 @@ std::vector<Seed> PasswordSeeds() {
     }
   }
   return seeds;
+}
+
+std::vector<Seed> ResultsSeeds() {
+  using lx::cli::BatchStatus;
+  const auto line = [](std::string input, BatchStatus status, std::optional<uint16_t> code = std::nullopt) {
+    lx::cli::BatchResult result;
+    result.input = std::move(input);
+    result.status = status;
+    result.code = code;
+    if (status == BatchStatus::kConverted || status == BatchStatus::kPartial) {
+      result.output = "out/" + result.input + ".json";
+      result.totals = lx::cli::ValueTotals{120, 100, 12, 8, 0};
+    }
+    result.message = status == BatchStatus::kConverted ? "converted" : "the return could not be read";
+    result.passwordEntry = "in/";
+    result.seconds = 0.25;
+    return lx::cli::BatchResultLine(result);
+  };
+  std::string every;
+  const char* const inputs[] = {"in/a.ret", "in/b/c.ret", "in/d.txt", "solo.ret"};
+  for (size_t i = 0; i < lx::cli::kBatchStatuses; ++i) {
+    every += line(inputs[i % 4], static_cast<BatchStatus>(i), i == 1 ? std::optional<uint16_t>(0xFFFA) : std::nullopt);
+  }
+  const std::string resumed = line("in/a.ret", BatchStatus::kConverted, 0) + line("in/a.ret", BatchStatus::kSkipped) +
+                              line("solo.ret", BatchStatus::kSkipped) + line("in/b/c.ret", BatchStatus::kFailed) +
+                              line("in/b/c.ret", BatchStatus::kConverted, 0) + line("in/a.ret", BatchStatus::kSkipped);
+  const std::string others = line("in/gone.ret", BatchStatus::kConverted, 0) + line("in/\xff\xfe.ret", BatchStatus::kFailed) +
+                             line("elsewhere/a.ret", BatchStatus::kCrashed) + line("in/gone.ret", BatchStatus::kSkipped);
+  const std::string last = line("in/d.txt", BatchStatus::kNotReturn);
+  return {
+      {"seed-results-every-status", Bytes(every)},
+      {"seed-results-resumed", Bytes(resumed)},
+      {"seed-results-other-paths", Bytes(others)},
+      {"seed-results-torn", Bytes(every + last.substr(0, last.size() / 2))},
+      {"seed-results-zeroed", Bytes(resumed + std::string(64, '\0'))},
+      {"seed-results-empty", {}},
+  };
 }
 
 }  // namespace lx::seeds

@@ -1,6 +1,7 @@
 // Seeds of the CLI's parsers, made by the CLI's own code: descriptions as
 // unpack prints them (forms by name and raw, every flag combination), the
-// frames `lximport batch` and its workers exchange, and passwords files.
+// frames `lximport batch` and its workers exchange, passwords and results
+// files.
 #pragma once
 
 #include <cstdint>
@@ -29,5 +30,10 @@ std::vector<Seed> FrameSeeds();
 // by relative path and as given, accented keys and passwords; each one read
 // whole by the batch's parser.
 std::vector<Seed> PasswordSeeds();
+
+// Results files as `lximport batch` writes them (its line writer) over the
+// results target's tree: every status, a file's lines repeated with skips,
+// a path of no file, a path that is not UTF-8, a last line torn or zeroed.
+std::vector<Seed> ResultsSeeds();
 
 }  // namespace lx::seeds
