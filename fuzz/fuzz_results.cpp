@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <set>
@@ -43,11 +44,20 @@ const BatchTree& Tree() {
   return tree;
 }
 
+std::string scratchFolder;
+
+void RemoveScratch() {
+  unlink((scratchFolder + "/results.jsonl").c_str());
+  rmdir(scratchFolder.c_str());
+}
+
 const std::string& ScratchPath() {
   static const std::string path = [] {
     char folder[] = "/dev/shm/lx-fuzz-results-XXXXXX";
     if (mkdtemp(folder) == nullptr) __builtin_trap();
-    return std::string(folder) + "/results.jsonl";
+    scratchFolder = folder;
+    std::atexit(RemoveScratch);  // libFuzzer ends by exit()
+    return scratchFolder + "/results.jsonl";
   }();
   return path;
 }
