@@ -22,7 +22,7 @@ cd "$root"
 cmake --preset fuzz -B "$build" >/dev/null
 # Only the fuzz targets: the shared libraries of this tree are not needed here.
 cmake --build "$build" -j "$jobs" --target fuzz_decompress fuzz_decode fuzz_convert fuzz_container \
-  fuzz_description fuzz_frames
+  fuzz_description fuzz_frames fuzz_passwords fuzz_results
 
 bin="$build/fuzz"
 artifacts="$build/artifacts"
@@ -38,6 +38,8 @@ targets=(
   fuzz_container:container.dict
   fuzz_description:description.dict
   fuzz_frames:frames.dict
+  fuzz_passwords:passwords.dict
+  fuzz_results:results.dict
 )
 
 run_one() {

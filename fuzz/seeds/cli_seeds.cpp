@@ -1,12 +1,16 @@
 #include "cli_seeds.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string_view>
 #include <utility>
 
+#include "batch_passwords.h"
 #include "batch_pipe.h"
+#include "batch_results.h"
 #include "description_json.h"
 #include "named_fields.h"
 #include "opened_return.h"
@@ -105,6 +109,72 @@ std::vector<Seed> FrameSeeds() {
       {"seed-empty", Written(std::vector<std::vector<std::string_view>>(1))},
       {"seed-empty-fields", Written({std::vector<std::string_view>{"", "", ""}})},
       {"seed-stream", Written({request, reply, reply})},
+  };
+}
+
+std::vector<Seed> PasswordSeeds() {
+  using Json = nlohmann::json;
+  const std::vector<std::pair<std::string, Json>> books = {
+      {"seed-passwords-returns", {{"a.ret", "oakdale-demo-2005"}, {"sub/b.ret", "second"}}},
+      {"seed-passwords-folders",
+       {{"clients/", "folder"}, {"clients/2024/", "deeper"}, {"clients/2024/x.ret", "own"}, {"*", "default"}}},
+      {"seed-passwords-given", {{"/srv/in/clients/a.ret", "by path"}, {"in/", "relative folder"}}},
+      {"seed-passwords-accents", {{"Jos\u00e9/", "caf\u00e9 \u20ac"}, {"M\u00fcller.ret", "\u00df\u00e4"}}},
+      {"seed-passwords-default", {{"*", ""}}},
+      {"seed-passwords-empty", Json::object()},
+  };
+  std::vector<Seed> seeds;
+  for (const auto& [name, book] : books) {
+    // Pretty, as a person writes it, and on one line.
+    for (const int indent : {2, -1}) {
+      std::string text = book.dump(indent);
+      const std::vector<uint8_t> bytes = Bytes(text);
+      lx::cli::PasswordBook check;
+      std::string error;
+      if (!check.LoadText(text, name, error)) {
+        std::fprintf(stderr, "seed %s is refused: %s\n", name.c_str(), error.c_str());
+        std::exit(1);
+      }
+      seeds.push_back({name + (indent < 0 ? "-line" : ""), bytes});
+    }
+  }
+  return seeds;
+}
+
+std::vector<Seed> ResultsSeeds() {
+  using lx::cli::BatchStatus;
+  const auto line = [](std::string input, BatchStatus status, std::optional<uint16_t> code = std::nullopt) {
+    lx::cli::BatchResult result;
+    result.input = std::move(input);
+    result.status = status;
+    result.code = code;
+    if (status == BatchStatus::kConverted || status == BatchStatus::kPartial) {
+      result.output = "out/" + result.input + ".json";
+      result.totals = lx::cli::ValueTotals{120, 100, 12, 8, 0};
+    }
+    result.message = status == BatchStatus::kConverted ? "converted" : "the return could not be read";
+    result.passwordEntry = "in/";
+    result.seconds = 0.25;
+    return lx::cli::BatchResultLine(result);
+  };
+  std::string every;
+  const char* const inputs[] = {"in/a.ret", "in/b/c.ret", "in/d.txt", "solo.ret"};
+  for (size_t i = 0; i < lx::cli::kBatchStatuses; ++i) {
+    every += line(inputs[i % 4], static_cast<BatchStatus>(i), i == 1 ? std::optional<uint16_t>(0xFFFA) : std::nullopt);
+  }
+  const std::string resumed = line("in/a.ret", BatchStatus::kConverted, 0) + line("in/a.ret", BatchStatus::kSkipped) +
+                              line("solo.ret", BatchStatus::kSkipped) + line("in/b/c.ret", BatchStatus::kFailed) +
+                              line("in/b/c.ret", BatchStatus::kConverted, 0) + line("in/a.ret", BatchStatus::kSkipped);
+  const std::string others = line("in/gone.ret", BatchStatus::kConverted, 0) + line("in/\xff\xfe.ret", BatchStatus::kFailed) +
+                             line("elsewhere/a.ret", BatchStatus::kCrashed) + line("in/gone.ret", BatchStatus::kSkipped);
+  const std::string last = line("in/d.txt", BatchStatus::kNotReturn);
+  return {
+      {"seed-results-every-status", Bytes(every)},
+      {"seed-results-resumed", Bytes(resumed)},
+      {"seed-results-other-paths", Bytes(others)},
+      {"seed-results-torn", Bytes(every + last.substr(0, last.size() / 2))},
+      {"seed-results-zeroed", Bytes(resumed + std::string(64, '\0'))},
+      {"seed-results-empty", {}},
   };
 }
 

@@ -1,6 +1,7 @@
 // Seeds of the CLI's parsers, made by the CLI's own code: descriptions as
-// unpack prints them (forms by name and raw, every flag combination), and
-// the frames `lximport batch` and its workers exchange.
+// unpack prints them (forms by name and raw, every flag combination), the
+// frames `lximport batch` and its workers exchange, passwords and results
+// files.
 #pragma once
 
 #include <cstdint>
@@ -24,5 +25,15 @@ std::optional<std::string> UnpackedDescription(const char* path);
 
 // A request and a reply frame, an empty one, and two frames in one stream.
 std::vector<Seed> FrameSeeds();
+
+// Passwords files as an office writes them: returns, folders and the default,
+// by relative path and as given, accented keys and passwords; each one read
+// whole by the batch's parser.
+std::vector<Seed> PasswordSeeds();
+
+// Results files as `lximport batch` writes them (its line writer) over the
+// results target's tree: every status, a file's lines repeated with skips,
+// a path of no file, a path that is not UTF-8, a last line torn or zeroed.
+std::vector<Seed> ResultsSeeds();
 
 }  // namespace lx::seeds

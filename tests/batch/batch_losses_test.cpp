@@ -230,5 +230,53 @@ TEST_F(BatchLossesTest, AResultsFileCutShortOrZeroedIsResumedWithOneWarning) {
   }
 }
 
+// A line past the bounds of a results line is no entry, wherever it stands:
+// its return is converted again; one just within them is kept.
+TEST_F(BatchLossesTest, AResultsLinePastItsBoundsIsNoEntry) {
+  PackReturns(3, "in");
+  const std::string results = Path("results.jsonl");
+  ASSERT_EQ(RunCli(Batch(Path("out"), results)).status, 0);
+  const std::string whole = ReadFile(results);
+  const size_t firstEnd = whole.find('\n');
+  const std::string first = whole.substr(0, firstEnd);
+  const std::string rest = whole.substr(firstEnd);
+  const std::string firstInput = PathIn(Json::parse(first), "input");
+  // The first line with this member put first.
+  const auto with = [&](const std::string& member) { return "{" + member + "," + first.substr(1); };
+
+  struct Case {
+    const char* what;
+    std::string line;
+    bool entry;
+  };
+  const std::vector<Case> cases = {
+      {"a line over 64 KiB", with("\"note\":\"" + std::string(64 << 10, 'n') + "\""), false},
+      {"a line of 64 KiB", with("\"note\":\"" + std::string((64 << 10) - first.size() - 10, 'n') + "\""), true},
+      {"nested 65 deep", with("\"note\":" + std::string(64, '[') + std::string(64, ']')), false},
+      {"nested 64 deep", with("\"note\":" + std::string(63, '[') + std::string(63, ']')), true},
+      {"a key over 4 KiB", with("\"" + std::string(4097, 'k') + "\":1"), false},
+      {"a key of 4 KiB", with("\"" + std::string(4096, 'k') + "\":1"), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(results, c.line + rest);
+    const CliRun resumed = RunCli(Batch(Path("out"), results, {"--resume"}));
+    EXPECT_EQ(resumed.status, 0) << resumed.err;
+    EXPECT_NE(resumed.err.find(c.entry ? "0 converted" : "1 converted"), std::string::npos) << resumed.err;
+    const std::vector<Json> lines = Results(results);
+    ASSERT_EQ(lines.size(), 3u);
+    for (const Json& line : lines) {
+      if (PathIn(line, "input") == firstInput) {
+        EXPECT_EQ(line.contains("resumed"), c.entry);
+      }
+    }
+  }
+  // A file over 4 GiB (sparse: no disk is used) is refused, not read.
+  ASSERT_EQ(::truncate(results.c_str(), (off_t{1} << 32) + 1), 0);
+  const CliRun huge = RunCli(Batch(Path("out"), results, {"--resume"}));
+  EXPECT_NE(huge.status, 0);
+  EXPECT_NE(huge.err.find("larger than 4294967296 bytes"), std::string::npos) << huge.err;
+}
+
 }  // namespace
 }  // namespace lx::clitest

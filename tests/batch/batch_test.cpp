@@ -475,6 +475,19 @@ TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
   Pack(ReadFile(LX_SAMPLE_JSON), "self/a.json");  // a return whose output would be itself
   Write("existing/good.json", "earlier");
   const std::string open = PasswordsFile({{"good.ret", kPassword}}, 0644);
+  // Past the parser's bounds, a passwords file is refused as it is read.
+  const auto privateFile = [&](const std::string& name, const std::string& text) {
+    WriteFile(Path(name), text);
+    ::chmod(Path(name).c_str(), 0600);
+    return Path(name);
+  };
+  const std::string deep =
+      privateFile("deep.json", "{\"good.ret\": " + std::string(64, '[') + std::string(64, ']') + "}");
+  const std::string longKey = privateFile("long-key.json", Json({{std::string(4097, 'k'), kPassword}}).dump());
+  const std::string keyAtBound =
+      privateFile("key-at-bound.json", Json({{std::string(4096, 'k'), kPassword}, {"good.ret", 7}}).dump());
+  // A key is named as a JSON string, so that its line ends stay in the message's one line.
+  const std::string lineEnd = privateFile("line-end.json", Json({{"a\nb.ret", "\u03a9"}}).dump());
   WriteFile(Path("private.json"), Json({{"good.ret", kPassword}}).dump());
   ::chmod(Path("private.json").c_str(), 0600);
   std::map<std::string, std::string> readOnly;
@@ -498,6 +511,15 @@ TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
        Path("existing/good.json") + " already exists", ""},
       {"passwords readable by others",
        {"batch", Path("in"), "-o", Path("o3"), "--passwords", open}, 21, "mode 0644", Path("o3")},
+      {"passwords nested too deep", {"batch", Path("in"), "-o", Path("o13"), "--passwords", deep}, 21,
+       "nests JSON deeper than 64 levels", Path("o13")},
+      {"a passwords key too long", {"batch", Path("in"), "-o", Path("o14"), "--passwords", longKey}, 21,
+       "has a key longer than 4096 bytes", Path("o14")},
+      {"a passwords key with a line end", {"batch", Path("in"), "-o", Path("o16"), "--passwords", lineEnd}, 21,
+       "outside Windows-1252, which the host's passwords are written in, for \"a\\nb.ret\"\n", Path("o16")},
+      // A key at the bound is read: the file is refused only for its number.
+      {"a passwords key at the bound", {"batch", Path("in"), "-o", Path("o15"), "--passwords", keyAtBound}, 21,
+       "gives no text as the password of \"good.ret\"", Path("o15")},
       {"resume without results", {"batch", Path("in"), "-o", Path("o4"), "--resume"}, 2, "requires --results",
        Path("o4")},
       {"resume and force", {"batch", Path("in"), "-o", Path("o5"), "--results", Path("r"), "--resume", "--force"},

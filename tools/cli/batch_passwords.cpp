@@ -21,6 +21,12 @@ using Json = nlohmann::json;
 // Thousands of returns with a password each: well below this.
 constexpr uint64_t kMaxPasswordsFileBytes = 64u << 20;
 
+// A passwords file is one flat object with keys of paths. Deeper or longer
+// input is refused as it is read, before the tree grows: the tree's nodes
+// and the parser's stack are bounded by these, not by the file's 64 MiB.
+constexpr int kMaxDepth = 64;
+constexpr std::size_t kMaxKeyBytes = 4096;
+
 constexpr std::string_view kDefaultKey = "*";
 
 void WipeString(std::string& text) {
@@ -33,6 +39,16 @@ void WipeDocument(Json& document) {
   if (!document.is_object()) return;
   for (auto& item : document.items()) {
     if (item.value().is_string()) WipeString(item.value().get_ref<std::string&>());
+  }
+}
+
+// Wipes every string of a value the parser drops; its depth is bounded by
+// kMaxDepth, as nothing deeper is ever built.
+void WipeDropped(Json& value) {
+  if (value.is_string()) {
+    WipeString(value.get_ref<std::string&>());
+  } else if (value.is_structured()) {
+    for (auto& item : value) WipeDropped(item);
   }
 }
 
@@ -79,24 +95,49 @@ bool PasswordBook::Load(const std::string& path, std::string& error) {
     WipeString(text);
     return false;
   }
-  Json document = Json::parse(text, nullptr, false);
+  return LoadText(text, path, error);
+}
+
+bool PasswordBook::LoadText(std::string& text, const std::string& name, std::string& error) {
+  // Past a bound, the parser is told to drop every value from there on, each
+  // wiped first, so that no password of a refused file stays in memory. (A
+  // callback that threw would leave the half-built tree to be freed unwiped.)
+  std::string beyond;
+  const auto bounds = [&beyond](int depth, Json::parse_event_t event, Json& parsed) {
+    if (beyond.empty()) {
+      const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+      if (opens && depth >= kMaxDepth) {
+        beyond = "nests JSON deeper than " + std::to_string(kMaxDepth) + " levels";
+      } else if (event == Json::parse_event_t::key && parsed.get_ref<const std::string&>().size() > kMaxKeyBytes) {
+        beyond = "has a key longer than " + std::to_string(kMaxKeyBytes) + " bytes";
+      } else {
+        return true;
+      }
+    }
+    WipeDropped(parsed);
+    return false;
+  };
+  const size_t textSize = text.size();
+  Json document = Json::parse(text, bounds, false);
   WipeString(text);
   const auto refuse = [&](std::string why) {
     WipeDocument(document);
-    error = "the passwords file " + path + " " + why;
+    error = "the passwords file " + name + " " + why;
     return false;
   };
+  if (!beyond.empty()) return refuse(beyond);
   if (!document.is_object()) {
     return refuse("is not a UTF-8 JSON object from return paths, folders or \"*\" to passwords");
   }
 
   // No password encodes to more bytes than its JSON text has: reserving the
-  // file's size keeps the buffer from ever moving.
-  secrets_.reserve(static_cast<size_t>(info.st_size));
+  // text's size keeps the buffer from ever moving.
+  secrets_.reserve(textSize);
   std::string password;
-  password.reserve(static_cast<size_t>(info.st_size));
+  password.reserve(textSize);
   for (auto& item : document.items()) {
-    const std::string entry = "\"" + item.key() + "\"";
+    // As a JSON string: a key may hold a line end or a control character.
+    const std::string entry = Json(item.key()).dump();
     if (!item.value().is_string()) return refuse("gives no text as the password of " + entry);
     password.clear();
     const bool spelled = Utf8ToWindows1252(item.value().get_ref<const std::string&>(), password);

@@ -35,6 +35,9 @@ class PasswordBook {
   // readable or writable by others, is not such an object, or gives a
   // password that Windows-1252 cannot spell.
   bool Load(const std::string& path, std::string& error);
+  // The same for a file's text already read, named `name` in the reason;
+  // wipes the text. Only for text whose file has passed Load's checks.
+  bool LoadText(std::string& text, const std::string& name, std::string& error);
 
   // The entry for the file at this path as given, whose part from
   // relativeStart on is its path relative to its INPUT.

@@ -1,6 +1,7 @@
 #include "batch_results.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +18,17 @@ namespace lx::cli {
 namespace {
 
 using Json = nlohmann::json;
+
+// A results line is a few hundred bytes; a longer one is no line of ours and
+// is ignored as no entry, as a torn one is. The file holds a line per file
+// of any batch up to this.
+constexpr size_t kMaxLineBytes = 64u << 10;
+constexpr uint64_t kMaxResultsFileBytes = uint64_t{1} << 32;
+constexpr size_t kReadBytes = 64u << 10;
+// A line is one flat object with an object or two inside: deeper or longer
+// input is no line of ours, dropped as it is read.
+constexpr int kMaxDepth = 64;
+constexpr size_t kMaxKeyBytes = 4096;
 
 constexpr std::array<std::string_view, kBatchStatuses> kStatusNames = {
     "converted", "failed", "notReturn", "crashed", "timedOut", "skipped", "partial"};
@@ -122,41 +134,99 @@ bool ResultsFile::Open(const std::string& path, bool keepEarlier, const BatchTre
   }
   if (!keepEarlier) return true;
 
-  std::string text;
-  if (!ReadWholeFile(path, uint64_t{1} << 32, text, error)) return false;
-  size_t start = 0;
-  while (start < text.size()) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string_view line(text.data() + start, end - start);
-    const Json entry = Json::parse(line, nullptr, false);
-    // A line cut short by a batch that was killed, or the zeros a file
-    // system leaves where a write was lost with the power, is no entry.
-    if (!entry.is_object() && end >= text.size() - 1) tornLastLine_ = true;
-    if (entry.is_object() && entry.contains("status") && entry["status"].is_string()) {
-      const std::optional<std::string> input = GetPath(entry, "input");
-      const std::optional<BatchStatus> status = StatusNamed(entry["status"].get<std::string>());
-      if (input && status) {
-        const std::optional<size_t> file = FileNamed(tree, *input);
-        if (file) earlier_[*file] = static_cast<uint8_t>(static_cast<uint8_t>(*status) + 1);
-        entries_.push_back({file.value_or(fileCount_), file ? std::string() : *input, start,
-                            static_cast<uint32_t>(end - start), *status});
+  struct stat info {};
+  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+    error = "cannot read the results file " + path + ": not a regular file";
+    return false;
+  }
+  if (static_cast<uint64_t>(info.st_size) > kMaxResultsFileBytes) {
+    error = "cannot read the results file " + path + ": larger than " + std::to_string(kMaxResultsFileBytes) +
+            " bytes";
+    return false;
+  }
+  // Line by line, through one buffer: what Open holds is a line at most,
+  // whatever the file's size.
+  std::vector<char> buffer(kReadBytes);
+  std::string line;
+  bool overlong = false;  // the line has grown past kMaxLineBytes: no entry, skipped to its end
+  uint64_t start = 0;     // of the current line
+  uint64_t at = 0;        // bytes read
+  char last = '\n';
+  bool anyLine = false;
+  const auto take = [&](uint64_t lineEnd) {
+    anyLine = true;
+    const bool entry = !overlong && TakeLine(tree, line, start, lineEnd - start);
+    tornLastLine_ = !entry;  // what the last line was, once every line is read
+    line.clear();
+    overlong = false;
+  };
+  for (;;) {
+    const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot read the results file " + path + ": " + Reason();
+      return false;
+    }
+    if (n == 0) break;
+    if (at + static_cast<uint64_t>(n) > kMaxResultsFileBytes) {
+      error = "cannot read the results file " + path + ": larger than " + std::to_string(kMaxResultsFileBytes) +
+              " bytes";
+      return false;
+    }
+    for (ssize_t i = 0; i < n; ++i) {
+      const char c = buffer[static_cast<size_t>(i)];
+      if (c == '\n') {
+        take(at + static_cast<uint64_t>(i));
+        start = at + static_cast<uint64_t>(i) + 1;
+      } else if (line.size() < kMaxLineBytes) {
+        line.push_back(c);
+      } else {
+        overlong = true;
       }
     }
-    start = end + 1;
+    at += static_cast<uint64_t>(n);
+    last = buffer[static_cast<size_t>(n) - 1];
   }
-  end_ = text.size();
+  if (start < at) take(at);
+  if (!anyLine) tornLastLine_ = false;
+  end_ = at;
   // Appends go at the end, wherever reading left the descriptor.
   if (::lseek(fd_, static_cast<off_t>(end_), SEEK_SET) < 0) {
     error = "cannot write the results file " + path + ": " + Reason();
     return false;
   }
-  if (!text.empty() && text.back() != '\n') {  // a last line cut short: start the next one apart
+  if (last != '\n') {  // a last line cut short: start the next one apart
     if (!WriteAt(fd_, "\n")) {
       error = "cannot write the results file " + path + ": " + Reason();
       return false;
     }
     ++end_;
+  }
+  return true;
+}
+
+bool ResultsFile::TakeLine(const BatchTree& tree, std::string_view line, uint64_t offset, uint64_t size) {
+  // Past a bound the parser drops the rest of the line, and it is no entry.
+  bool beyond = false;
+  const auto bounds = [&beyond](int depth, Json::parse_event_t event, Json& parsed) {
+    const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    beyond = beyond || (opens && depth >= kMaxDepth) ||
+             (event == Json::parse_event_t::key && parsed.get_ref<const std::string&>().size() > kMaxKeyBytes);
+    return !beyond;
+  };
+  const Json entry = Json::parse(line, bounds, false);
+  // A line cut short by a batch that was killed, or the zeros a file
+  // system leaves where a write was lost with the power, is no entry.
+  if (beyond || !entry.is_object()) return false;
+  if (entry.contains("status") && entry["status"].is_string()) {
+    const std::optional<std::string> input = GetPath(entry, "input");
+    const std::optional<BatchStatus> status = StatusNamed(entry["status"].get<std::string>());
+    if (input && status) {
+      const std::optional<size_t> file = FileNamed(tree, *input);
+      if (file) earlier_[*file] = static_cast<uint8_t>(static_cast<uint8_t>(*status) + 1);
+      entries_.push_back({file.value_or(fileCount_), file ? std::string() : *input, offset,
+                          static_cast<uint32_t>(size), *status});
+    }
   }
   return true;
 }

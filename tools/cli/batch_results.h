@@ -78,6 +78,8 @@ class ResultsFile {
     BatchStatus status;
   };
 
+  // Notes the entry this line of the file gives; false when it is none.
+  bool TakeLine(const BatchTree& tree, std::string_view line, uint64_t offset, uint64_t size);
   bool ReadBack(const Entry& entry, std::string& line, std::string& error) const;
 
   std::string path_;
