@@ -7,6 +7,7 @@
 #endif
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 #include <csignal>
 #include <string>
 
@@ -20,7 +21,11 @@ namespace {
 
 std::string Field(const PipeFrame& frame, int field) { return std::string(frame.fields()[field]); }
 
-std::string Quoted(std::string_view key) { return "\"" + std::string(key) + "\""; }
+// The key as a JSON string, as the passwords file has it: a key holding a line
+// end or a quote stays one readable token in a one-line message.
+std::string Quoted(std::string_view key) {
+  return nlohmann::json(std::string(key)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 // What a batch says when the password decides: in the terms of its
 // passwords file, not of convert's options.
