@@ -13,33 +13,16 @@
 
 #include "base/trace.h"
 #include "bench_returns.h"
+#include "scratch_folder.h"
 #include "entry/conversion_entry.h"
 #include "returnfile/return_file.h"
 
 namespace {
 
-// The scratch folder of the generated files, removed when the run ends.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lx-bench-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  ~Scratch() {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
-  const std::string& folder() const { return folder_; }
-
- private:
-  std::string folder_;
-};
 
 // The generated file of that many forms, written once; empty when it cannot be.
 const std::string& ReturnPath(uint32_t forms) {
-  static const Scratch scratch;
+  static const lx::bench::Scratch scratch;
   static std::map<uint32_t, std::string> paths;
   if (const auto found = paths.find(forms); found != paths.end()) return found->second;
   std::string path;

@@ -31,6 +31,7 @@
 
 #include "base/secure_wipe.h"
 #include "bench_returns.h"
+#include "scratch_folder.h"
 #include "gcrypt_loader.h"
 #include "lximport/lximport.h"
 #include "returnfile/cipher.h"
@@ -80,24 +81,6 @@ bool Load(SmallReturn& small) {
   return true;
 }
 
-// The scratch folder of the generated files, removed when the run ends.
-class Scratch {
- public:
-  Scratch() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "lx-small-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) folder_ = pattern;
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-  ~Scratch() {
-    std::error_code ignored;
-    if (!folder_.empty()) std::filesystem::remove_all(folder_, ignored);
-  }
-  const std::string& folder() const { return folder_; }
-
- private:
-  std::string folder_;
-};
 
 const lx::bench::Gcrypt& GcryptLibrary() {
   static const lx::bench::Gcrypt library;
@@ -217,7 +200,7 @@ int main(int argc, char** argv) {
                  argv[0]);
     return 2;
   }
-  const Scratch scratch;
+  const lx::bench::Scratch scratch("lx-small");
   std::vector<std::unique_ptr<SmallReturn>> returns;
   returns.push_back(Named("sample", argv[1]));
   returns.push_back(Named("sample_protected", argv[2], PasswordIn(argv[3])));

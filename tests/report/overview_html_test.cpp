@@ -3,8 +3,6 @@
 // stay text, and the page policy's hash of the page's script. The page it
 // renders from a mixed set of lines is left in the build tree for the
 // browser test (tests/browser).
-#include <openssl/evp.h>
-
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +15,7 @@
 
 #include "overview_html.h"
 #include "overview_page_assets.h"
+#include "script_hash.h"
 
 namespace lx::cli {
 namespace {
@@ -24,15 +23,6 @@ namespace {
 using nlohmann::json;
 using ::testing::HasSubstr;
 using ::testing::Not;
-
-std::string Sha256Base64(const std::string& text) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int size = 0;
-  EVP_Digest(text.data(), text.size(), digest.data(), &size, EVP_sha256(), nullptr);
-  std::array<unsigned char, 4 * EVP_MAX_MD_SIZE / 3 + 4> encoded{};
-  const int length = EVP_EncodeBlock(encoded.data(), digest.data(), static_cast<int>(size));
-  return std::string(reinterpret_cast<const char*>(encoded.data()), static_cast<size_t>(length));
-}
 
 json Line(const std::string& input, const std::string& status, const std::string& message = "",
           int notRead = -1) {

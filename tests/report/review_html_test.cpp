@@ -2,8 +2,6 @@
 // and the page policy's hash of the page's script. Rendering the fixtures
 // also leaves their pages in the build tree for the browser test
 // (tests/browser), which checks how they read and behave.
-#include <openssl/evp.h>
-
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +18,7 @@
 #include "html_text.h"
 #include "review_html.h"
 #include "review_page_assets.h"
+#include "script_hash.h"
 
 namespace lx::cli {
 namespace {
@@ -42,15 +41,6 @@ size_t Occurrences(const std::string& text, const std::string& part) {
   size_t count = 0;
   for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
   return count;
-}
-
-std::string Sha256Base64(const std::string& text) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int size = 0;
-  EVP_Digest(text.data(), text.size(), digest.data(), &size, EVP_sha256(), nullptr);
-  std::array<unsigned char, 4 * EVP_MAX_MD_SIZE / 3 + 4> encoded{};
-  const int length = EVP_EncodeBlock(encoded.data(), digest.data(), static_cast<int>(size));
-  return std::string(reinterpret_cast<const char*>(encoded.data()), static_cast<size_t>(length));
 }
 
 std::string Text(std::string_view utf8) {

@@ -13,6 +13,7 @@
 
 #include "atomic_file.h"
 #include "path_json.h"
+#include "result_messages.h"
 
 namespace lx::cli {
 namespace {
@@ -96,10 +97,8 @@ std::string BatchResultLine(const BatchResult& result) {
   if (result.report) PutPath(line, "report", *result.report);
   line["status"] = BatchStatusName(result.status);
   if (result.code) {
-    char hex[8];
-    std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(*result.code));
     line["code"] = *result.code;
-    line["hex"] = hex;
+    line["hex"] = HexCode(*result.code);
   } else {
     line["code"] = nullptr;
     line["hex"] = nullptr;

@@ -30,12 +30,6 @@ FileStamp StampOf(const std::string& path) {
           static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
-std::string Hex(uint16_t code) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(code));
-  return hex;
-}
-
 // What to say of an output the form-writing library could not write: a full
 // file system, when the folder's free space says so, is the likeliest cause
 // and the one a person can mend.
@@ -53,10 +47,10 @@ std::string WhyNotWritten(const std::string& outputPath) {
 std::string FailureLine(uint16_t code, bool fileIsProtected, bool passwordGiven,
                         const std::optional<std::string>& returnProblem,
                         const std::optional<std::string>& outputProblem) {
-  if (code == kResultFileError && returnProblem) return *returnProblem + " (" + Hex(code) + ")";
+  if (code == kResultFileError && returnProblem) return *returnProblem + " (" + HexCode(code) + ")";
   if (code == kResultOutputRefused && outputProblem) {
     return "the form-writing library refused to open the output: " + *outputProblem + " (" +
-           Hex(code) + ")";
+           HexCode(code) + ")";
   }
   const ResultMessage& message = DescribeResult(code);
   std::string_view what = message.what;
@@ -65,7 +59,7 @@ std::string FailureLine(uint16_t code, bool fileIsProtected, bool passwordGiven,
     what = BadPasswordWhat(fileIsProtected, passwordGiven);
     hint = BadPasswordHint(fileIsProtected, passwordGiven);
   }
-  return std::string(what) + " (" + Hex(code) + "); " + std::string(hint);
+  return std::string(what) + " (" + HexCode(code) + "); " + std::string(hint);
 }
 
 ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review) {

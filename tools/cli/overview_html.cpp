@@ -9,6 +9,7 @@
 
 #include "html_text.h"
 #include "overview_page_assets.h"
+#include "path_checks.h"
 #include "path_json.h"
 
 namespace lx::cli {
@@ -79,11 +80,6 @@ std::string Href(const std::string& path, const std::string& folder) {
     }
   }
   return href;
-}
-
-std::string FolderOf(const std::string& path) {
-  const fs::path parent = fs::path(path).parent_path();
-  return parent.empty() ? std::string(".") : parent.string();
 }
 
 // The page's text, handed to the sink whenever a good piece of it is ready.

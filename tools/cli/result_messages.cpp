@@ -1,6 +1,7 @@
 #include "result_messages.h"
 
 #include <array>
+#include <cstdio>
 
 #include "entry/result_codes.h"
 
@@ -50,6 +51,12 @@ constexpr ResultMessage kUnknown{0, ExitStatus::kUnknownResult,
                                  "report the code together with the return file's inspection"};
 
 }  // namespace
+
+std::string HexCode(uint16_t code) {
+  char hex[8];
+  std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(code));
+  return hex;
+}
 
 const ResultMessage& DescribeResult(uint16_t code) {
   for (const ResultMessage& message : kMessages) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "exit_status.h"
@@ -15,6 +16,9 @@ struct ResultMessage {
   std::string_view what;  // what went wrong
   std::string_view hint;  // what to try
 };
+
+// A result code as people and the results file read it: "0xFFFA".
+std::string HexCode(uint16_t code);
 
 // The message of a result code; an undocumented code gets a generic one.
 const ResultMessage& DescribeResult(uint16_t code);

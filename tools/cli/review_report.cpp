@@ -80,12 +80,6 @@ const char* TakenName(CodeUse use) {
   return "none";
 }
 
-std::string Hex(uint16_t code) {
-  char hex[8];
-  std::snprintf(hex, sizeof hex, "0x%04X", static_cast<unsigned>(code));
-  return hex;
-}
-
 std::string MessageOf(const ReviewRun& run) {
   if (ConvertedInPart(run.code, run.recorder)) return "converted in part: " + InPartWhy(run.recorder);
   if (run.code == kResultBadPassword) {
@@ -300,7 +294,7 @@ json ReviewJson(const ReviewRun& run) {
           {"tool", {{"name", "lximport"}, {"version", LX_CLI_VERSION}}},
           {"taxpayer", TaxpayerJson(recorder)},
           {"result", {{"code", run.code},
-                      {"hex", Hex(run.code)},
+                      {"hex", HexCode(run.code)},
                       {"message", MessageOf(run)},
                       {"partial", ConvertedInPart(run.code, recorder)}}},
           {"totals", TotalsJson(recorder.Totals())},
