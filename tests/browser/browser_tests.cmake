@@ -10,7 +10,7 @@ if(NOT LX_SANITIZE)
     set(LX_CHROMIUM /usr/bin/chromium)
   endif()
   set(lx_browser_dir ${CMAKE_BINARY_DIR}/browser)
-  foreach(file package.json package-lock.json review_page_test.mjs overview_page_test.mjs)
+  foreach(file package.json package-lock.json review_page_test.mjs overview_page_test.mjs browser_support.mjs)
     configure_file(${CMAKE_CURRENT_LIST_DIR}/${file} ${lx_browser_dir}/${file} COPYONLY)
   endforeach()
 

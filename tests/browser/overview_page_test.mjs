@@ -11,46 +11,26 @@
 // Every check runs and is reported; the exit status is 1 when any failed.
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { mkdtemp, readFile, rm } from 'node:fs/promises';
-import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
+import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 
-import puppeteer from 'puppeteer-core';
+import { axeViolations, check, finish, launchChromium } from './browser_support.mjs';
 
 const [batchDir, chromium] = process.argv.slice(2);
 if (!chromium) {
   console.error('usage: node overview_page_test.mjs BATCH_DIR CHROMIUM');
   process.exit(2);
 }
-const axeSource = await readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-const WCAG = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
 const NEEDS_PERSON = ['failed', 'partial', 'crashed', 'timedOut'];
-
-let failures = 0;
-async function check(name, body) {
-  try {
-    await body();
-    console.log(`ok - ${name}`);
-  } catch (error) {
-    failures += 1;
-    console.log(`not ok - ${name}\n  ${String(error.stack || error).replaceAll('\n', '\n  ')}`);
-  }
-}
 
 const lines = (await readFile(path.join(batchDir, 'results.jsonl'), 'utf8'))
   .split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
 const overview = path.join(batchDir, 'results.html');
 const url = pathToFileURL(overview).href;
 
-const profile = await mkdtemp(path.join(tmpdir(), 'lximport-chromium-'));
-const args = [
-  '--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage', `--user-data-dir=${profile}`,
-];
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
+const chrome = await launchChromium(chromium);
+const { browser } = chrome;
 
 async function open({ javaScript = true, width = 1400 } = {}) {
   const page = await browser.newPage();
@@ -156,14 +136,6 @@ await check('overview: nothing is cut off at 390 px', async () => {
   await page.close();
 });
 
-async function axeViolations(page) {
-  await page.addScriptTag({ content: axeSource });
-  return page.evaluate(async (tags) => {
-    const result = await window.axe.run(document, { runOnly: { type: 'tag', values: tags } });
-    return result.violations.map((v) => `${v.id}: ${v.nodes.length} x ${v.nodes[0].html.slice(0, 120)}`);
-  }, WCAG);
-}
-
 await check('overview: axe finds no WCAG 2.1 A or AA violation, with script on and with the script removed', async () => {
   const { page } = await open();
   await page.setBypassCSP(true);
@@ -178,10 +150,4 @@ await check('overview: axe finds no WCAG 2.1 A or AA violation, with script on a
   await bare.close();
 });
 
-await browser.close();
-await rm(profile, { recursive: true, force: true });
-if (failures > 0) {
-  console.log(`${failures} check(s) failed`);
-  process.exit(1);
-}
-console.log('every check passed');
+await finish(chrome);

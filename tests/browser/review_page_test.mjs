@@ -14,44 +14,22 @@
 // Every check runs and is reported; the exit status is 1 when any failed.
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
-import { mkdtemp, readFile, readdir, rm, writeFile } from 'node:fs/promises';
-import { createRequire } from 'node:module';
-import { tmpdir } from 'node:os';
+import { readFile, readdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { promisify } from 'node:util';
 
-import puppeteer from 'puppeteer-core';
+import { axeViolations, check, finish, launchChromium } from './browser_support.mjs';
 
 const [pagesDir, fixturesDir, returnsDir, chromium] = process.argv.slice(2);
 if (!chromium) {
   console.error('usage: node review_page_test.mjs PAGES_DIR FIXTURES_DIR RETURNS_DIR CHROMIUM');
   process.exit(2);
 }
-const axeSource = await readFile(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-const WCAG = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa'];
-
 const STATUSES = ['written', 'consulted', 'selection', 'notRead'];
 
-let failures = 0;
-async function check(name, body) {
-  try {
-    await body();
-    console.log(`ok - ${name}`);
-  } catch (error) {
-    failures += 1;
-    console.log(`not ok - ${name}\n  ${String(error.stack || error).replaceAll('\n', '\n  ')}`);
-  }
-}
-
-const profile = await mkdtemp(path.join(tmpdir(), 'lximport-chromium-'));
-const args = [
-  '--headless=new', '--disable-gpu', '--no-first-run', '--disable-background-networking',
-  '--disable-component-update', '--disable-sync', '--disable-dev-shm-usage', `--user-data-dir=${profile}`,
-];
-// Chromium's sandbox refuses to start as root (CI runs as root).
-if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
-const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
+const chrome = await launchChromium(chromium);
+const { browser, profile } = chrome;
 
 // The pages and the reports they were made from.
 const pages = [];
@@ -133,14 +111,6 @@ function rowSelector(page, words) {
       .find((r) => wanted.every((w) => r.getAttribute('data-key').split(' ').includes(w)));
     return row ? `#${row.id}` : null;
   }, words);
-}
-
-async function axeViolations(page) {
-  await page.addScriptTag({ content: axeSource });
-  return page.evaluate(async (tags) => {
-    const result = await window.axe.run(document, { runOnly: { type: 'tag', values: tags } });
-    return result.violations.map((v) => `${v.id}: ${v.nodes.length} x ${v.nodes[0].html.slice(0, 120)}`);
-  }, WCAG);
 }
 
 async function printedText(page, file) {
@@ -539,7 +509,4 @@ await check('sample: prints the worklist in at most 8 pages, each with the name 
   await page.close();
 });
 
-await browser.close();
-await rm(profile, { recursive: true, force: true });
-console.log(failures ? `${failures} check(s) failed` : 'all checks passed');
-process.exit(failures ? 1 : 0);
+await finish(chrome);
