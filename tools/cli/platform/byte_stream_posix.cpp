@@ -1,0 +1,71 @@
+#include "byte_stream.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+namespace lx::cli {
+
+ByteStream ByteStream::StandardInput() { return Borrowed(STDIN_FILENO); }
+
+ByteStream ByteStream::OpenForReading(const std::string& path, std::string& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return ByteStream();
+  }
+  return Owned(fd);
+}
+
+ByteStream& ByteStream::operator=(ByteStream&& other) noexcept {
+  if (this != &other) {
+    Close();
+    native_ = std::exchange(other.native_, kNone);
+    owned_ = other.owned_;
+  }
+  return *this;
+}
+
+void ByteStream::Close() {
+  if (native_ != kNone && owned_) ::close(static_cast<int>(native_));
+  native_ = kNone;
+}
+
+ptrdiff_t ByteStream::ReadSome(void* data, size_t size, std::string& error) const {
+  for (;;) {
+    const ssize_t n = ::read(static_cast<int>(native_), data, size);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    error = std::strerror(errno);
+    return -1;
+  }
+}
+
+bool ByteStream::ReadExactly(void* data, size_t size) const {
+  auto* at = static_cast<char*>(data);
+  std::string ignored;
+  while (size > 0) {
+    const ptrdiff_t n = ReadSome(at, size, ignored);
+    if (n <= 0) return false;
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool ByteStream::WriteAll(const void* data, size_t size) const {
+  const auto* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(static_cast<int>(native_), at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+}  // namespace lx::cli
