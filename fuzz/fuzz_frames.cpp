@@ -25,7 +25,7 @@ using lx::cli::PipeFrame;
 // The bytes Write puts out for the frame; false when the scratch file fails.
 bool Encoded(const PipeFrame& frame, std::vector<uint8_t>& out) {
   const lx::fuzz::MemoryFile scratch(nullptr, 0);
-  if (!scratch.ok() || !frame.Write(scratch.fd())) return false;
+  if (!scratch.ok() || !frame.Write(lx::cli::ByteStream::Borrowed(scratch.fd()))) return false;
   const off_t size = lseek(scratch.fd(), 0, SEEK_CUR);
   if (size < 0 || lseek(scratch.fd(), 0, SEEK_SET) != 0) return false;
   out.resize(static_cast<std::size_t>(size));
@@ -43,7 +43,7 @@ void ReadStream(const uint8_t* data, std::size_t size) {
   if (!stream.ok()) return;
   PipeFrame frame;
   off_t start = 0;
-  while (frame.Read(stream.fd())) {
+  while (frame.Read(lx::cli::ByteStream::Borrowed(stream.fd()))) {
     const off_t end = lseek(stream.fd(), 0, SEEK_CUR);
     if (end <= start) __builtin_trap();
     CheckTerminated(frame);
@@ -84,12 +84,12 @@ void RoundTrip(const uint8_t* data, std::size_t size) {
   if (!stream.ok()) return;
   for (int i = 0; i < 2; ++i) {
     PipeFrame read;
-    if (!read.Read(stream.fd())) __builtin_trap();
+    if (!read.Read(lx::cli::ByteStream::Borrowed(stream.fd()))) __builtin_trap();
     if (read.fields() != fields) __builtin_trap();
     CheckTerminated(read);
   }
   PipeFrame end;
-  if (end.Read(stream.fd())) __builtin_trap();
+  if (end.Read(lx::cli::ByteStream::Borrowed(stream.fd()))) __builtin_trap();
 }
 
 }  // namespace

@@ -51,18 +51,18 @@ TEST(PipeFrameTest, FieldsComeBackAsWrittenFrameByFrame) {
     PipeFrame frame;
     frame.Set(fields);
     EXPECT_EQ(frame.fields(), fields);
-    ASSERT_TRUE(frame.Write(ends[1]));
+    ASSERT_TRUE(frame.Write(ByteStream::Borrowed(ends[1])));
   }
   ::close(ends[1]);
   for (const auto& fields : frames) {
     PipeFrame frame;
-    ASSERT_TRUE(frame.Read(ends[0]));
+    ASSERT_TRUE(frame.Read(ByteStream::Borrowed(ends[0])));
     EXPECT_EQ(frame.fields(), fields);
     // Each field can be passed on as a C string.
     for (const std::string_view field : frame.fields()) EXPECT_EQ(field.data()[field.size()], '\0');
   }
   PipeFrame end;
-  EXPECT_FALSE(end.Read(ends[0]));
+  EXPECT_FALSE(end.Read(ByteStream::Borrowed(ends[0])));
   ::close(ends[0]);
 }
 
@@ -86,7 +86,7 @@ TEST(PipeFrameTest, AStreamThatIsNotWholeFramesIsRefused) {
     FilledPipe pipe(c.stream);
     PipeFrame frame;
     frame.Set({"left over"});
-    EXPECT_FALSE(frame.Read(pipe.fd())) << c.what;
+    EXPECT_FALSE(frame.Read(ByteStream::Borrowed(pipe.fd()))) << c.what;
     EXPECT_TRUE(frame.fields().empty()) << c.what;
   }
 }

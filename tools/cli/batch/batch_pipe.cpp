@@ -1,8 +1,5 @@
 #include "batch_pipe.h"
 
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 
@@ -20,17 +17,6 @@ uint32_t GetSize(const char* at) {
   uint32_t size = 0;
   std::memcpy(&size, at, 4);
   return size;
-}
-
-bool ReadExactly(int fd, char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::read(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 }  // namespace
@@ -73,28 +59,17 @@ bool PipeFrame::Index() {
   return false;
 }
 
-bool PipeFrame::Write(int fd) const {
-  const char* data = bytes_.data();
-  size_t size = bytes_.size();
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
-}
+bool PipeFrame::Write(const ByteStream& stream) const { return stream.WriteAll(bytes_.data(), bytes_.size()); }
 
-bool PipeFrame::Read(int fd) {
+bool PipeFrame::Read(const ByteStream& stream) {
   Wipe();
   char head[4];
-  if (!ReadExactly(fd, head, sizeof head)) return false;
+  if (!stream.ReadExactly(head, sizeof head)) return false;
   const uint32_t size = GetSize(head);
   if (size > kMaxFrameBytes) return false;
   bytes_.resize(4 + size);
   std::memcpy(bytes_.data(), head, 4);
-  if (!ReadExactly(fd, bytes_.data() + 4, size) || !Index()) {
+  if (!stream.ReadExactly(bytes_.data() + 4, size) || !Index()) {
     Wipe();
     return false;
   }

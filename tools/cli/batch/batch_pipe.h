@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "byte_stream.h"
+
 namespace lx::cli {
 
 // A frame read or about to be written. Each field is followed by a zero byte
@@ -29,8 +31,8 @@ class PipeFrame {
   // Whole frames or nothing: false on end of file, a short or oversized frame,
   // a frame whose bytes are not exactly its fields each with its zero byte,
   // or an error; the frame is empty then.
-  bool Write(int fd) const;
-  bool Read(int fd);
+  bool Write(const ByteStream& stream) const;
+  bool Read(const ByteStream& stream);
 
  private:
   // Lists the fields of bytes_; false unless they fill it exactly.

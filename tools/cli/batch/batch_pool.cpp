@@ -1,23 +1,12 @@
 #include "batch_pool.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 #include "batch_pipe.h"
 #include "batch_worker.h"
-
-extern char** environ;
 
 namespace lx::cli {
 namespace {
@@ -26,7 +15,7 @@ using Clock = std::chrono::steady_clock;
 
 // How often the loop wakes without a reply: the progress line's pace, and how
 // soon a stop or a timeout is noticed.
-constexpr int kTickMilliseconds = 100;
+constexpr std::chrono::milliseconds kTick(100);
 // How long running conversions may go on after a stop.
 constexpr auto kStopGrace = std::chrono::seconds(1);
 
@@ -34,15 +23,16 @@ double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
-std::string HowItEnded(int status) {
-  if (WIFSIGNALED(status)) {
-    const int signal = WTERMSIG(status);
-    return "the conversion ended abnormally: its worker was killed by signal " + std::to_string(signal) +
-           " (" + strsignal(signal) + "); the return or the form-writing library is at fault";
-  }
-  if (WIFEXITED(status)) {
-    return "the conversion ended abnormally: its worker exited with status " +
-           std::to_string(WEXITSTATUS(status)) + " before answering";
+std::string HowItEnded(const ProcessEnd& end) {
+  switch (end.kind) {
+    case ProcessEnd::Kind::kKilled:
+      return "the conversion ended abnormally: its worker was killed by signal " + std::to_string(end.number) +
+             " (" + end.reason + "); the return or the form-writing library is at fault";
+    case ProcessEnd::Kind::kExited:
+      return "the conversion ended abnormally: its worker exited with status " + std::to_string(end.number) +
+             " before answering";
+    case ProcessEnd::Kind::kUnknown:
+      break;
   }
   return "the conversion ended abnormally: its worker stopped answering";
 }
@@ -60,70 +50,14 @@ WorkerPool::~WorkerPool() {
 }
 
 bool WorkerPool::Spawn(Worker& worker, std::string& error) {
-  int requests[2];
-  int replies[2];
-  if (::pipe2(requests, O_CLOEXEC) != 0) {
-    error = std::string("cannot make a pipe for a worker: ") + std::strerror(errno);
-    return false;
-  }
-  if (::pipe2(replies, O_CLOEXEC) != 0) {
-    error = std::string("cannot make a pipe for a worker: ") + std::strerror(errno);
-    ::close(requests[0]);
-    ::close(requests[1]);
-    return false;
-  }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, requests[0], STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, replies[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  // Its own process group, so that a Ctrl-C on the terminal reaches the batch
-  // alone, which then decides what becomes of the running conversions.
-  posix_spawnattr_setpgroup(&attributes, 0);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGTERM);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  sigset_t none;
-  sigemptyset(&none);
-  posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes,
-                           POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-  std::string name = "lximport";
-  std::string mode(kBatchWorkerCommand);
-  char* argv[] = {name.data(), mode.data(), nullptr};
-  pid_t pid = -1;
-  const int spawned = posix_spawn(&pid, settings_.executable.c_str(), &actions, &attributes, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  ::close(requests[0]);
-  ::close(replies[1]);
-  if (spawned != 0) {
-    ::close(requests[1]);
-    ::close(replies[0]);
-    error = "cannot start a worker (" + settings_.executable + "): " + std::strerror(spawned);
-    return false;
-  }
-  worker.pid = pid;
-  worker.requests = requests[1];
-  worker.replies = replies[0];
+  const std::string arguments[] = {"lximport", std::string(kBatchWorkerCommand)};
+  if (!worker.process.Start(settings_.executable, arguments, error)) return false;
   worker.busy = false;
   return true;
 }
 
 void WorkerPool::End(Worker& worker, bool kill) {
-  if (worker.pid < 0) return;
-  if (kill) ::kill(worker.pid, SIGKILL);
-  ::close(worker.requests);  // an idle worker ends at the end of its input
-  ::close(worker.replies);
-  int status = 0;
-  while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  worker.pid = -1;
+  worker.process.End(kill);  // an idle worker ends at the end of its input
   worker.busy = false;
 }
 
@@ -147,7 +81,7 @@ bool WorkerPool::Dispatch(Worker& worker, const PoolJob& job) {
                settings_.hostLibrary, settings_.referenceHost ? "1" : "0", settings_.passwordsFile ? "1" : "0",
                job.passwordEntry, given, job.hasPassword ? job.password : std::string_view()});
   // A worker that died while idle shows as a crash of this job at its reply.
-  return request.Write(worker.requests);
+  return request.Write(worker.process.input());
 }
 
 namespace {
@@ -187,20 +121,14 @@ void WorkerPool::Finish(Worker& worker, const Done& done) {
   outcome.id = worker.job.id;
   outcome.seconds = SecondsSince(worker.started);
   PipeFrame reply;
-  int status = 0;
   uint16_t code = 0;
   int exitStatus = 0;
   // A reply is whole, with its numbers as numbers, or the worker is taken for
   // one that crashed.
-  if (!reply.Read(worker.replies) || reply.fields().size() != kReplyFields ||
+  if (!reply.Read(worker.process.output()) || reply.fields().size() != kReplyFields ||
       !Decimal(reply.fields()[kReplyCode], code) || !Decimal(reply.fields()[kReplyStatus], exitStatus)) {
-    ::kill(worker.pid, SIGKILL);
-    while (::waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    ::close(worker.requests);
-    ::close(worker.replies);
-    worker.pid = -1;
-    Lost(worker, PoolOutcome::Kind::kCrashed, HowItEnded(status), done);
+    const ProcessEnd end = worker.process.End(true);
+    Lost(worker, PoolOutcome::Kind::kCrashed, HowItEnded(end), done);
     return;
   }
   outcome.code = code;
@@ -235,8 +163,15 @@ bool WorkerPool::Run(const Next& next, const Done& done, const Tick& tick,
   workers_.resize(settings_.workers);
   for (size_t i = 0; i < workers_.size(); ++i) {
     workers_[i].staging = settings_.stagingRoot + "/w" + std::to_string(i);
-    if (::mkdir(workers_[i].staging.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = "cannot make the staging folder " + workers_[i].staging + ": " + std::strerror(errno);
+    std::error_code failed;
+    // Inside the batch's private staging root, and private as well.
+    std::filesystem::create_directory(workers_[i].staging, failed);
+    if (!failed) {
+      std::filesystem::permissions(workers_[i].staging, std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace, failed);
+    }
+    if (failed) {
+      error = "cannot make the staging folder " + workers_[i].staging + ": " + failed.message();
       return false;
     }
     if (!Spawn(workers_[i], error)) return false;
@@ -245,8 +180,9 @@ bool WorkerPool::Run(const Next& next, const Done& done, const Tick& tick,
   bool more = true;
   bool stopping = false;
   Clock::time_point stopAt{};
-  std::vector<pollfd> polled;
+  std::vector<const ByteStream*> polled;
   std::vector<Worker*> polledWorkers;
+  std::vector<bool> ready;
   for (;;) {
     if (stop != 0 && !stopping) {
       stopping = true;
@@ -254,7 +190,7 @@ bool WorkerPool::Run(const Next& next, const Done& done, const Tick& tick,
     }
     // Gives an idle, living worker the next job, if there is one.
     auto feed = [&](Worker& worker) {
-      if (worker.pid < 0 || worker.busy || !more || stopping) return;
+      if (!worker.process.running() || worker.busy || !more || stopping) return;
       PoolJob job;
       if (!next(job)) {
         more = false;
@@ -264,8 +200,8 @@ bool WorkerPool::Run(const Next& next, const Done& done, const Tick& tick,
     };
     bool anyAlive = false;
     for (Worker& worker : workers_) {
-      if (worker.pid < 0 && more && !stopping && !Spawn(worker, error)) continue;
-      anyAlive = anyAlive || worker.pid >= 0;
+      if (!worker.process.running() && more && !stopping && !Spawn(worker, error)) continue;
+      anyAlive = anyAlive || worker.process.running();
       feed(worker);
     }
     if (!anyAlive && more && !stopping) return false;  // error says why the last start failed
@@ -274,14 +210,13 @@ bool WorkerPool::Run(const Next& next, const Done& done, const Tick& tick,
     polledWorkers.clear();
     for (Worker& worker : workers_) {
       if (!worker.busy) continue;
-      polled.push_back({worker.replies, POLLIN, 0});
+      polled.push_back(&worker.process.output());
       polledWorkers.push_back(&worker);
     }
     if (polled.empty() && (!more || stopping)) break;
-    const int ready = ::poll(polled.data(), polled.size(), kTickMilliseconds);
-    if (ready > 0) {
+    if (WaitReadable(polled, kTick, ready)) {
       for (size_t i = 0; i < polled.size(); ++i) {
-        if (polled[i].revents == 0) continue;
+        if (!ready[i]) continue;
         Finish(*polledWorkers[i], done);
         feed(*polledWorkers[i]);  // at once, not after the other replies
       }

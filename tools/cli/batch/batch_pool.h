@@ -5,8 +5,6 @@
 // whatever the caller did not move out of it by then goes.
 #pragma once
 
-#include <sys/types.h>
-
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -18,6 +16,7 @@
 
 #include "conversion_summary.h"
 #include "exit_status.h"
+#include "worker_process.h"
 
 namespace lx::cli {
 
@@ -79,9 +78,7 @@ class WorkerPool {
 
  private:
   struct Worker {
-    pid_t pid = -1;
-    int requests = -1;
-    int replies = -1;
+    WorkerProcess process;
     std::string staging;
     bool busy = false;
     PoolJob job;

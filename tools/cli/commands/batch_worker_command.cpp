@@ -1,20 +1,14 @@
 #include "batch_worker.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-#if defined(__linux__)
-#include <sys/prctl.h>
-#endif
-
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
-#include <csignal>
 #include <string>
 
 #include "command_support.h"
 #include "commands.h"
 #include "conversion_outcome.h"
 #include "entry/result_codes.h"
+#include "worker_process.h"
 
 namespace lx::cli {
 namespace {
@@ -48,20 +42,14 @@ std::string BatchPasswordLine(bool fileIsProtected, bool passwordGiven, bool pas
 }
 
 int RunBatchWorker() {
-#if defined(__linux__)
-  // A batch that dies without closing our pipe must not leave us converting.
-  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-#endif
-  // Replies go to the standard output as it was; whatever a host library
-  // prints must not get between them.
-  const int replies = ::fcntl(STDOUT_FILENO, F_DUPFD_CLOEXEC, 3);
-  const int nowhere = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-  if (replies < 0 || nowhere < 0 || ::dup2(nowhere, STDOUT_FILENO) < 0) return StatusCode(ExitStatus::kFailed);
-  ::close(nowhere);
+  EndWithParent();
+  const ByteStream replies = TakeStandardOutput();
+  if (!replies.valid()) return StatusCode(ExitStatus::kFailed);
+  const ByteStream requests = ByteStream::StandardInput();
 
   PipeFrame request;
   PipeFrame reply;
-  while (request.Read(STDIN_FILENO)) {
+  while (request.Read(requests)) {
     if (request.fields().size() != kRequestFields) return StatusCode(ExitStatus::kFailed);
     ConversionJob job;
     job.returnPath = Field(request, kReturnPath);
