@@ -35,6 +35,7 @@
 #include "overview_results.h"
 #include "path_checks.h"
 #include "reference_host.h"
+#include "terminal.h"
 
 namespace lx::cli {
 namespace {
@@ -70,19 +71,6 @@ std::string OverviewPath(const BatchOptions& options) {
 }
 
 volatile std::sig_atomic_t stopRequested = 0;
-
-void RequestStop(int) { stopRequested = 1; }
-
-// SIGINT and SIGTERM set the flag (and interrupt the wait for the workers);
-// a write to a worker that died must fail, not end the batch.
-void CatchSignals() {
-  struct sigaction action {};
-  action.sa_handler = RequestStop;
-  sigemptyset(&action.sa_mask);
-  ::sigaction(SIGINT, &action, nullptr);
-  ::sigaction(SIGTERM, &action, nullptr);
-  std::signal(SIGPIPE, SIG_IGN);
-}
 
 bool ParseShard(const std::string& text, uint64_t& k, uint64_t& n) {
   const size_t slash = text.find('/');
@@ -348,7 +336,7 @@ std::string Batch::Summary() const {
 }
 
 int Batch::Run() {
-  CatchSignals();
+  CatchInterrupts(stopRequested);
   uint64_t shardK = 1;
   uint64_t shardN = 1;
   if (!options_.shard.empty() && !ParseShard(options_.shard, shardK, shardN)) {

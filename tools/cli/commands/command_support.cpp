@@ -1,7 +1,5 @@
 #include "command_support.h"
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdlib>
 #include <cstdio>
@@ -37,12 +35,6 @@ void AddVerbosityOptions(CLI::App& command, Verbosity& verbosity) {
   CLI::Option* verbose = command.add_flag_callback(
       "-v,--verbose", [&verbosity] { verbosity = Verbosity::kVerbose; }, "Print the details as well");
   quiet->excludes(verbose);
-}
-
-bool StandardErrorRedraws() {
-  if (::isatty(STDERR_FILENO) != 1) return false;
-  const char* term = std::getenv("TERM");
-  return term != nullptr && *term != '\0' && std::string_view(term) != "dumb";
 }
 
 bool ReturnIsProtected(const std::string& returnPath) {

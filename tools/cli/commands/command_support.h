@@ -25,10 +25,6 @@ enum class Verbosity : uint8_t { kQuiet, kNormal, kVerbose };
 // -q,--quiet and -v,--verbose, which exclude each other.
 void AddVerbosityOptions(CLI::App& command, Verbosity& verbosity);
 
-// Whether standard error is a terminal that can redraw a line in place: not
-// a file or a pipe, and not one whose TERM is unset or "dumb".
-bool StandardErrorRedraws();
-
 // --password-file FILE and, when withStdin, --password-stdin, which exclude
 // each other.
 void AddPasswordOptions(CLI::App& command, PasswordOptions& options, bool withStdin);

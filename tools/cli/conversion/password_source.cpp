@@ -1,36 +1,29 @@
 #include "password_source.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "base/secure_wipe.h"
+#include "byte_stream.h"
+#include "terminal.h"
 #include "terminal_prompt.h"
 
 namespace lx::cli {
 namespace {
 
-// Reads the whole descriptor straight into the secret's buffer: no stdio
+// Reads the whole stream straight into the secret's buffer: no stdio
 // buffer keeps a copy behind.
-bool ReadAll(int fd, SecretText& secret, std::string& error) {
+bool ReadAll(const ByteStream& stream, SecretText& secret, std::string& error) {
   for (;;) {
     if (secret.room() == 0) {
       char probe = 0;
-      const ssize_t more = ::read(fd, &probe, 1);
+      std::string ignored;
+      const ptrdiff_t more = stream.ReadSome(&probe, 1, ignored);
       if (more == 0) return true;
       SecureWipe(&probe, sizeof probe);
       error = "the password is longer than " + std::to_string(SecretText::kMaxBytes) + " bytes";
       return false;
     }
-    const ssize_t n = ::read(fd, secret.end(), secret.room());
+    const ptrdiff_t n = stream.ReadSome(secret.end(), secret.room(), error);
     if (n == 0) return true;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      error = std::strerror(errno);
-      return false;
-    }
+    if (n < 0) return false;
     secret.Grow(static_cast<size_t>(n));
   }
 }
@@ -41,15 +34,13 @@ PasswordOutcome ObtainPassword(const PasswordOptions& options, bool askIfNone,
                                std::string_view prompt, SecretText& secret, std::string& error) {
   secret.Clear();
   if (options.file) {
-    const int fd = ::open(options.file->c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-      error = "cannot read the password file " + *options.file + ": " + std::strerror(errno);
+    std::string why;
+    const ByteStream file = ByteStream::OpenForReading(*options.file, why);
+    if (!file.valid()) {
+      error = "cannot read the password file " + *options.file + ": " + why;
       return PasswordOutcome::kFailed;
     }
-    std::string why;
-    const bool ok = ReadAll(fd, secret, why);
-    ::close(fd);
-    if (!ok) {
+    if (!ReadAll(file, secret, why)) {
       secret.Clear();
       error = "cannot read the password file " + *options.file + ": " + why;
       return PasswordOutcome::kFailed;
@@ -59,7 +50,7 @@ PasswordOutcome ObtainPassword(const PasswordOptions& options, bool askIfNone,
   }
   if (options.fromStdin) {
     std::string why;
-    if (!ReadAll(STDIN_FILENO, secret, why)) {
+    if (!ReadAll(ByteStream::StandardInput(), secret, why)) {
       secret.Clear();
       error = "cannot read the password from the standard input: " + why;
       return PasswordOutcome::kFailed;
@@ -67,7 +58,7 @@ PasswordOutcome ObtainPassword(const PasswordOptions& options, bool askIfNone,
     secret.StripLineEnd();
     return PasswordOutcome::kGiven;
   }
-  if (!askIfNone || !StdinIsTerminal()) return PasswordOutcome::kNone;
+  if (!askIfNone || !StandardInputIsTerminal()) return PasswordOutcome::kNone;
   std::string why;
   if (!PromptWithoutEcho(prompt, secret, why)) {
     error = "cannot ask for the password: " + why;

@@ -8,10 +8,6 @@
 
 namespace lx::cli {
 
-// True when the standard input is a terminal, the only case in which lximport
-// asks for a password.
-bool StdinIsTerminal();
-
 // Writes the prompt to the terminal, reads one line without echo into secret
 // (its line end removed) and restores the terminal, also when interrupted.
 // False with the reason in error when the terminal cannot be used.
