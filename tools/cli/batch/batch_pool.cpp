@@ -26,8 +26,8 @@ double SecondsSince(Clock::time_point start) {
 std::string HowItEnded(const ProcessEnd& end) {
   switch (end.kind) {
     case ProcessEnd::Kind::kKilled:
-      return "the conversion ended abnormally: its worker was killed by signal " + std::to_string(end.number) +
-             " (" + end.reason + "); the return or the form-writing library is at fault";
+      return "the conversion ended abnormally: its worker " + end.reason +
+             "; the return or the form-writing library is at fault";
     case ProcessEnd::Kind::kExited:
       return "the conversion ended abnormally: its worker exited with status " + std::to_string(end.number) +
              " before answering";

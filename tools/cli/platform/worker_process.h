@@ -18,7 +18,7 @@ struct ProcessEnd {
   enum class Kind { kExited, kKilled, kUnknown };
   Kind kind = Kind::kUnknown;
   int number = 0;      // the exit status, or the signal (the exception code on Windows)
-  std::string reason;  // for a killed one: the signal's description
+  std::string reason;  // for a killed one, what killed it: "was killed by signal 11 (...)"
 };
 
 class WorkerProcess {

@@ -107,7 +107,7 @@ ProcessEnd WorkerProcess::End(bool kill) {
   if (WIFSIGNALED(status)) {
     end.kind = ProcessEnd::Kind::kKilled;
     end.number = WTERMSIG(status);
-    end.reason = strsignal(end.number);
+    end.reason = "was killed by signal " + std::to_string(end.number) + " (" + strsignal(end.number) + ")";
   } else if (WIFEXITED(status)) {
     end.kind = ProcessEnd::Kind::kExited;
     end.number = WEXITSTATUS(status);

@@ -1,0 +1,259 @@
+#include "worker_process.h"
+
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdio>
+#include <utility>
+
+#include "wide_text_windows.h"
+
+namespace lx::cli {
+namespace {
+
+HANDLE HandleOf(intptr_t native) { return reinterpret_cast<HANDLE>(native); }
+
+// One argument as CommandLineToArgvW and the C runtime read it back.
+void AppendQuoted(std::wstring& line, const std::wstring& argument) {
+  if (!line.empty()) line += L' ';
+  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    line += argument;
+    return;
+  }
+  line += L'"';
+  size_t backslashes = 0;
+  for (const wchar_t c : argument) {
+    if (c == L'\\') {
+      ++backslashes;
+      continue;
+    }
+    line.append(c == L'"' ? backslashes * 2 + 1 : backslashes, L'\\');
+    backslashes = 0;
+    line += c;
+  }
+  line.append(backslashes * 2, L'\\');
+  line += L'"';
+}
+
+// The job that holds every worker: closing its last handle, which the
+// system does when the batch ends in any way, ends them all.
+HANDLE WorkersJob() {
+  static const HANDLE job = [] {
+    const HANDLE made = CreateJobObjectW(nullptr, nullptr);
+    if (made == nullptr) return made;
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags =
+        JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_DIE_ON_UNHANDLED_EXCEPTION;
+    SetInformationJobObject(made, JobObjectExtendedLimitInformation, &limits, sizeof limits);
+    return made;
+  }();
+  return job;
+}
+
+// What ended a process, from its exit code: an exception's code, or an exit
+// status.
+ProcessEnd EndOf(DWORD code) {
+  ProcessEnd end;
+  if ((code & 0xF0000000u) != 0xC0000000u) {
+    end.kind = ProcessEnd::Kind::kExited;
+    end.number = static_cast<int>(code);
+    return end;
+  }
+  end.kind = ProcessEnd::Kind::kKilled;
+  end.number = static_cast<int>(code);
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
+  switch (code) {
+    case 0xC0000005u:
+      end.reason = std::string("was ended by exception ") + hex + " (an access violation)";
+      break;
+    case 0xC00000FDu:
+      end.reason = std::string("was ended by exception ") + hex + " (a stack overflow)";
+      break;
+    case 0xC0000409u:
+      end.reason = std::string("was ended by exception ") + hex + " (a fast fail)";
+      break;
+    default:
+      end.reason = std::string("was ended by exception ") + hex;
+      break;
+  }
+  return end;
+}
+
+// What a worker killed by us exits with.
+constexpr UINT kKilledCode = 0xC000013Au;
+
+}  // namespace
+
+WorkerProcess::WorkerProcess(WorkerProcess&& other) noexcept
+    : id_(std::exchange(other.id_, kNoProcess)), input_(std::move(other.input_)), output_(std::move(other.output_)) {}
+
+WorkerProcess& WorkerProcess::operator=(WorkerProcess&& other) noexcept {
+  if (this != &other) {
+    if (running()) End(true);
+    id_ = std::exchange(other.id_, kNoProcess);
+    input_ = std::move(other.input_);
+    output_ = std::move(other.output_);
+  }
+  return *this;
+}
+
+WorkerProcess::~WorkerProcess() {
+  if (running()) End(true);
+}
+
+bool WorkerProcess::Start(const std::string& executable, std::span<const std::string> arguments,
+                          std::string& error) {
+  // The child's ends are inheritable, and the child inherits those alone.
+  SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+  HANDLE requestsRead = nullptr;
+  HANDLE requestsWrite = nullptr;
+  HANDLE repliesRead = nullptr;
+  HANDLE repliesWrite = nullptr;
+  if (!CreatePipe(&requestsRead, &requestsWrite, &inheritable, 0)) {
+    error = "cannot make a pipe for a worker: " + SystemMessage(GetLastError());
+    return false;
+  }
+  if (!CreatePipe(&repliesRead, &repliesWrite, &inheritable, 0)) {
+    error = "cannot make a pipe for a worker: " + SystemMessage(GetLastError());
+    CloseHandle(requestsRead);
+    CloseHandle(requestsWrite);
+    return false;
+  }
+  SetHandleInformation(requestsWrite, HANDLE_FLAG_INHERIT, 0);
+  SetHandleInformation(repliesRead, HANDLE_FLAG_INHERIT, 0);
+  const HANDLE nowhere = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                     OPEN_EXISTING, 0, nullptr);
+  auto closeAll = [&] {
+    for (HANDLE h : {requestsRead, requestsWrite, repliesRead, repliesWrite, nowhere}) {
+      if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+  };
+  HANDLE inherited[] = {requestsRead, repliesWrite, nowhere};
+  SIZE_T attributeBytes = 0;
+  InitializeProcThreadAttributeList(nullptr, 1, 0, &attributeBytes);
+  std::string attributeStore(attributeBytes, '\0');
+  auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeStore.data());
+  if (nowhere == INVALID_HANDLE_VALUE || !InitializeProcThreadAttributeList(attributes, 1, 0, &attributeBytes) ||
+      !UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited,
+                                 nullptr, nullptr)) {
+    error = "cannot start a worker (" + executable + "): " + SystemMessage(GetLastError());
+    closeAll();
+    return false;
+  }
+  STARTUPINFOEXW startup{};
+  startup.StartupInfo.cb = sizeof startup;
+  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup.StartupInfo.hStdInput = requestsRead;
+  startup.StartupInfo.hStdOutput = repliesWrite;
+  startup.StartupInfo.hStdError = nowhere;
+  startup.lpAttributeList = attributes;
+  std::wstring line;
+  for (const std::string& argument : arguments) AppendQuoted(line, WideFromUtf8(argument));
+  const std::wstring program = WideFromUtf8(executable);
+  PROCESS_INFORMATION process{};
+  // Suspended until it is in the job; without a console, so that the
+  // console's Ctrl+C reaches the batch alone, which decides for its workers.
+  const BOOL started = CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, TRUE,
+                                      CREATE_SUSPENDED | CREATE_NO_WINDOW | EXTENDED_STARTUPINFO_PRESENT |
+                                          CREATE_UNICODE_ENVIRONMENT,
+                                      nullptr, nullptr, &startup.StartupInfo, &process);
+  const DWORD failure = GetLastError();
+  DeleteProcThreadAttributeList(attributes);
+  CloseHandle(requestsRead);
+  CloseHandle(repliesWrite);
+  CloseHandle(nowhere);
+  if (!started) {
+    CloseHandle(requestsWrite);
+    CloseHandle(repliesRead);
+    error = "cannot start a worker (" + executable + "): " + SystemMessage(failure);
+    return false;
+  }
+  const HANDLE job = WorkersJob();
+  if (job == nullptr || !AssignProcessToJobObject(job, process.hProcess)) {
+    const DWORD why = GetLastError();
+    TerminateProcess(process.hProcess, kKilledCode);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    CloseHandle(requestsWrite);
+    CloseHandle(repliesRead);
+    error = "cannot start a worker (" + executable + "): it cannot be tied to the batch: " + SystemMessage(why);
+    return false;
+  }
+  ResumeThread(process.hThread);
+  CloseHandle(process.hThread);
+  id_ = reinterpret_cast<intptr_t>(process.hProcess);
+  input_ = ByteStream::Owned(reinterpret_cast<ByteStream::Native>(requestsWrite));
+  output_ = ByteStream::Owned(reinterpret_cast<ByteStream::Native>(repliesRead));
+  return true;
+}
+
+ProcessEnd WorkerProcess::End(bool kill) {
+  if (!running()) return {};
+  const HANDLE process = HandleOf(id_);
+  if (kill) TerminateProcess(process, kKilledCode);
+  input_.Close();
+  output_.Close();
+  WaitForSingleObject(process, INFINITE);
+  DWORD code = 0;
+  const bool known = GetExitCodeProcess(process, &code) != 0;
+  CloseHandle(process);
+  id_ = kNoProcess;
+  if (!known) return {};
+  if (code == kKilledCode) {
+    ProcessEnd end;
+    end.kind = ProcessEnd::Kind::kKilled;
+    end.number = static_cast<int>(code);
+    end.reason = "was killed";
+    return end;
+  }
+  return EndOf(code);
+}
+
+bool WaitReadable(std::span<const ByteStream* const> streams, std::chrono::milliseconds timeout,
+                  std::vector<bool>& ready) {
+  // Anonymous pipes cannot be waited on: they are looked at a few times a
+  // millisecond's tick until one has bytes or has broken.
+  ready.assign(streams.size(), false);
+  const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
+  for (;;) {
+    bool any = false;
+    for (size_t i = 0; i < streams.size(); ++i) {
+      DWORD available = 0;
+      const BOOL peeked =
+          PeekNamedPipe(reinterpret_cast<HANDLE>(streams[i]->native()), nullptr, 0, nullptr, &available, nullptr);
+      ready[i] = !peeked || available > 0;
+      any = any || ready[i];
+    }
+    if (any) return true;
+    if (GetTickCount64() >= until) return false;
+    Sleep(1);
+  }
+}
+
+void EndWithParent() {
+  // The batch's job object ends its workers with it. A crash must end the
+  // worker at once, with no dialog and no debugger waiting for a person.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+}
+
+ByteStream TakeStandardOutput() {
+  const HANDLE self = GetCurrentProcess();
+  HANDLE replies = nullptr;
+  if (!DuplicateHandle(self, GetStdHandle(STD_OUTPUT_HANDLE), self, &replies, 0, FALSE, DUPLICATE_SAME_ACCESS)) {
+    return ByteStream();
+  }
+  const HANDLE nowhere = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+  const int runtimeNowhere = _open("NUL", _O_WRONLY | _O_BINARY);
+  if (nowhere == INVALID_HANDLE_VALUE || runtimeNowhere < 0 || !SetStdHandle(STD_OUTPUT_HANDLE, nowhere) ||
+      _dup2(runtimeNowhere, 1) != 0) {
+    CloseHandle(replies);
+    return ByteStream();
+  }
+  _close(runtimeNowhere);
+  return ByteStream::Owned(reinterpret_cast<ByteStream::Native>(replies));
+}
+
+}  // namespace lx::cli
