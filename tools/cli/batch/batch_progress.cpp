@@ -1,4 +1,5 @@
 #include "batch_progress.h"
+#include "printed_text.h"
 
 #include <cinttypes>
 
@@ -49,7 +50,7 @@ std::string BatchProgress::Line() const {
 
 void BatchProgress::Clear() {
   if (!drawn_) return;
-  std::fputs("\r\033[K", out_);
+  PrintText(out_, "\r\033[K");
   drawn_ = false;
 }
 
@@ -67,7 +68,7 @@ void BatchProgress::Counted() {
   const size_t tenths = done_ * 10 / total_;
   if (tenths > tenthsShown_) {
     tenthsShown_ = tenths;
-    std::fprintf(out_, "lximport batch: %s\n", Line().c_str());
+    Print(out_, "lximport batch: %s\n", Line().c_str());
     std::fflush(out_);
   }
 }
@@ -77,14 +78,14 @@ void BatchProgress::Tick() {
   const Clock::time_point now = Clock::now();
   if (drawn_ && now - drawnAt_ < kRedrawEvery) return;
   drawnAt_ = now;
-  std::fprintf(out_, "\rlximport batch: %s\033[K", Line().c_str());
+  Print(out_, "\rlximport batch: %s\033[K", Line().c_str());
   std::fflush(out_);
   drawn_ = true;
 }
 
 void BatchProgress::Note(std::string_view line) {
   Clear();
-  std::fprintf(out_, "lximport batch: %.*s\n", static_cast<int>(line.size()), line.data());
+  Print(out_, "lximport batch: %.*s\n", static_cast<int>(line.size()), line.data());
   std::fflush(out_);
 }
 

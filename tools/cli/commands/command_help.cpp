@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "command_support.h"
+#include "printed_text.h"
 
 namespace lx::cli {
 namespace {
@@ -205,7 +206,7 @@ void RefuseUnknownCommand(const CLI::App& app, std::string_view prefix, const st
   } else {
     line += "; see 'lximport help'";
   }
-  std::fprintf(stderr, "%s\n", line.c_str());
+  Print(stderr, "%s\n", line.c_str());
 }
 
 // CLI11 words its messages as sentences; in the middle of our line they read
@@ -255,12 +256,12 @@ void AddHelp(CLI::App& app) {
   app.footer("Run 'lximport help COMMAND' for a command's options, examples and exit statuses.");
 }
 
-Dispatch PrepareArguments(const CLI::App& app, int argc, char** argv) {
+Dispatch PrepareArguments(const CLI::App& app, std::vector<std::string> arguments) {
   Dispatch dispatch;
-  dispatch.args.assign(argv, argv + argc);
+  dispatch.args = std::move(arguments);
   std::vector<std::string>& args = dispatch.args;
   if (args.size() < 2) {
-    std::fprintf(stderr, "lximport: a command is required; see 'lximport help'\n");
+    Print(stderr, "lximport: a command is required; see 'lximport help'\n");
     dispatch.refused = true;
     return dispatch;
   }
@@ -268,7 +269,7 @@ Dispatch PrepareArguments(const CLI::App& app, int argc, char** argv) {
   if (first.starts_with("-")) {
     if (first == "-h" || first == "--help" || first == "--version") return dispatch;
     // CLI11 would only say that a command is required.
-    std::fprintf(stderr, "lximport: unknown option '%s'; see 'lximport help'\n", first.c_str());
+    Print(stderr, "lximport: unknown option '%s'; see 'lximport help'\n", first.c_str());
     dispatch.refused = true;
     return dispatch;
   }
@@ -284,7 +285,7 @@ Dispatch PrepareArguments(const CLI::App& app, int argc, char** argv) {
   }
   if (args[2].starts_with("-")) return dispatch;  // help's own --help, or CLI11's complaint
   if (args.size() > 3) {
-    std::fprintf(stderr, "lximport help: one command at most; see 'lximport help help'\n");
+    Print(stderr, "lximport help: one command at most; see 'lximport help help'\n");
     dispatch.refused = true;
     return dispatch;
   }
@@ -302,7 +303,7 @@ void ComplainAboutParse(const CLI::App& app, const CLI::ParseError& error) {
   const auto parsed = app.get_subcommands();
   const std::string message = AsLineRest(error.what());
   if (parsed.empty()) {
-    std::fprintf(stderr, "lximport: %s; see 'lximport help'\n", message.c_str());
+    Print(stderr, "lximport: %s; see 'lximport help'\n", message.c_str());
     return;
   }
   const std::string& command = parsed.back()->get_name();

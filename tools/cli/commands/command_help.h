@@ -29,7 +29,7 @@ struct Dispatch {
   bool refused = false;             // the complaint is printed; exit with kUsage
   std::vector<std::string> args;    // otherwise the arguments to parse, program name first
 };
-Dispatch PrepareArguments(const CLI::App& app, int argc, char** argv);
+Dispatch PrepareArguments(const CLI::App& app, std::vector<std::string> arguments);
 
 // Prints a parse error as "lximport <command>: <message>; see 'lximport help
 // <command>'" (before a command is known, "lximport: ...").

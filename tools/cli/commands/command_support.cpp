@@ -7,11 +7,12 @@
 
 #include "dash_paths.h"
 #include "returnfile/container_info.h"
+#include "printed_text.h"
 
 namespace lx::cli {
 
 void Complain(std::string_view command, std::string_view line) {
-  std::fprintf(stderr, "lximport %.*s: %.*s\n", static_cast<int>(command.size()), command.data(),
+  Print(stderr, "lximport %.*s: %.*s\n", static_cast<int>(command.size()), command.data(),
                static_cast<int>(line.size()), line.data());
 }
 

@@ -15,6 +15,7 @@
 #include "opened_return.h"
 #include "return_problems.h"
 #include "secret_text.h"
+#include "printed_text.h"
 
 namespace lx::cli {
 namespace {
@@ -56,7 +57,7 @@ int RunInspect(const InspectOptions& options) {
   }
   if (options.json) {
     const std::string text = InspectJson(report);
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    PrintText(stdout, text);
   } else {
     PrintInspectText(stdout, report);
   }

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "commands.h"
 #include "exit_status.h"
 #include "lximport/lximport.h"
+#include "standard_streams.h"
+#include "printed_text.h"
 
 namespace {
 
@@ -23,6 +26,7 @@ std::string VersionText() {
 int main(int argc, char** argv) {
   using lx::cli::ExitStatus;
   using lx::cli::StatusCode;
+  lx::cli::SetUpStandardStreams();
   try {
     CLI::App app("Brings returns saved by another tax program (tax year 2005) into the host's form "
                  "library, and looks inside them.",
@@ -39,23 +43,29 @@ int main(int argc, char** argv) {
     lx::cli::AddReportCommand(app, status);
     lx::cli::AddUnpackCommand(app, status);
     lx::cli::AddHelp(app);
-    lx::cli::Dispatch dispatch = lx::cli::PrepareArguments(app, argc, argv);
+    lx::cli::Dispatch dispatch = lx::cli::PrepareArguments(app, lx::cli::ProgramArguments(argc, argv));
     if (dispatch.refused) return StatusCode(ExitStatus::kUsage);
     std::vector<char*> args;
     for (std::string& arg : dispatch.args) args.push_back(arg.data());
     try {
       app.parse(static_cast<int>(args.size()), args.data());
     } catch (const CLI::Success& done) {
-      return app.exit(done);  // --help, --version
+      // --help, --version: written as every other output is.
+      std::ostringstream out;
+      std::ostringstream err;
+      const int exitStatus = app.exit(done, out, err);
+      lx::cli::PrintText(stdout, out.str());
+      lx::cli::PrintText(stderr, err.str());
+      return exitStatus;
     } catch (const CLI::ParseError& error) {
       lx::cli::ComplainAboutParse(app, error);
       return StatusCode(ExitStatus::kUsage);
     }
     return status;
   } catch (const std::bad_alloc&) {
-    std::fprintf(stderr, "lximport: out of memory\n");
+    lx::cli::Print(stderr, "lximport: out of memory\n");
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "lximport: %s\n", error.what());
+    lx::cli::Print(stderr, "lximport: %s\n", error.what());
   }
   return StatusCode(ExitStatus::kFailed);
 }

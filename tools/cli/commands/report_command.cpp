@@ -19,6 +19,7 @@
 #include "schedule_stop.h"
 #include "secret_text.h"
 #include "summary_report.h"
+#include "printed_text.h"
 
 namespace lx::cli {
 namespace {
@@ -34,7 +35,7 @@ struct ReportOptions {
 };
 
 bool WriteStandardOutput(const std::string& text) {
-  return std::fwrite(text.data(), 1, text.size(), stdout) == text.size() && std::fflush(stdout) == 0;
+  return PrintText(stdout, text) && std::fflush(stdout) == 0;
 }
 
 int RunReport(const ReportOptions& options) {

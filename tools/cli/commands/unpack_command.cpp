@@ -17,6 +17,7 @@
 #include "return_problems.h"
 #include "secret_text.h"
 #include "writer/return_description.h"
+#include "printed_text.h"
 
 namespace lx::cli {
 namespace {
@@ -56,7 +57,7 @@ int RunUnpack(const UnpackOptions& options) {
 
   const std::string text = FormatDescription(DescribeForms(opened.forms, opened.flags));
   if (!toFile) {
-    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() || std::fflush(stdout) != 0) {
+    if (!PrintText(stdout, text) || std::fflush(stdout) != 0) {
       Complain(kCommand, "cannot write the standard output");
       return StatusCode(ExitStatus::kOutputFailed);
     }

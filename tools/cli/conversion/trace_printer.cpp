@@ -3,6 +3,7 @@
 #include <string>
 
 #include "byte_text.h"
+#include "printed_text.h"
 
 namespace lx::cli {
 namespace {
@@ -29,24 +30,24 @@ constexpr const char* kPrefix = "lximport convert: ";
 }  // namespace
 
 void TracePrinter::Text(std::string_view text) {
-  std::fprintf(out_, "%s%s\n", kPrefix, Shown(text).c_str());
+  Print(out_, "%s%s\n", kPrefix, Shown(text).c_str());
 }
 
 void TracePrinter::LabelText(std::string_view label, std::string_view text) {
-  std::fprintf(out_, "%s%s%s\n", kPrefix, Shown(label).c_str(), Shown(text).c_str());
+  Print(out_, "%s%s%s\n", kPrefix, Shown(label).c_str(), Shown(text).c_str());
 }
 
 void TracePrinter::LabelNumber(std::string_view label, int32_t number) {
-  std::fprintf(out_, "%s%s%d\n", kPrefix, Shown(label).c_str(), static_cast<int>(number));
+  Print(out_, "%s%s%d\n", kPrefix, Shown(label).c_str(), static_cast<int>(number));
 }
 
 void TracePrinter::LineNumber(int32_t line, double value, int32_t copy) {
-  std::fprintf(out_, "%s\t\tline %d copy %d: %.17g\n", kPrefix, static_cast<int>(line),
+  Print(out_, "%s\t\tline %d copy %d: %.17g\n", kPrefix, static_cast<int>(line),
                static_cast<int>(copy), value);
 }
 
 void TracePrinter::LineText(int32_t line, std::string_view text, int32_t copy) {
-  std::fprintf(out_, "%s\t\tline %d copy %d: \"%s\"\n", kPrefix, static_cast<int>(line),
+  Print(out_, "%s\t\tline %d copy %d: \"%s\"\n", kPrefix, static_cast<int>(line),
                static_cast<int>(copy), Shown(text).c_str());
 }
 

@@ -5,6 +5,7 @@
 #include "byte_text.h"
 #include "path_json.h"
 #include "text_table.h"
+#include "printed_text.h"
 
 namespace lx::cli {
 namespace {
@@ -42,11 +43,11 @@ std::string Hex8(uint8_t byte) {
 
 void PrintFields(std::FILE* out, const InspectReport& report) {
   if (report.fields.empty()) {
-    std::fprintf(out, "No form with the code %s.\n", BytesForDisplay(*report.fieldsCode).c_str());
+    Print(out, "No form with the code %s.\n", BytesForDisplay(*report.fieldsCode).c_str());
     return;
   }
   for (const FormFields& instance : report.fields) {
-    std::fprintf(out, "%s, instance %d:\n", BytesForDisplay(*report.fieldsCode).c_str(),
+    Print(out, "%s, instance %d:\n", BytesForDisplay(*report.fieldsCode).c_str(),
                  static_cast<int>(instance.instance));
     TextTable table({"name", "field>", "copy>", "value>", "flag", "used", "text"});
     for (const FieldFacts& field : instance.fields) {
@@ -67,7 +68,7 @@ void PrintFields(std::FILE* out, const InspectReport& report) {
 void PrintInspectText(std::FILE* out, const InspectReport& report) {
   const OpenedReturn& opened = *report.opened;
   const ContainerInfo& info = opened.container;
-  std::fprintf(out, "Return file %s\n", report.path.c_str());
+  Print(out, "Return file %s\n", report.path.c_str());
   TextTable facts({"", ""});
   if (info.magicRead) {
     facts.Add({"magic", BytesForDisplay(MagicText(info)) +
@@ -105,7 +106,7 @@ void PrintInspectText(std::FILE* out, const InspectReport& report) {
   facts.Print(out, 0);
   if (!opened.headChecked) return;
 
-  std::fprintf(out, "\nForms (%d, in file order):\n", static_cast<int>(report.forms.size()));
+  Print(out, "\nForms (%d, in file order):\n", static_cast<int>(report.forms.size()));
   TextTable forms({"#>", "code", "instance>", "names>", "values>", "texts>", "parent copy>", "F8829 copy>"});
   for (size_t i = 0; i < report.forms.size(); ++i) {
     const FormFacts& form = report.forms[i];
@@ -116,7 +117,7 @@ void PrintInspectText(std::FILE* out, const InspectReport& report) {
   }
   forms.Print(out, 2);
   if (report.fieldsCode) {
-    std::fprintf(out, "\n");
+    Print(out, "\n");
     PrintFields(out, report);
   }
 }

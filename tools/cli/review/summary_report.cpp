@@ -2,6 +2,7 @@
 
 #include "byte_text.h"
 #include "text_table.h"
+#include "printed_text.h"
 
 namespace lx::cli {
 namespace {
@@ -24,7 +25,7 @@ std::string Joined(const std::vector<std::string>& codes) {
 
 // The per-form table and what the schedule did not reach.
 void PrintDetails(std::FILE* out, const std::string& returnPath, const ConversionSummary& summary) {
-  std::fprintf(out,
+  Print(out,
                "Source forms of %s (each target form is counted for the form its schedule row "
                "selected):\n",
                returnPath.c_str());
@@ -36,14 +37,14 @@ void PrintDetails(std::FILE* out, const std::string& returnPath, const Conversio
     if (code.use != CodeUse::kConverted && code.instances > 0) untaken.push_back(code.code);
   }
   table.Print(out, 2);
-  std::fprintf(out, "Codes in the file that no converter takes: %s\n", Joined(untaken).c_str());
-  std::fprintf(out, "Converters that did not run (their form is not in the file): %s\n",
+  Print(out, "Codes in the file that no converter takes: %s\n", Joined(untaken).c_str());
+  Print(out, "Converters that did not run (their form is not in the file): %s\n",
                Joined(summary.convertersNotRun).c_str());
   if (summary.partial) {
-    std::fprintf(out, "Converted in part: %s.\n", summary.inPartWhy.c_str());
+    Print(out, "Converted in part: %s.\n", summary.inPartWhy.c_str());
   }
   if (!summary.complete) {
-    std::fprintf(out, "The run did not reach the end of the schedule.\n");
+    Print(out, "The run did not reach the end of the schedule.\n");
   }
 }
 
@@ -52,7 +53,7 @@ void PrintDetails(std::FILE* out, const std::string& returnPath, const Conversio
 void PrintSummary(std::FILE* out, const std::string& returnPath, const ConversionSummary& summary,
                   bool details) {
   if (details) PrintDetails(out, returnPath, summary);
-  std::fprintf(out,
+  Print(out,
                "%d values: %d written, %d consulted, %d read only to number child forms, %d not "
                "read; lximport report shows them\n",
                static_cast<int>(summary.totals.values), static_cast<int>(summary.totals.written),

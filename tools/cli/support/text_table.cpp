@@ -1,4 +1,5 @@
 #include "text_table.h"
+#include "printed_text.h"
 
 #include <algorithm>
 #include <utility>
@@ -41,7 +42,7 @@ void TextTable::Print(std::FILE* out, int indent) const {
       text += right_[c] ? pad + cells[c] : cells[c] + (c + 1 < cells.size() ? pad : "");
     }
     while (!text.empty() && text.back() == ' ') text.pop_back();
-    std::fprintf(out, "%s\n", text.c_str());
+    lx::cli::Print(out, "%s\n", text.c_str());
   };
   bool headed = false;
   for (const std::string& heading : headings_) headed = headed || !heading.empty();
