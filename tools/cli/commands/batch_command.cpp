@@ -16,7 +16,6 @@
 #include <set>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <vector>
 
 #include "atomic_file.h"
@@ -36,6 +35,7 @@
 #include "path_checks.h"
 #include "reference_host.h"
 #include "terminal.h"
+#include "worker_process.h"
 
 namespace lx::cli {
 namespace {
@@ -424,7 +424,7 @@ int Batch::Run() {
     queue_.push_back(i);
   }
 
-  unsigned jobs = options_.jobs != 0 ? options_.jobs : std::max(1u, std::thread::hardware_concurrency());
+  unsigned jobs = options_.jobs != 0 ? options_.jobs : ProcessorCount();
   jobs = static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(queue_.size(), 1)));
   const std::string reportExtension = options_.report.empty() ? std::string() : "." + options_.report;
   WorkerPool pool({"/proc/self/exe", staging.path(), host, reference, reportExtension, options_.timeout, jobs,

@@ -55,6 +55,9 @@ class WorkerProcess {
 bool WaitReadable(std::span<const ByteStream* const> streams, std::chrono::milliseconds timeout,
                   std::vector<bool>& ready);
 
+// How many processors this machine has, for as many workers; at least 1.
+unsigned ProcessorCount();
+
 // In a worker: ends this process when its parent ends, so that a batch that
 // dies without closing the pipe leaves no conversion running.
 void EndWithParent();

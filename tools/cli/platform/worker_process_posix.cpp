@@ -127,6 +127,11 @@ bool WaitReadable(std::span<const ByteStream* const> streams, std::chrono::milli
   return true;
 }
 
+unsigned ProcessorCount() {
+  const long count = ::sysconf(_SC_NPROCESSORS_ONLN);
+  return count > 0 ? static_cast<unsigned>(count) : 1u;
+}
+
 void EndWithParent() {
 #if defined(__linux__)
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);

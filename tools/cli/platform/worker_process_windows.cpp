@@ -232,6 +232,12 @@ bool WaitReadable(std::span<const ByteStream* const> streams, std::chrono::milli
   }
 }
 
+unsigned ProcessorCount() {
+  SYSTEM_INFO system{};
+  GetSystemInfo(&system);
+  return system.dwNumberOfProcessors > 0 ? system.dwNumberOfProcessors : 1u;
+}
+
 void EndWithParent() {
   // The batch's job object ends its workers with it. A crash must end the
   // worker at once, with no dialog and no debugger waiting for a person.
