@@ -11,14 +11,14 @@
 #include "command_help.h"
 #include "commands.h"
 #include "exit_status.h"
-#include "lximport/lximport.h"
+#include "entry/version_text.h"
 #include "standard_streams.h"
 #include "printed_text.h"
 
 namespace {
 
 std::string VersionText() {
-  return std::string("lximport ") + LX_CLI_VERSION + "\nlibrary " + VavIDIzoVedezud();
+  return std::string("lximport ") + LX_CLI_VERSION + "\nlibrary " + lx::kVersionText;
 }
 
 }  // namespace
