@@ -14,6 +14,7 @@
 
 #include "batch_files.h"
 #include "conversion_summary.h"
+#include "files.h"
 
 namespace lx::cli {
 
@@ -44,7 +45,6 @@ class ResultsFile {
   ResultsFile() = default;
   ResultsFile(const ResultsFile&) = delete;
   ResultsFile& operator=(const ResultsFile&) = delete;
-  ~ResultsFile();
 
   // Opens the file. With keepEarlier the entries already in it are kept and
   // each file's latest status is noted; otherwise it starts empty.
@@ -83,7 +83,7 @@ class ResultsFile {
   bool ReadBack(const Entry& entry, std::string& line, std::string& error) const;
 
   std::string path_;
-  int fd_ = -1;
+  OpenFile file_;
   uint64_t end_ = 0;
   size_t fileCount_ = 0;
   std::vector<Entry> entries_;

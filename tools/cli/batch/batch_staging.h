@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "files.h"
+
 namespace lx::cli {
 
 class StagingFolder {
@@ -25,7 +27,7 @@ class StagingFolder {
 
  private:
   std::string path_;
-  int lock_ = -1;
+  FileLock lock_;
 };
 
 // The prefix of a staging folder's name in OUTDIR.
