@@ -54,7 +54,7 @@ class ResultsFile {
   std::optional<BatchStatus> Earlier(size_t file) const;
 
   // One write per line; a line that could not be written whole is taken
-  // back. Every kLinesPerSync lines go to the disk (fdatasync), so that a
+  // back. Every kLinesPerSync lines go to the disk (SyncData), so that a
   // power loss costs at most that many lines, which --resume converts again.
   bool Append(size_t file, const BatchResult& result, std::string& error);
   static constexpr unsigned kLinesPerSync = 64;
@@ -88,7 +88,7 @@ class ResultsFile {
   size_t fileCount_ = 0;
   std::vector<Entry> entries_;
   std::vector<uint8_t> earlier_;  // per file: 0 none, else BatchStatus + 1
-  unsigned unsynced_ = 0;         // lines appended since the last fdatasync
+  unsigned unsynced_ = 0;         // lines appended since the last SyncData
   bool tornLastLine_ = false;
 
   bool Sync(std::string& error);

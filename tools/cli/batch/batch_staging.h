@@ -1,8 +1,8 @@
 // A batch's staging folder in OUTDIR, where its workers write before each
 // finished file is renamed into place: made and locked by the batch that owns
-// it (a lock file held open with flock), so that a later batch, or another
-// shard sharing OUTDIR, removes only the folders that no live batch holds,
-// such as those of a batch that was killed.
+// it (it holds a lock file's lock while it lives), so that a later batch, or
+// another shard sharing OUTDIR, removes only the folders that no live batch
+// holds, such as those of a batch that was killed.
 #pragma once
 
 #include <string>
