@@ -107,7 +107,6 @@ TEST(PlatformFiles, APathIsLookedAtThroughItsLinks) {
     const FileFacts none = LookAt(missing);
     EXPECT_EQ(none.kind, FileKind::kNone) << missing;
     EXPECT_TRUE(none.missing) << missing;
-    EXPECT_FALSE(none.reason.empty()) << missing;
   }
   EXPECT_TRUE(EntryExists(folder.PathOf("dangling")));
   EXPECT_FALSE(EntryExists(folder.PathOf("gone")));

@@ -6,6 +6,7 @@
 // for a failure, which the caller puts in its message.
 #pragma once
 
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -49,8 +50,8 @@ class ReplacementFile {
 class OpenFile {
  public:
   enum class Mode : uint8_t {
-    kRead,        // an existing file, read only
-    kReadWrite,   // made empty when missing, kept when there
+    kRead,            // an existing file, read only
+    kReadWrite,       // made when missing, kept as it is when there
     kReadWriteEmpty,  // made empty whether there or not
   };
 
@@ -60,7 +61,6 @@ class OpenFile {
   ~OpenFile() { Close(); }
 
   bool Open(const std::string& path, Mode mode, std::string& reason);
-  bool valid() const { return file_ != kNoFile; }
   void Close();
 
   // Its size, when it is a regular file; none for anything else.
@@ -97,7 +97,6 @@ enum class FileKind : uint8_t { kNone, kRegular, kFolder, kOther };
 struct FileFacts {
   FileKind kind = FileKind::kNone;  // kNone: nothing could be looked at there
   bool missing = false;  // kNone because nothing is there, or a folder on the way is not
-  std::string reason;    // kNone: why
   uint64_t size = 0;
   FileIdentity identity;
   int64_t modified = 0;  // nanoseconds since 1970

@@ -169,7 +169,6 @@ FileFacts LookAt(const std::string& path) {
   struct stat info {};
   if (::stat(ToNativePath(path).c_str(), &info) != 0) {
     facts.missing = errno == ENOENT || errno == ENOTDIR;
-    facts.reason = Reason();
     return facts;
   }
   facts.kind = KindOf(info.st_mode);
