@@ -16,6 +16,11 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
   target_include_directories(cli_description_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
   target_link_libraries(cli_description_test PRIVATE lximport_cli_support)
 
+  # The platform layer's files and paths, on this system's source.
+  lx_add_test(cli_platform_test ${CMAKE_CURRENT_LIST_DIR}/platform_files_test.cpp)
+  target_include_directories(cli_platform_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+  target_link_libraries(cli_platform_test PRIVATE lx_cli_platform)
+
   lx_add_test(cli_commands_test
     ${CMAKE_CURRENT_LIST_DIR}/cli_commands_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/help_test.cpp

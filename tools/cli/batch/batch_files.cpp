@@ -1,12 +1,11 @@
 #include "batch_files.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include "byte_stream.h"
 
 namespace lx::cli {
 namespace {
@@ -16,17 +15,11 @@ namespace fs = std::filesystem;
 // A file that cannot be read counts as a return: its conversion then says
 // why, as `lximport convert` would.
 bool StartsLikeReturn(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return true;
+  std::string ignored;
+  const ByteStream file = ByteStream::OpenForReading(path, ignored);
+  if (!file.valid()) return true;
   char magic[4] = {};
-  size_t got = 0;
-  while (got < sizeof magic) {
-    const ssize_t n = ::read(fd, magic + got, sizeof magic - got);
-    if (n <= 0) break;
-    got += static_cast<size_t>(n);
-  }
-  ::close(fd);
-  return got == sizeof magic &&
+  return file.ReadExactly(magic, sizeof magic) &&
          (std::memcmp(magic, "DIVA", 4) == 0 || std::memcmp(magic, "DADA", 4) == 0);
 }
 

@@ -1,16 +1,12 @@
 #include "batch_passwords.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "atomic_file.h"
 #include "base/secure_wipe.h"
 #include "byte_text.h"
+#include "files.h"
 #include "secret_text.h"
 
 namespace lx::cli {
@@ -78,16 +74,15 @@ size_t RelativeStart(const BatchFile& file, std::string_view path) { return path
 PasswordBook::~PasswordBook() { SecureWipe(secrets_.data(), secrets_.size()); }
 
 bool PasswordBook::Load(const std::string& path, std::string& error) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    error = "cannot read the passwords file " + path + ": " + std::strerror(errno);
+  std::string reason;
+  const std::optional<FilePermissions> permissions = PermissionsOf(path, reason);
+  if (!permissions) {
+    error = "cannot read the passwords file " + path + ": " + reason;
     return false;
   }
-  if ((info.st_mode & 077) != 0) {
-    char mode[8];
-    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-    error = "the passwords file " + path + " can be read or changed by others (mode " + mode +
-            "); make it private with chmod 600 and try again";
+  if (permissions->othersMay) {
+    error = "the passwords file " + path + " can be read or changed by others (mode " +
+            permissions->shown + "); make it private with chmod 600 and try again";
     return false;
   }
   std::string text;

@@ -1,14 +1,7 @@
 #include "batch_results.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "atomic_file.h"
@@ -43,8 +36,6 @@ std::optional<BatchStatus> StatusNamed(std::string_view name) {
   return std::nullopt;
 }
 
-std::string Reason() { return std::strerror(errno); }
-
 // The index of the file that this earlier entry's input names, if any.
 std::optional<size_t> FileNamed(const BatchTree& tree, const std::string& input) {
   auto first = tree.files.begin();
@@ -69,16 +60,6 @@ std::optional<size_t> FileNamed(const BatchTree& tree, const std::string& input)
     first = last;
   }
   return std::nullopt;
-}
-
-bool WriteAt(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
 }
 
 }  // namespace
@@ -117,28 +98,25 @@ std::string BatchResultLine(const BatchResult& result) {
   return line.dump() + "\n";
 }
 
-ResultsFile::~ResultsFile() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 bool ResultsFile::Open(const std::string& path, bool keepEarlier, const BatchTree& tree,
                        std::string& error) {
   path_ = path;
   fileCount_ = tree.files.size();
   earlier_.assign(tree.files.size(), 0);
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | (keepEarlier ? 0 : O_TRUNC), 0666);
-  if (fd_ < 0) {
-    error = "cannot open the results file " + path + ": " + Reason();
+  std::string reason;
+  const OpenFile::Mode mode = keepEarlier ? OpenFile::Mode::kReadWrite : OpenFile::Mode::kReadWriteEmpty;
+  if (!file_.Open(path, mode, reason)) {
+    error = "cannot open the results file " + path + ": " + reason;
     return false;
   }
   if (!keepEarlier) return true;
 
-  struct stat info {};
-  if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+  const std::optional<uint64_t> size = file_.RegularSize();
+  if (!size) {
     error = "cannot read the results file " + path + ": not a regular file";
     return false;
   }
-  if (static_cast<uint64_t>(info.st_size) > kMaxResultsFileBytes) {
+  if (*size > kMaxResultsFileBytes) {
     error = "cannot read the results file " + path + ": larger than " + std::to_string(kMaxResultsFileBytes) +
             " bytes";
     return false;
@@ -160,10 +138,9 @@ bool ResultsFile::Open(const std::string& path, bool keepEarlier, const BatchTre
     overlong = false;
   };
   for (;;) {
-    const ssize_t n = ::read(fd_, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
+    const ptrdiff_t n = file_.Read(buffer.data(), buffer.size(), reason);
     if (n < 0) {
-      error = "cannot read the results file " + path + ": " + Reason();
+      error = "cannot read the results file " + path + ": " + reason;
       return false;
     }
     if (n == 0) break;
@@ -172,7 +149,7 @@ bool ResultsFile::Open(const std::string& path, bool keepEarlier, const BatchTre
               " bytes";
       return false;
     }
-    for (ssize_t i = 0; i < n; ++i) {
+    for (ptrdiff_t i = 0; i < n; ++i) {
       const char c = buffer[static_cast<size_t>(i)];
       if (c == '\n') {
         take(at + static_cast<uint64_t>(i));
@@ -190,13 +167,13 @@ bool ResultsFile::Open(const std::string& path, bool keepEarlier, const BatchTre
   if (!anyLine) tornLastLine_ = false;
   end_ = at;
   // Appends go at the end, wherever reading left the descriptor.
-  if (::lseek(fd_, static_cast<off_t>(end_), SEEK_SET) < 0) {
-    error = "cannot write the results file " + path + ": " + Reason();
+  if (!file_.Seek(end_, reason)) {
+    error = "cannot write the results file " + path + ": " + reason;
     return false;
   }
   if (last != '\n') {  // a last line cut short: start the next one apart
-    if (!WriteAt(fd_, "\n")) {
-      error = "cannot write the results file " + path + ": " + Reason();
+    if (!file_.WriteAll("\n", 1, reason)) {
+      error = "cannot write the results file " + path + ": " + reason;
       return false;
     }
     ++end_;
@@ -237,11 +214,12 @@ std::optional<BatchStatus> ResultsFile::Earlier(size_t file) const {
 
 bool ResultsFile::Append(size_t file, const BatchResult& result, std::string& error) {
   const std::string line = BatchResultLine(result);
-  if (!WriteAt(fd_, line)) {
-    error = "cannot write the results file " + path_ + ": " + Reason();
+  std::string reason;
+  if (!file_.WriteAll(line.data(), line.size(), reason)) {
+    error = "cannot write the results file " + path_ + ": " + reason;
     // What part of the line got there is no line: the file ends where the
     // last whole line did.
-    if (::ftruncate(fd_, static_cast<off_t>(end_)) == 0) ::lseek(fd_, static_cast<off_t>(end_), SEEK_SET);
+    if (file_.Truncate(end_, reason)) file_.Seek(end_, reason);
     return false;
   }
   entries_.push_back({file, std::string(), end_, static_cast<uint32_t>(line.size() - 1), result.status});
@@ -252,16 +230,17 @@ bool ResultsFile::Append(size_t file, const BatchResult& result, std::string& er
 
 bool ResultsFile::Sync(std::string& error) {
   unsynced_ = 0;
-  if (::fdatasync(fd_) == 0) return true;
-  error = "cannot write the results file " + path_ + " to its disk: " + Reason();
+  std::string reason;
+  if (file_.SyncData(reason)) return true;
+  error = "cannot write the results file " + path_ + " to its disk: " + reason;
   return false;
 }
 
 bool ResultsFile::ReadBack(const Entry& entry, std::string& line, std::string& error) const {
   line.resize(entry.size);
-  if (::pread(fd_, line.data(), entry.size, static_cast<off_t>(entry.offset)) !=
-      static_cast<ssize_t>(entry.size)) {
-    error = "cannot read back the results file " + path_ + ": " + Reason();
+  std::string reason;
+  if (!file_.ReadAt(line.data(), entry.size, entry.offset, reason)) {
+    error = "cannot read back the results file " + path_ + ": " + reason;
     return false;
   }
   return true;
@@ -304,8 +283,7 @@ bool ResultsFile::RewriteSorted(std::string& error) {
   }
   if (!writer.Commit(error)) return false;
   // The entries now stand elsewhere in the file; nothing more is appended.
-  ::close(fd_);
-  fd_ = -1;
+  file_.Close();
   entries_.clear();
   return true;
 }

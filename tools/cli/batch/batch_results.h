@@ -14,6 +14,7 @@
 
 #include "batch_files.h"
 #include "conversion_summary.h"
+#include "files.h"
 
 namespace lx::cli {
 
@@ -44,7 +45,6 @@ class ResultsFile {
   ResultsFile() = default;
   ResultsFile(const ResultsFile&) = delete;
   ResultsFile& operator=(const ResultsFile&) = delete;
-  ~ResultsFile();
 
   // Opens the file. With keepEarlier the entries already in it are kept and
   // each file's latest status is noted; otherwise it starts empty.
@@ -54,7 +54,7 @@ class ResultsFile {
   std::optional<BatchStatus> Earlier(size_t file) const;
 
   // One write per line; a line that could not be written whole is taken
-  // back. Every kLinesPerSync lines go to the disk (fdatasync), so that a
+  // back. Every kLinesPerSync lines go to the disk (SyncData), so that a
   // power loss costs at most that many lines, which --resume converts again.
   bool Append(size_t file, const BatchResult& result, std::string& error);
   static constexpr unsigned kLinesPerSync = 64;
@@ -83,12 +83,12 @@ class ResultsFile {
   bool ReadBack(const Entry& entry, std::string& line, std::string& error) const;
 
   std::string path_;
-  int fd_ = -1;
+  OpenFile file_;
   uint64_t end_ = 0;
   size_t fileCount_ = 0;
   std::vector<Entry> entries_;
   std::vector<uint8_t> earlier_;  // per file: 0 none, else BatchStatus + 1
-  unsigned unsynced_ = 0;         // lines appended since the last fdatasync
+  unsigned unsynced_ = 0;         // lines appended since the last SyncData
   bool tornLastLine_ = false;
 
   bool Sync(std::string& error);

@@ -1,13 +1,8 @@
 #include "batch_staging.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace lx::cli {
@@ -22,15 +17,10 @@ constexpr auto kUnlockedGrace = std::chrono::minutes(1);
 
 // Whether a live batch holds the folder's lock; the lock is let go at once.
 bool Held(const fs::path& folder) {
-  const int fd = ::open((folder / kLockName).c_str(), O_RDWR | O_CLOEXEC);
-  if (fd < 0) {
-    std::error_code failed;
-    const auto modified = fs::last_write_time(folder, failed);
-    return !failed && fs::file_time_type::clock::now() - modified < kUnlockedGrace;
-  }
-  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-  ::close(fd);
-  return held;
+  if (const std::optional<bool> held = FileLock::Held((folder / kLockName).string())) return *held;
+  std::error_code failed;
+  const auto modified = fs::last_write_time(folder, failed);
+  return !failed && fs::file_time_type::clock::now() - modified < kUnlockedGrace;
 }
 
 void RemoveAbandoned(const std::string& outdir) {
@@ -49,7 +39,6 @@ StagingFolder::~StagingFolder() {
     std::error_code ignored;
     fs::remove_all(path_, ignored);
   }
-  if (lock_ >= 0) ::close(lock_);
 }
 
 bool StagingFolder::Make(const std::string& outdir, std::string& error) {
@@ -60,15 +49,14 @@ bool StagingFolder::Make(const std::string& outdir, std::string& error) {
     return false;
   }
   RemoveAbandoned(outdir);
-  std::string path = (fs::path(outdir) / (std::string(kStagingPrefix) + "XXXXXX")).string();
-  if (::mkdtemp(path.data()) == nullptr) {
-    error = "cannot make a staging folder in " + outdir + ": " + std::strerror(errno);
+  std::string reason;
+  path_ = MakeFreshFolder((fs::path(outdir) / kStagingPrefix).string(), reason);
+  if (path_.empty()) {
+    error = "cannot make a staging folder in " + outdir + ": " + reason;
     return false;
   }
-  path_ = path;
-  lock_ = ::open((fs::path(path_) / kLockName).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (lock_ < 0 || ::flock(lock_, LOCK_EX) != 0) {
-    error = "cannot lock the staging folder " + path_ + ": " + std::strerror(errno);
+  if (!lock_.Take((fs::path(path_) / kLockName).string(), reason)) {
+    error = "cannot lock the staging folder " + path_ + ": " + reason;
     return false;
   }
   return true;

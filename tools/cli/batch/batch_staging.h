@@ -1,11 +1,13 @@
 // A batch's staging folder in OUTDIR, where its workers write before each
 // finished file is renamed into place: made and locked by the batch that owns
-// it (a lock file held open with flock), so that a later batch, or another
-// shard sharing OUTDIR, removes only the folders that no live batch holds,
-// such as those of a batch that was killed.
+// it (it holds a lock file's lock while it lives), so that a later batch, or
+// another shard sharing OUTDIR, removes only the folders that no live batch
+// holds, such as those of a batch that was killed.
 #pragma once
 
 #include <string>
+
+#include "files.h"
 
 namespace lx::cli {
 
@@ -25,7 +27,7 @@ class StagingFolder {
 
  private:
   std::string path_;
-  int lock_ = -1;
+  FileLock lock_;
 };
 
 // The prefix of a staging folder's name in OUTDIR.

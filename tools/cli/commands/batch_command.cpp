@@ -1,9 +1,6 @@
 // lximport batch: converts every return under the INPUTs into OUTDIR, in
 // worker processes, going on past failures (as make -k does), with progress
 // on standard error and, with --results, one JSON line per file.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
@@ -29,6 +26,7 @@
 #include "commands.h"
 #include "dash_paths.h"
 #include "exit_status.h"
+#include "files.h"
 #include "made_time.h"
 #include "overview_html.h"
 #include "overview_results.h"
@@ -87,11 +85,6 @@ bool ParseShard(const std::string& text, uint64_t& k, uint64_t& n) {
   return n >= 1 && k >= 1 && k <= n && text[0] != '-' && text[slash + 1] != '-';
 }
 
-bool Exists(const std::string& path) {
-  struct stat info {};
-  return ::lstat(path.c_str(), &info) == 0;
-}
-
 std::string Plural(size_t count, std::string_view one, std::string_view many) {
   return std::to_string(count) + " " + std::string(count == 1 ? one : many);
 }
@@ -118,10 +111,10 @@ class Batch {
   }
   // Whether the output, or its report, is in OUTDIR already.
   bool AnyWritten(const BatchFile& file) const {
-    return Exists(OutputPath(file)) || (!reportSuffix_.empty() && Exists(ReportPath(file)));
+    return EntryExists(OutputPath(file)) || (!reportSuffix_.empty() && EntryExists(ReportPath(file)));
   }
   bool AllWritten(const BatchFile& file) const {
-    return Exists(OutputPath(file)) && (reportSuffix_.empty() || Exists(ReportPath(file)));
+    return EntryExists(OutputPath(file)) && (reportSuffix_.empty() || EntryExists(ReportPath(file)));
   }
   bool RefuseOverwritingInputs(std::string& error) const;
   bool WriteOverview(std::string& error) const;
@@ -155,13 +148,13 @@ class Batch {
 // No output, report or results file may replace a file the batch reads: a
 // return found under the INPUTs (through any link to it) or the passwords file.
 bool Batch::RefuseOverwritingInputs(std::string& error) const {
-  std::set<FileKey> inputs;
+  std::set<FileIdentity> inputs;
   for (const BatchFile& file : tree_.files) {
     if (!file.isReturn) continue;
-    if (const std::optional<FileKey> key = ExistingFileKey(tree_.PathOf(file))) inputs.insert(*key);
+    if (const std::optional<FileIdentity> key = ExistingFileKey(tree_.PathOf(file))) inputs.insert(*key);
   }
   const auto isInput = [&inputs](const std::string& path) {
-    const std::optional<FileKey> key = ExistingFileKey(path);
+    const std::optional<FileIdentity> key = ExistingFileKey(path);
     return key && inputs.count(*key) != 0;
   };
   for (const BatchFile& file : tree_.files) {
@@ -243,8 +236,8 @@ void Batch::Record(size_t file, const BatchResult& result) {
 // when the conversion left none, removes what an earlier run left there.
 // A file that was written but could not be put in place gets its reason.
 bool Batch::Place(const std::string& staged, const std::string& target, std::string* why) {
-  if (!Exists(staged)) {
-    ::unlink(target.c_str());
+  if (!EntryExists(staged)) {
+    RemoveFile(target);
     return false;
   }
   // Returns come folder by folder: make each folder once.
@@ -254,14 +247,14 @@ bool Batch::Place(const std::string& staged, const std::string& target, std::str
     fs::create_directories(folder, failed);
     if (failed) {
       if (why != nullptr) *why = "cannot make the folder " + folder + ": " + failed.message();
-      ::unlink(staged.c_str());
+      RemoveFile(staged);
       return false;
     }
     madeFolder_ = std::move(folder);
   }
   if (std::rename(staged.c_str(), target.c_str()) != 0) {
     if (why != nullptr) *why = "cannot move it into " + target + ": " + std::strerror(errno);
-    ::unlink(staged.c_str());
+    RemoveFile(staged);
     return false;
   }
   return true;
@@ -309,8 +302,8 @@ void Batch::Converted(PoolOutcome& outcome) {
       break;
   }
   if (outcome.kind != PoolOutcome::Kind::kReplied) {  // what an earlier run left would now mislead
-    ::unlink(target.c_str());
-    if (!reportSuffix_.empty()) ::unlink(ReportPath(file).c_str());
+    RemoveFile(target);
+    if (!reportSuffix_.empty()) RemoveFile(ReportPath(file));
   }
   const bool failed = result.status != BatchStatus::kConverted;
   if (failed || options_.verbosity == Verbosity::kVerbose) {
@@ -373,7 +366,7 @@ int Batch::Run() {
     for (const size_t i : chosen) {
       const BatchFile& file = tree_.files[i];
       if (!file.isReturn || !AnyWritten(file)) continue;
-      if (existing++ == 0) first = Exists(OutputPath(file)) ? OutputPath(file) : ReportPath(file);
+      if (existing++ == 0) first = EntryExists(OutputPath(file)) ? OutputPath(file) : ReportPath(file);
     }
     if (existing > 0) {
       return Refuse(first + " already exists" +

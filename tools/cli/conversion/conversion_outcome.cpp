@@ -1,12 +1,11 @@
 #include "conversion_outcome.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 
 #include "base/trace.h"
 #include "entry/conversion_entry.h"
 #include "entry/result_codes.h"
+#include "files.h"
 #include "path_checks.h"
 #include "result_messages.h"
 #include "schedule_stop.h"
@@ -17,24 +16,23 @@ namespace {
 // Enough of a file's identity to tell whether it was replaced.
 struct FileStamp {
   bool exists = false;
-  ino_t inode = 0;
+  FileIdentity identity;
   int64_t modified = 0;  // nanoseconds
 
   bool operator==(const FileStamp&) const = default;
 };
 
 FileStamp StampOf(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return {};
-  return {true, info.st_ino,
-          static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+  const FileFacts facts = LookAt(path);
+  if (facts.kind == FileKind::kNone) return {};
+  return {true, facts.identity, facts.modified};
 }
 
 // What to say of an output the form-writing library could not write: a full
 // file system, when the folder's free space says so, is the likeliest cause
 // and the one a person can mend.
 std::string WhyNotWritten(const std::string& outputPath) {
-  const std::optional<uint64_t> free = FreeBytes(FolderOf(outputPath));
+  const std::optional<uint64_t> free = FreeSpace(FolderOf(outputPath));
   if (free && *free < kNearlyFullBytes) {
     return "the output's file system is full (" + std::to_string(*free / 1024) +
            " KiB free): free some space and convert it again";

@@ -1,23 +1,18 @@
 #include "reference_host.h"
 
-#include <unistd.h>
-
-#include <array>
 #include <filesystem>
 #include <system_error>
+
+#include "files.h"
+#include "paths.h"
 
 namespace lx::cli {
 namespace {
 
-bool Readable(const std::string& path) { return ::access(path.c_str(), R_OK) == 0; }
-
 std::string ExecutableFolder() {
-  std::array<char, 4096> buffer{};
-  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
-  if (n <= 0) return {};
-  return std::filesystem::path(std::string(buffer.data(), static_cast<size_t>(n)))
-      .parent_path()
-      .string();
+  const std::string executable = RunningExecutablePath();
+  if (executable.empty()) return {};
+  return std::filesystem::path(executable).parent_path().string();
 }
 
 }  // namespace
@@ -29,7 +24,7 @@ std::string ReferenceHostPath() {
     std::error_code error;
     const std::filesystem::path path =
         std::filesystem::weakly_canonical(std::filesystem::path(folder) / relative, error);
-    if (!error && Readable(path.string())) return path.string();
+    if (!error && MayRead(path.string())) return path.string();
   }
   return {};
 }

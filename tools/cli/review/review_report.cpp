@@ -1,8 +1,5 @@
 #include "review_report.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -12,6 +9,7 @@
 #include "entry/conversion_entry.h"
 #include "entry/result_codes.h"
 #include "entry/version_text.h"
+#include "files.h"
 #include "forms/form_schedule.h"
 #include "made_time.h"
 #include "path_json.h"
@@ -182,14 +180,13 @@ bool CheckReportPath(const std::string& path, std::string& error) {
     error = "the report must be a .json or an .html file: " + path;
     return false;
   }
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (LookAt(path).kind == FileKind::kFolder) {
     error = "the report path is a folder: " + path;
     return false;
   }
   const size_t slash = path.find_last_of('/');
   const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+  if (!MayWriteInto(folder)) {
     error = "cannot write a report into " + folder;
     return false;
   }

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "files.h"
+
 namespace lx::cli {
 
 // The same, for a file written piece by piece: Commit renames it into place;
@@ -17,7 +19,6 @@ class AtomicFileWriter {
   AtomicFileWriter() = default;
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
-  ~AtomicFileWriter();
 
   bool Open(const std::string& path, std::string& error);
   bool Append(std::string_view bytes, std::string& error);
@@ -25,8 +26,7 @@ class AtomicFileWriter {
 
  private:
   std::string path_;
-  std::string temp_;
-  int fd_ = -1;
+  ReplacementFile file_;
 };
 
 // False with the reason in error; the target is then as it was before.

@@ -1,19 +1,11 @@
 #include "path_checks.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/statvfs.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 namespace lx::cli {
 namespace {
 
 struct Identity {
   bool known = false;
-  dev_t device = 0;
-  ino_t inode = 0;
+  FileIdentity file;
   std::string leaf;  // for a file not yet made: its name in the folder identified
 
   bool operator==(const Identity&) const = default;
@@ -27,10 +19,11 @@ std::pair<std::string, std::string> Split(const std::string& path) {
 }
 
 Identity IdentityOf(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0) return {true, info.st_dev, info.st_ino, {}};
+  const FileFacts file = LookAt(path);
+  if (file.kind != FileKind::kNone) return {true, file.identity, {}};
   const auto [folder, leaf] = Split(path);
-  if (::stat(folder.c_str(), &info) == 0) return {true, info.st_dev, info.st_ino, leaf};
+  const FileFacts holder = LookAt(folder);
+  if (holder.kind != FileKind::kNone) return {true, holder.identity, leaf};
   return {};
 }
 
@@ -42,44 +35,38 @@ bool SameFile(const std::string& a, const std::string& b) {
   return first.known && first == IdentityOf(b);
 }
 
-std::optional<FileKey> ExistingFileKey(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-  return FileKey{static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
-}
-
-std::optional<uint64_t> FreeBytes(const std::string& folder) {
-  struct statvfs info {};
-  if (::statvfs(folder.c_str(), &info) != 0) return std::nullopt;
-  return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+std::optional<FileIdentity> ExistingFileKey(const std::string& path) {
+  const FileFacts facts = LookAt(path);
+  if (facts.kind == FileKind::kNone) return std::nullopt;
+  return facts.identity;
 }
 
 std::string FolderOf(const std::string& path) { return Split(path).first; }
 
 std::optional<std::string> ReturnPathProblem(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return "there is no file " + path;
+  const FileFacts facts = LookAt(path);
+  if (facts.kind == FileKind::kNone) {
+    if (facts.missing) return "there is no file " + path;
     return "cannot look at " + path + "; check the path and its folders' permissions";
   }
-  if (S_ISDIR(info.st_mode)) return path + " is a folder, not a return file";
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "you may not read " + path + "; check its permissions";
-  ::close(fd);
-  if (S_ISREG(info.st_mode) && info.st_size == 0) return path + " is empty: it holds no return";
+  if (facts.kind == FileKind::kFolder) return path + " is a folder, not a return file";
+  std::string ignored;
+  if (!OpenFile().Open(path, OpenFile::Mode::kRead, ignored)) {
+    return "you may not read " + path + "; check its permissions";
+  }
+  if (facts.kind == FileKind::kRegular && facts.size == 0) return path + " is empty: it holds no return";
   return std::nullopt;
 }
 
 std::optional<std::string> OutputPathProblem(const std::string& path) {
-  struct stat info {};
-  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+  if (LookAt(path).kind == FileKind::kFolder) {
     return "the output " + path + " is a folder; name a file in it";
   }
   const std::string folder = Split(path).first;
-  if (::stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+  if (LookAt(folder).kind != FileKind::kFolder) {
     return "the output's folder " + folder + " does not exist; make it first";
   }
-  if (::access(folder.c_str(), W_OK | X_OK) != 0) {
+  if (!MayWriteInto(folder)) {
     return "you may not write into the output's folder " + folder + "; check its permissions";
   }
   return std::nullopt;

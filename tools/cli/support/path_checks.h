@@ -4,37 +4,30 @@
 // which chooses the words for a failure the library reports only by a code.
 #pragma once
 
-#include <compare>
 #include <cstdint>
 #include <optional>
 #include <string>
 
+#include "files.h"
+
 namespace lx::cli {
 
 // Whether the two paths name the same file: the same path, the same file
-// through a symbolic or a hard link (device and inode), or, for a file not
+// through a symbolic or a hard link (its FileIdentity), or, for a file not
 // yet made, the same name in the same folder.
 bool SameFile(const std::string& a, const std::string& b);
 
-// The identity of an existing file (device and inode), the same through
-// every link to it; none when nothing is there.
-struct FileKey {
-  uint64_t device = 0;
-  uint64_t inode = 0;
-  auto operator<=>(const FileKey&) const = default;
-};
-std::optional<FileKey> ExistingFileKey(const std::string& path);
+// The identity of an existing file, the same through every link to it; none
+// when nothing is there.
+std::optional<FileIdentity> ExistingFileKey(const std::string& path);
 
 // Why a return cannot be read, with its path: missing, a folder, not
 // readable, or empty; none when it looks readable.
 std::optional<std::string> ReturnPathProblem(const std::string& path);
 
-// The bytes an unprivileged writer may still put on the file system that
-// holds the folder; none when that cannot be told.
-std::optional<uint64_t> FreeBytes(const std::string& folder);
-
-// Below this, a file system is as good as full for an output return or a
-// report (the sample's output is 23 KB, its review page 140 KB).
+// Below this much free space (FreeSpace), a file system is as good as full
+// for an output return or a report (the sample's output is 23 KB, its review
+// page 140 KB).
 inline constexpr uint64_t kNearlyFullBytes = 1024 * 1024;
 
 // The folder a path's last name is in ("." for a bare name).

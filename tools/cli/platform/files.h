@@ -1,0 +1,154 @@
+// The platform layer's files: what the tool asks of the file system beyond
+// a stream of bytes. A file put in place whole, a file appended to and read
+// back, what a path names, who may use it, the space left, a lock held while
+// the process lives, and a fresh private folder. Paths are the tool's own
+// (UTF-8 where they are text, paths.h); a reason is the system's own words
+// for a failure, which the caller puts in its message.
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "paths.h"
+
+namespace lx::cli {
+
+// The system's own number for an open file: a descriptor, or a handle's value.
+using NativeFile = intptr_t;
+inline constexpr NativeFile kNoFile = -1;
+
+// A new file beside its target, which takes the target's place only once it
+// is complete: the target is then either the whole new file or what it was.
+// Without PutInPlace the new file is removed again.
+class ReplacementFile {
+ public:
+  ReplacementFile() = default;
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  ~ReplacementFile();
+
+  // Makes the new file in the target's folder, with the permissions any new
+  // file of this process gets.
+  bool Create(const std::string& target, std::string& reason);
+  bool Write(const void* data, size_t size, std::string& reason);
+  // Flushes the bytes to the disk and closes the file.
+  bool Finish(std::string& reason);
+  // Replaces the target with the finished file.
+  bool PutInPlace(std::string& reason);
+
+ private:
+  NativePath target_;
+  NativePath temp_;  // empty once in place
+  NativeFile file_ = kNoFile;
+};
+
+// An open file read and written at the tool's own positions: the results
+// file, appended line by line and read back, and a file read whole.
+class OpenFile {
+ public:
+  enum class Mode : uint8_t {
+    kRead,            // an existing file, read only
+    kReadWrite,       // made when missing, kept as it is when there
+    kReadWriteEmpty,  // made empty whether there or not
+  };
+
+  OpenFile() = default;
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() { Close(); }
+
+  bool Open(const std::string& path, Mode mode, std::string& reason);
+  void Close();
+
+  // Its size, when it is a regular file; none for anything else.
+  std::optional<uint64_t> RegularSize() const;
+  // From the current position: how many bytes were read, 0 at the end, -1 on
+  // an error. Interrupted reads are retried.
+  ptrdiff_t Read(void* data, size_t size, std::string& reason) const;
+  // Exactly size bytes at offset, leaving the current position as it was.
+  bool ReadAt(void* data, size_t size, uint64_t offset, std::string& reason) const;
+  // Every byte, at the current position.
+  bool WriteAll(const void* data, size_t size, std::string& reason) const;
+  bool Seek(uint64_t offset, std::string& reason) const;
+  // Cuts the file to size bytes.
+  bool Truncate(uint64_t size, std::string& reason) const;
+  // The bytes written so far are on the disk (not every detail of the file's
+  // own record needs to be).
+  bool SyncData(std::string& reason) const;
+
+ private:
+  NativeFile file_ = kNoFile;
+};
+
+// Which file a path names, the same through every link to it: device and
+// inode, or a volume's serial number and the file's index in it.
+struct FileIdentity {
+  uint64_t volume = 0;
+  uint64_t index = 0;
+  auto operator<=>(const FileIdentity&) const = default;
+};
+
+enum class FileKind : uint8_t { kNone, kRegular, kFolder, kOther };
+
+// What a look at a path tells, through symbolic links.
+struct FileFacts {
+  FileKind kind = FileKind::kNone;  // kNone: nothing could be looked at there
+  bool missing = false;  // kNone because nothing is there, or a folder on the way is not
+  uint64_t size = 0;
+  FileIdentity identity;
+  int64_t modified = 0;  // nanoseconds since 1970
+};
+FileFacts LookAt(const std::string& path);
+
+// Whether the folder holds an entry of that name: a file, a folder, or a link,
+// even one that leads nowhere.
+bool EntryExists(const std::string& path);
+
+// Whether this process may open the file for reading.
+bool MayRead(const std::string& path);
+// Whether this process may make and remove files in the folder.
+bool MayWriteInto(const std::string& folder);
+
+// Who but its owner may use a file, through symbolic links.
+struct FilePermissions {
+  bool othersMay = false;  // anyone but the owner may read or change it
+  std::string shown;       // the permissions as the system's own tools show them
+};
+std::optional<FilePermissions> PermissionsOf(const std::string& path, std::string& reason);
+
+// The bytes an unprivileged writer may still put on the file system that
+// holds the folder; none when that cannot be told.
+std::optional<uint64_t> FreeSpace(const std::string& folder);
+
+// Removes a file, or a link; false when nothing was removed.
+bool RemoveFile(const std::string& path);
+
+// A lock on a file, held from Take until this is destroyed or the process
+// ends, however it ends; another process's attempt sees it held.
+class FileLock {
+ public:
+  FileLock() = default;
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock();
+
+  // Makes the file, private to its owner, when it is missing, and waits for
+  // its lock.
+  bool Take(const std::string& path, std::string& reason);
+
+  // Whether a lock on the existing file is held, by this process or another;
+  // none when there is no file there to lock. The lock is not kept.
+  static std::optional<bool> Held(const std::string& path);
+
+ private:
+  NativeFile file_ = kNoFile;
+};
+
+// Makes a new folder, private to its owner, whose path is start followed by
+// characters that no other path has; its path, or empty with the reason.
+std::string MakeFreshFolder(const std::string& start, std::string& reason);
+
+}  // namespace lx::cli

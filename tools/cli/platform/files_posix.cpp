@@ -1,0 +1,242 @@
+#include "files.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace lx::cli {
+namespace {
+
+std::string Reason() { return std::strerror(errno); }
+
+int Descriptor(NativeFile file) { return static_cast<int>(file); }
+
+bool WriteAllTo(int fd, const void* data, size_t size, std::string& reason) {
+  const auto* at = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, at, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      reason = Reason();
+      return false;
+    }
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+FileKind KindOf(mode_t mode) {
+  if (S_ISREG(mode)) return FileKind::kRegular;
+  if (S_ISDIR(mode)) return FileKind::kFolder;
+  return FileKind::kOther;
+}
+
+}  // namespace
+
+ReplacementFile::~ReplacementFile() {
+  if (file_ != kNoFile) ::close(Descriptor(file_));
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool ReplacementFile::Create(const std::string& target, std::string& reason) {
+  const NativePath native = ToNativePath(target);
+  std::vector<char> temp(native.begin(), native.end());
+  constexpr std::string_view kSuffix = ".tmp-XXXXXX";
+  temp.insert(temp.end(), kSuffix.begin(), kSuffix.end());
+  temp.push_back('\0');
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    reason = Reason();
+    return false;
+  }
+  target_ = native;
+  temp_ = temp.data();
+  file_ = fd;
+  // mkstemp makes the file readable by its owner only; a new file follows umask.
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  ::fchmod(fd, static_cast<mode_t>(0666 & ~mask));
+  return true;
+}
+
+bool ReplacementFile::Write(const void* data, size_t size, std::string& reason) {
+  return WriteAllTo(Descriptor(file_), data, size, reason);
+}
+
+bool ReplacementFile::Finish(std::string& reason) {
+  bool ok = ::fsync(Descriptor(file_)) == 0;
+  if (!ok) reason = Reason();
+  if (::close(Descriptor(file_)) != 0 && ok) {
+    ok = false;
+    reason = Reason();
+  }
+  file_ = kNoFile;
+  return ok;
+}
+
+bool ReplacementFile::PutInPlace(std::string& reason) {
+  if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    reason = Reason();
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+bool OpenFile::Open(const std::string& path, Mode mode, std::string& reason) {
+  Close();
+  int flags = O_RDONLY | O_CLOEXEC;
+  if (mode == Mode::kReadWrite) flags = O_RDWR | O_CREAT | O_CLOEXEC;
+  if (mode == Mode::kReadWriteEmpty) flags = O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC;
+  const int fd = ::open(ToNativePath(path).c_str(), flags, 0666);
+  if (fd < 0) {
+    reason = Reason();
+    return false;
+  }
+  file_ = fd;
+  return true;
+}
+
+void OpenFile::Close() {
+  if (file_ != kNoFile) ::close(Descriptor(file_));
+  file_ = kNoFile;
+}
+
+std::optional<uint64_t> OpenFile::RegularSize() const {
+  struct stat info {};
+  if (::fstat(Descriptor(file_), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(info.st_size);
+}
+
+ptrdiff_t OpenFile::Read(void* data, size_t size, std::string& reason) const {
+  for (;;) {
+    const ssize_t n = ::read(Descriptor(file_), data, size);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    reason = Reason();
+    return -1;
+  }
+}
+
+bool OpenFile::ReadAt(void* data, size_t size, uint64_t offset, std::string& reason) const {
+  auto* at = static_cast<char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::pread(Descriptor(file_), at, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      reason = Reason();
+      return false;
+    }
+    at += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+bool OpenFile::WriteAll(const void* data, size_t size, std::string& reason) const {
+  return WriteAllTo(Descriptor(file_), data, size, reason);
+}
+
+bool OpenFile::Seek(uint64_t offset, std::string& reason) const {
+  if (::lseek(Descriptor(file_), static_cast<off_t>(offset), SEEK_SET) >= 0) return true;
+  reason = Reason();
+  return false;
+}
+
+bool OpenFile::Truncate(uint64_t size, std::string& reason) const {
+  if (::ftruncate(Descriptor(file_), static_cast<off_t>(size)) == 0) return true;
+  reason = Reason();
+  return false;
+}
+
+bool OpenFile::SyncData(std::string& reason) const {
+  if (::fdatasync(Descriptor(file_)) == 0) return true;
+  reason = Reason();
+  return false;
+}
+
+FileFacts LookAt(const std::string& path) {
+  FileFacts facts;
+  struct stat info {};
+  if (::stat(ToNativePath(path).c_str(), &info) != 0) {
+    facts.missing = errno == ENOENT || errno == ENOTDIR;
+    return facts;
+  }
+  facts.kind = KindOf(info.st_mode);
+  facts.size = static_cast<uint64_t>(info.st_size);
+  facts.identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+  facts.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+  return facts;
+}
+
+bool EntryExists(const std::string& path) {
+  struct stat info {};
+  return ::lstat(ToNativePath(path).c_str(), &info) == 0;
+}
+
+bool MayRead(const std::string& path) { return ::access(ToNativePath(path).c_str(), R_OK) == 0; }
+
+bool MayWriteInto(const std::string& folder) {
+  return ::access(ToNativePath(folder).c_str(), W_OK | X_OK) == 0;
+}
+
+std::optional<FilePermissions> PermissionsOf(const std::string& path, std::string& reason) {
+  struct stat info {};
+  if (::stat(ToNativePath(path).c_str(), &info) != 0) {
+    reason = Reason();
+    return std::nullopt;
+  }
+  char shown[8];
+  std::snprintf(shown, sizeof shown, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+  return FilePermissions{(info.st_mode & 077) != 0, shown};
+}
+
+std::optional<uint64_t> FreeSpace(const std::string& folder) {
+  struct statvfs info {};
+  if (::statvfs(ToNativePath(folder).c_str(), &info) != 0) return std::nullopt;
+  return static_cast<uint64_t>(info.f_bavail) * info.f_frsize;
+}
+
+bool RemoveFile(const std::string& path) { return ::unlink(ToNativePath(path).c_str()) == 0; }
+
+FileLock::~FileLock() {
+  if (file_ != kNoFile) ::close(Descriptor(file_));
+}
+
+bool FileLock::Take(const std::string& path, std::string& reason) {
+  const int fd = ::open(ToNativePath(path).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd >= 0) file_ = fd;
+  if (fd < 0 || ::flock(fd, LOCK_EX) != 0) {
+    reason = Reason();
+    return false;
+  }
+  return true;
+}
+
+std::optional<bool> FileLock::Held(const std::string& path) {
+  const int fd = ::open(ToNativePath(path).c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+  ::close(fd);
+  return held;
+}
+
+std::string MakeFreshFolder(const std::string& start, std::string& reason) {
+  std::string path = ToNativePath(start) + "XXXXXX";
+  if (::mkdtemp(path.data()) == nullptr) {
+    reason = Reason();
+    return {};
+  }
+  return FromNativePath(path);
+}
+
+}  // namespace lx::cli

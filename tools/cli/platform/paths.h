@@ -1,0 +1,25 @@
+// The platform layer's paths. The tool holds a path as bytes, UTF-8 where it
+// is text; the system's calls take its own form of it, which the platform's
+// sources convert to and from. Also the path of the running executable,
+// from which the tool finds the files installed beside it.
+#pragma once
+
+#include <string>
+
+namespace lx::cli {
+
+// A path in the system's own form: on POSIX the bytes themselves; on Windows
+// UTF-16, for the wide functions.
+#if defined(_WIN32)
+using NativePath = std::wstring;
+#else
+using NativePath = std::string;
+#endif
+
+NativePath ToNativePath(const std::string& path);
+std::string FromNativePath(const NativePath& path);
+
+// The running executable's own path, or empty when the system does not say.
+std::string RunningExecutablePath();
+
+}  // namespace lx::cli

@@ -1,0 +1,20 @@
+#include "paths.h"
+
+#include <unistd.h>
+
+#include <array>
+
+namespace lx::cli {
+
+// A POSIX path is its bytes: the system takes them as the tool holds them.
+NativePath ToNativePath(const std::string& path) { return path; }
+std::string FromNativePath(const NativePath& path) { return path; }
+
+std::string RunningExecutablePath() {
+  std::array<char, 4096> buffer{};
+  const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return {};
+  return FromNativePath(NativePath(buffer.data(), static_cast<size_t>(n)));
+}
+
+}  // namespace lx::cli
