@@ -64,7 +64,8 @@ void DropReturnFile(ReturnFile& file) {
 // check, the output and the conversion.
 uint16_t RunBoundSteps(FileName returnPath, FileName outputPath, std::string_view givenPassword,
                        const TargetApi& api, TraceHook& trace, ProvenanceObserver* observer) {
-  trace.LabelText("Opening input file:", returnPath.Text());
+  std::string shown;
+  trace.LabelText("Opening input file:", returnPath.Text(shown));
 
   // Steps 6 and 7: the opening with the empty password, which succeeds only
   // for an unprotected file (which must not be given a password), and the
@@ -90,7 +91,7 @@ uint16_t RunBoundSteps(FileName returnPath, FileName outputPath, std::string_vie
   }
 
   // Step 9: the output return.
-  trace.LabelText("Checking validity: OK. Trying to open output file:", outputPath.Text());
+  trace.LabelText("Checking validity: OK. Trying to open output file:", outputPath.Text(shown));
   std::string hostOutputStorage;
   const char* hostOutput = nullptr;
   if (!outputPath.ForHost(hostOutputStorage, hostOutput) || api.lxOpen(hostOutput) == 0) {
@@ -123,7 +124,8 @@ uint16_t LoadHostLibrary(const Char* path, DynamicLibrary& library, TraceHook& t
   PathBuffer<Char> libraryPath;
   if (!CopyLibraryPath(path, libraryPath)) return kResultFileError;
   const FileName name(libraryPath.data());
-  trace.LabelText("Loading LX API library:", name.Text());
+  std::string shown;
+  trace.LabelText("Loading LX API library:", name.Text(shown));
   return library.Load(name) ? kResultOk : kResultHostNotLoaded;
 }
 

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace lx {
 
@@ -27,9 +28,10 @@ class FileName {
   // is null or the file cannot be opened.
   std::FILE* OpenForReading() const;
 
-  // The name for traces and messages: an 8-bit name as given, a UTF-16 one in
-  // UTF-8; empty for a null name.
-  std::string Text() const;
+  // The name for traces and messages: an 8-bit name as given (nothing is
+  // allocated, so the exported function's steps stay as they were), a UTF-16
+  // one in UTF-8, held in storage; empty for a null name.
+  std::string_view Text(std::string& storage) const;
 
   // The name as a host's 8-bit file functions take it: an 8-bit name as given
   // (a null one stays null); a UTF-16 one in the process's ANSI code page,

@@ -7,7 +7,9 @@ std::FILE* FileName::OpenForReading() const {
   return narrow_ == nullptr ? nullptr : std::fopen(narrow_, "rb");
 }
 
-std::string FileName::Text() const { return narrow_ == nullptr ? std::string() : narrow_; }
+std::string_view FileName::Text(std::string&) const {
+  return narrow_ == nullptr ? std::string_view() : std::string_view(narrow_);
+}
 
 bool FileName::ForHost(std::string&, const char*& text) const {
   text = narrow_;

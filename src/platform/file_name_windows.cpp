@@ -40,12 +40,11 @@ std::FILE* FileName::OpenForReading() const {
   return narrow_ == nullptr ? nullptr : std::fopen(narrow_, "rb");
 }
 
-std::string FileName::Text() const {
-  if (wide_ == nullptr) return narrow_ == nullptr ? std::string() : narrow_;
-  std::string text;
+std::string_view FileName::Text(std::string& storage) const {
+  if (wide_ == nullptr) return narrow_ == nullptr ? std::string_view() : std::string_view(narrow_);
   // An unpaired surrogate, which no UTF-8 holds, is shown as U+FFFD.
-  Narrowed(wide_, CP_UTF8, 0, false, text);
-  return text;
+  Narrowed(wide_, CP_UTF8, 0, false, storage);
+  return storage;
 }
 
 bool FileName::ForHost(std::string& storage, const char*& text) const {
