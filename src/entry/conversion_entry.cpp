@@ -10,6 +10,7 @@
 // released and the library unloaded, in this order.
 #include "entry/conversion_entry.h"
 
+#include <string>
 #include <string_view>
 
 #include "base/data_flags.h"
@@ -61,10 +62,10 @@ void DropReturnFile(ReturnFile& file) {
 
 // The steps after the host's functions are bound: the openings, the head
 // check, the output and the conversion.
-uint16_t RunBoundSteps(const char* returnPath, const char* outputPath,
-                       std::string_view givenPassword, const TargetApi& api, TraceHook& trace,
-                       ProvenanceObserver* observer) {
-  trace.LabelText("Opening input file:", TextOf(returnPath));
+uint16_t RunBoundSteps(FileName returnPath, FileName outputPath, std::string_view givenPassword,
+                       const TargetApi& api, TraceHook& trace, ProvenanceObserver* observer) {
+  std::string shown;
+  trace.LabelText("Opening input file:", returnPath.Text(shown));
 
   // Steps 6 and 7: the opening with the empty password, which succeeds only
   // for an unprotected file (which must not be given a password), and the
@@ -90,8 +91,10 @@ uint16_t RunBoundSteps(const char* returnPath, const char* outputPath,
   }
 
   // Step 9: the output return.
-  trace.LabelText("Checking validity: OK. Trying to open output file:", TextOf(outputPath));
-  if (api.lxOpen(outputPath) == 0) {
+  trace.LabelText("Checking validity: OK. Trying to open output file:", outputPath.Text(shown));
+  std::string hostOutputStorage;
+  const char* hostOutput = nullptr;
+  if (!outputPath.ForHost(hostOutputStorage, hostOutput) || api.lxOpen(hostOutput) == 0) {
     trace.Text("Error opening output file");
     DropReturnFile(file);
     return kResultOutputRefused;
@@ -114,20 +117,28 @@ uint16_t RunBoundSteps(const char* returnPath, const char* outputPath,
   return code;
 }
 
-uint16_t RunEntrySteps(const char* returnPath, const char* outputPath, const char* password,
-                       const char* hostLibraryPath, TraceHook& trace,
-                       ProvenanceObserver* observer) {
+// Steps 2 and 3, in the width the library's name came in: the path buffer,
+// then the load.
+template <typename Char>
+uint16_t LoadHostLibrary(const Char* path, DynamicLibrary& library, TraceHook& trace) {
+  PathBuffer<Char> libraryPath;
+  if (!CopyLibraryPath(path, libraryPath)) return kResultFileError;
+  const FileName name(libraryPath.data());
+  std::string shown;
+  trace.LabelText("Loading LX API library:", name.Text(shown));
+  return library.Load(name) ? kResultOk : kResultHostNotLoaded;
+}
+
+uint16_t RunEntrySteps(FileName returnPath, FileName outputPath, const char* password,
+                       FileName hostLibraryPath, TraceHook& trace, ProvenanceObserver* observer) {
   // Step 1: an absent password is the empty one.
   const std::string_view givenPassword = TextOf(password);
 
-  // Step 2: the path buffer.
-  LibraryPathBuffer libraryPath;
-  if (!CopyLibraryPath(hostLibraryPath, libraryPath)) return kResultFileError;
-
-  // Step 3: load the host library.
-  trace.LabelText("Loading LX API library:", libraryPath.data());
+  // Steps 2 and 3: the path buffer and the host library.
   DynamicLibrary library;
-  if (!library.Load(libraryPath.data())) return kResultHostNotLoaded;
+  const uint16_t loaded = hostLibraryPath.Apply(
+      [&](const auto* path) { return LoadHostLibrary(path, library, trace); });
+  if (loaded != kResultOk) return loaded;
 
   // Step 4: bind its seven functions.
   TargetApi api;
@@ -141,8 +152,8 @@ uint16_t RunEntrySteps(const char* returnPath, const char* outputPath, const cha
 
 }  // namespace
 
-uint16_t ConvertReturn(const char* returnPath, const char* outputPath, const char* password,
-                       const char* hostLibraryPath, TraceHook& trace,
+uint16_t ConvertReturn(FileName returnPath, FileName outputPath, const char* password,
+                       FileName hostLibraryPath, TraceHook& trace,
                        ProvenanceObserver* observer) noexcept {
   try {
     return RunEntrySteps(returnPath, outputPath, password, hostLibraryPath, trace, observer);
@@ -154,7 +165,7 @@ uint16_t ConvertReturn(const char* returnPath, const char* outputPath, const cha
   }
 }
 
-uint16_t ConvertReturnWithHost(const char* returnPath, const char* outputPath, const char* password,
+uint16_t ConvertReturnWithHost(FileName returnPath, FileName outputPath, const char* password,
                                const TargetApi& host, TraceHook& trace,
                                ProvenanceObserver* observer) noexcept {
   try {

@@ -1,5 +1,4 @@
 # The entry point's steps; the exported functions themselves are compiled into
 # the shared library only (library.cmake).
 target_sources(lximport_core PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/conversion_entry.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/library_path.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/conversion_entry.cpp)

@@ -5,12 +5,14 @@
 
 namespace lx {
 
-bool DynamicLibrary::Load(const char* path) {
+bool DynamicLibrary::Load(const FileName& name) {
   Unload();
-  if (path == nullptr || *path == '\0') return false;
-  // RTLD_LOCAL: the host library's symbols stay out of the global namespace,
-  // so two loads in one process never resolve against each other.
-  handle_ = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  handle_ = name.Apply([](const char* path) -> void* {
+    if (path == nullptr || *path == '\0') return nullptr;
+    // RTLD_LOCAL: the host library's symbols stay out of the global
+    // namespace, so two loads in one process never resolve against each other.
+    return dlopen(path, RTLD_NOW | RTLD_LOCAL);
+  });
   return handle_ != nullptr;
 }
 

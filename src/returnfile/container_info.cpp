@@ -24,10 +24,10 @@ int Refuse(ContainerInfo& info, const char* problem) {
 
 }  // namespace
 
-int ReadContainerInfo(const char* path, ContainerInfo& info) {
+int ReadContainerInfo(FileName path, ContainerInfo& info) {
   info = ContainerInfo{};
-  if (path == nullptr) return Refuse(info, "no path");
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
+  if (path.IsNull()) return Refuse(info, "no path");
+  std::unique_ptr<std::FILE, FileCloser> file(path.OpenForReading());
   if (!file) return Refuse(info, "cannot open the file");
 
   if (std::fseek(file.get(), 0, SEEK_END) != 0) return Refuse(info, "cannot find the file size");

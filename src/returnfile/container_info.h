@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "platform/file_name.h"
+
 namespace lx {
 
 struct ContainerInfo {
@@ -25,6 +27,6 @@ struct ContainerInfo {
 // Fills info from the file at path; returns 1 when the container can be read
 // (the same test OpenReturnFile makes before it decrypts), 0 with
 // info.problem otherwise.
-int ReadContainerInfo(const char* path, ContainerInfo& info);
+int ReadContainerInfo(FileName path, ContainerInfo& info);
 
 }  // namespace lx

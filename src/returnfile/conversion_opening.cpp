@@ -31,7 +31,7 @@ bool EmptyPasswordOpens(OpeningSecrets& secrets, OpeningGuard& guard, uint8_t* f
 
 }  // namespace
 
-ConversionOpening OpenForConversion(ReturnFile& file, const char* path, std::string_view password,
+ConversionOpening OpenForConversion(ReturnFile& file, FileName path, std::string_view password,
                                     bool* swappedMagic) {
   ConversionOpening out;
   if (swappedMagic != nullptr) *swappedMagic = false;

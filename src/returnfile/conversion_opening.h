@@ -25,7 +25,7 @@ struct ConversionOpening {
 
 // The two openings; the body of the second is left in `file` (released by the
 // caller), swappedMagic is set as that opening sets it.
-ConversionOpening OpenForConversion(ReturnFile& file, const char* path, std::string_view password,
+ConversionOpening OpenForConversion(ReturnFile& file, FileName path, std::string_view password,
                                     bool* swappedMagic);
 
 }  // namespace lx

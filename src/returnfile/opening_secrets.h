@@ -54,7 +54,7 @@ class OpeningGuard {
 // header or right after it, its magic is unknown (swappedMagic, when given,
 // is set as soon as the magic is known), its body is too large to address or
 // cannot be allocated.
-int StartOpening(ReturnFile& file, const char* path, OpeningGuard& guard, OpeningSecrets& secrets,
+int StartOpening(ReturnFile& file, FileName path, OpeningGuard& guard, OpeningSecrets& secrets,
                  bool* swappedMagic);
 
 // A protected file's body key: the password state keyed with the password,
@@ -75,7 +75,7 @@ bool BeginsAsBody(std::span<const uint8_t> bytes);
 
 // OpenReturnFile with the secrets kept in `secrets`; every part of them that
 // held a secret reads all zero when the call returns.
-int OpenReturnFile(ReturnFile& file, const char* path, std::string_view password,
+int OpenReturnFile(ReturnFile& file, FileName path, std::string_view password,
                    bool* wrongPassword, bool* swappedMagic, OpeningSecrets& secrets);
 
 }  // namespace lx

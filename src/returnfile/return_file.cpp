@@ -62,10 +62,9 @@ OpeningGuard::~OpeningGuard() {
   }
 }
 
-int StartOpening(ReturnFile& file, const char* path, OpeningGuard& guard, OpeningSecrets& secrets,
+int StartOpening(ReturnFile& file, FileName path, OpeningGuard& guard, OpeningSecrets& secrets,
                  bool* swappedMagic) {
-  if (path == nullptr) return 0;
-  file.file = std::fopen(path, "rb");
+  file.file = path.OpenForReading();
   if (file.file == nullptr) return 0;
   // Every read is of a whole header or a chunk of the body into its place,
   // so the stream's own buffer would only copy them once more (and reread
@@ -121,7 +120,7 @@ bool BeginsAsBody(std::span<const uint8_t> bytes) {
 
 ReturnFile::~ReturnFile() { CloseReturnFile(*this); }
 
-int OpenReturnFile(ReturnFile& file, const char* path, std::string_view password,
+int OpenReturnFile(ReturnFile& file, FileName path, std::string_view password,
                    bool* wrongPassword, bool* swappedMagic, OpeningSecrets& secrets) {
   if (wrongPassword != nullptr) *wrongPassword = false;
   if (swappedMagic != nullptr) *swappedMagic = false;
@@ -149,7 +148,7 @@ int OpenReturnFile(ReturnFile& file, const char* path, std::string_view password
   return ReadDecrypted(file.file, body, secrets.bodyState, header.iv(), swapped);
 }
 
-int OpenReturnFile(ReturnFile& file, const char* path, std::string_view password,
+int OpenReturnFile(ReturnFile& file, FileName path, std::string_view password,
                    bool* wrongPassword, bool* swappedMagic) {
   OpeningSecrets secrets;
   return OpenReturnFile(file, path, password, wrongPassword, swappedMagic, secrets);

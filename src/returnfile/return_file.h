@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/file_name.h"
 #include "platform/large_block.h"
 #include "returnfile/return_header.h"
 
@@ -32,7 +33,7 @@ struct ReturnFile {
 // null) is cleared on entry and set only when a protected file's body does not
 // begin as it must; swappedMagic is cleared on entry and set for "DADA". The
 // file is closed before returning; the body stays until ReleaseReturnFile.
-int OpenReturnFile(ReturnFile& file, const char* path, std::string_view password,
+int OpenReturnFile(ReturnFile& file, FileName path, std::string_view password,
                    bool* wrongPassword, bool* swappedMagic);
 void CloseReturnFile(ReturnFile& file);
 void ReleaseReturnFile(ReturnFile& file);

@@ -43,5 +43,20 @@ TEST(LibraryPathTest, LongestPathFitsAndOneMoreIsRefused) {
   EXPECT_STREQ(buffer.data(), "");
 }
 
+// The tool's UTF-16 names keep the same rule in their own characters: a
+// Greek path of the longest length fits, though its UTF-8 form is twice as
+// long, and one more character is refused.
+TEST(LibraryPathTest, WideNamesCountTheirOwnCharacters) {
+  PathBuffer<wchar_t> buffer;
+  const std::wstring longest(kMaxLibraryPathLength, L'\u03A9');
+  const std::wstring starred = std::wstring(kMaxLibraryPathLength - 1, L'\u03A9') + L"*";
+  ASSERT_TRUE(CopyLibraryPath(starred.c_str(), buffer));
+  EXPECT_EQ(std::wstring(buffer.data()), starred.substr(0, starred.size() - 1));
+  ASSERT_TRUE(CopyLibraryPath(longest.c_str(), buffer));
+  EXPECT_EQ(std::wstring(buffer.data()), longest);
+  EXPECT_FALSE(CopyLibraryPath((longest + L"\u03A9").c_str(), buffer));
+  EXPECT_EQ(buffer[0], L'\0');
+}
+
 }  // namespace
 }  // namespace lx

@@ -18,6 +18,10 @@
 //   LXFAKE_OPEN_FAIL  when set and not empty, lxOpen returns 0 (as "lxOpen:1").
 //
 // A refused call is logged like any other.
+//
+// Built with LXFAKE_NEEDS_HELPER (the Windows tests), lxOpen also asks a DLL
+// of its own, which must lie beside it: a loader that does not search the
+// host's folder for the host's DLLs cannot load this one.
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -31,6 +35,10 @@
 #define LXFAKE_API __declspec(dllexport)
 #else
 #define LXFAKE_API __attribute__((visibility("default")))
+#endif
+
+#if defined(LXFAKE_NEEDS_HELPER)
+extern "C" __declspec(dllimport) int lxFakeHelperReady(void);
 #endif
 
 namespace {
@@ -96,6 +104,9 @@ int32_t Answer(Function function) {
   if (function == kOpen || !state.configured) Configure();
   const long nth = ++state.calls[function];
   if (function == kOpen && state.openFails) return 0;
+#if defined(LXFAKE_NEEDS_HELPER)
+  if (function == kOpen && lxFakeHelperReady() == 0) return 0;
+#endif
   for (int i = 0; i < state.refusalCount; ++i) {
     const Refusal& refusal = state.refusals[static_cast<std::size_t>(i)];
     if (refusal.function == function && refusal.nth == nth) return 0;

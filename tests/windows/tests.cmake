@@ -68,3 +68,26 @@ add_test(NAME two_threads_two_hosts
           ${LX_NATIVE_SAMPLE_RETURN} ${CMAKE_CURRENT_BINARY_DIR}/two_threads)
 set_tests_properties(two_threads_two_hosts PROPERTIES
   ENVIRONMENT "${lx_reload_env}" FIXTURES_REQUIRED wine_prefix SKIP_RETURN_CODE 77 TIMEOUT 600)
+
+# File names outside the ANSI code page, through the internal entry (UTF-16
+# names) and through the exported function (8-bit names). The split fake host
+# imports from a helper DLL, and both are built into a folder of their own,
+# where no search but one in the host's own folder finds the helper.
+set(lx_split_host_dir ${CMAKE_CURRENT_BINARY_DIR}/split_host)
+add_library(lxfakehelper SHARED ${CMAKE_CURRENT_LIST_DIR}/fake_host_helper.cpp)
+add_library(lxfakehost_split SHARED ${PROJECT_SOURCE_DIR}/tests/fakehost/fake_host.cpp)
+target_compile_definitions(lxfakehost_split PRIVATE LXFAKE_NEEDS_HELPER)
+target_link_libraries(lxfakehost_split PRIVATE lxfakehelper)
+foreach(dll lxfakehelper lxfakehost_split)
+  target_link_libraries(${dll} PRIVATE lx_warnings)
+  set_target_properties(${dll} PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${lx_split_host_dir})
+endforeach()
+
+lx_add_test(wide_names_test ${CMAKE_CURRENT_LIST_DIR}/wide_names_test.cpp)
+target_include_directories(wide_names_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+target_link_libraries(wide_names_test PRIVATE lx_fakehost_control lx_test_support lx_stdcall_call)
+target_compile_definitions(wide_names_test PRIVATE
+  LX_SPLIT_HOST_DIR="${lx_split_host_dir}"
+  LX_LXFORM_PATH="$<TARGET_FILE:lxform>"
+  LX_LIBRARY_PATH="$<TARGET_FILE:lximport>")
+add_dependencies(wide_names_test lxfakehost_split lxform lximport)
