@@ -152,9 +152,9 @@ TEST(PlatformFiles, PermissionsTellWhetherOthersMayUseAFile) {
     bool othersMay;
     const char* shown;
   };
-  for (const Case& c : {Case{fs::perms::owner_read | fs::perms::owner_write, false, "0600"},
-                        Case{fs::perms::owner_read | fs::perms::group_read, true, "0440"},
-                        Case{fs::perms::owner_all | fs::perms::others_exec, true, "0701"}}) {
+  for (const Case& c : {Case{fs::perms::owner_read | fs::perms::owner_write, false, "mode 0600"},
+                        Case{fs::perms::owner_read | fs::perms::group_read, true, "mode 0440"},
+                        Case{fs::perms::owner_all | fs::perms::others_exec, true, "mode 0701"}}) {
     fs::permissions(path, c.perms);
     std::string reason;
     const std::optional<FilePermissions> permissions = PermissionsOf(path, reason);

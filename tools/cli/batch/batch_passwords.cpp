@@ -81,8 +81,8 @@ bool PasswordBook::Load(const std::string& path, std::string& error) {
     return false;
   }
   if (permissions->othersMay) {
-    error = "the passwords file " + path + " can be read or changed by others (mode " +
-            permissions->shown + "); make it private with chmod 600 and try again";
+    error = "the passwords file " + path + " can be read or changed by others (" + permissions->shown +
+            "); make it private with " + permissions->remedy + " and try again";
     return false;
   }
   std::string text;

@@ -115,7 +115,8 @@ bool MayWriteInto(const std::string& folder);
 // Who but its owner may use a file, through symbolic links.
 struct FilePermissions {
   bool othersMay = false;  // anyone but the owner may read or change it
-  std::string shown;       // the permissions as the system's own tools show them
+  std::string shown;       // the permissions as the system's own tools show them: "mode 0644"
+  std::string remedy;      // the command that makes the file its owner's alone
 };
 std::optional<FilePermissions> PermissionsOf(const std::string& path, std::string& reason);
 

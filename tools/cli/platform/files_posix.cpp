@@ -195,9 +195,9 @@ std::optional<FilePermissions> PermissionsOf(const std::string& path, std::strin
     reason = Reason();
     return std::nullopt;
   }
-  char shown[8];
-  std::snprintf(shown, sizeof shown, "%04o", static_cast<unsigned>(info.st_mode & 07777));
-  return FilePermissions{(info.st_mode & 077) != 0, shown};
+  char shown[16];
+  std::snprintf(shown, sizeof shown, "mode %04o", static_cast<unsigned>(info.st_mode & 07777));
+  return FilePermissions{(info.st_mode & 077) != 0, shown, "chmod 600"};
 }
 
 std::optional<uint64_t> FreeSpace(const std::string& folder) {

@@ -1,0 +1,401 @@
+#include "files.h"
+
+#include <windows.h>
+#include <aclapi.h>
+#include <sddl.h>
+
+#include <utility>
+
+#include "wide_text_windows.h"
+
+namespace lx::cli {
+namespace {
+
+HANDLE HandleOf(NativeFile file) { return reinterpret_cast<HANDLE>(file); }
+NativeFile FileOf(HANDLE handle) {
+  return handle == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<NativeFile>(handle);
+}
+
+std::string Reason() { return SystemMessage(GetLastError()); }
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// A name no other file of this run has: the process, the time and a count.
+std::wstring UniqueSuffix() {
+  static LONG count = 0;
+  return std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64()) + L"-" +
+         std::to_wstring(InterlockedIncrement(&count));
+}
+
+std::wstring FolderOf(const std::wstring& path) {
+  const size_t slash = path.find_last_of(L"\\/");
+  if (slash == std::wstring::npos) return L".";
+  if (slash == 0 || (slash == 2 && path[1] == L':')) return path.substr(0, slash + 1);
+  return path.substr(0, slash);
+}
+
+int64_t NanosecondsSince1970(FILETIME time) {
+  // FILETIME counts 100 ns from 1601.
+  constexpr int64_t k1601To1970 = 116444736000000000LL;
+  const int64_t ticks = (static_cast<int64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return (ticks - k1601To1970) * 100;
+}
+
+bool Position(HANDLE file, uint64_t& at) {
+  LARGE_INTEGER zero{};
+  LARGE_INTEGER now{};
+  if (!SetFilePointerEx(file, zero, &now, FILE_CURRENT)) return false;
+  at = static_cast<uint64_t>(now.QuadPart);
+  return true;
+}
+
+bool MoveTo(HANDLE file, uint64_t offset) {
+  LARGE_INTEGER to{};
+  to.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(file, to, nullptr, FILE_BEGIN) != 0;
+}
+
+bool WriteEvery(HANDLE file, const void* data, size_t size) {
+  const auto* at = static_cast<const char*>(data);
+  while (size > 0) {
+    DWORD put = 0;
+    const DWORD piece = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+    if (!WriteFile(file, at, piece, &put, nullptr) || put == 0) return false;
+    at += put;
+    size -= put;
+  }
+  return true;
+}
+
+// The current user's SID as text, for a folder of this user alone.
+std::wstring UserSid() {
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::string buffer(size, '\0');
+  std::wstring text;
+  if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)) {
+    wchar_t* sid = nullptr;
+    if (ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &sid)) {
+      text = sid;
+      LocalFree(sid);
+    }
+  }
+  CloseHandle(token);
+  return text;
+}
+
+// The groups through which anyone with an account on the machine may read a
+// file, as icacls names them.
+struct WideGroup {
+  WELL_KNOWN_SID_TYPE type;
+  const char* name;
+  const char* sid;
+};
+constexpr WideGroup kWideGroups[] = {
+    {WinWorldSid, "Everyone", "*S-1-1-0"},
+    {WinAuthenticatedUserSid, "Authenticated Users", "*S-1-5-11"},
+    {WinBuiltinUsersSid, "BUILTIN\\Users", "*S-1-5-32-545"},
+};
+
+}  // namespace
+
+ReplacementFile::~ReplacementFile() {
+  if (file_ != kNoFile) CloseHandle(HandleOf(file_));
+  if (!temp_.empty()) DeleteFileW(temp_.c_str());
+}
+
+bool ReplacementFile::Create(const std::string& target, std::string& reason) {
+  target_ = ToNativePath(target);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::wstring temp = FolderOf(target_) + L"\\.tmp-" + UniqueSuffix();
+    const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      file_ = FileOf(file);
+      temp_ = std::move(temp);
+      return true;
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  reason = Reason();
+  return false;
+}
+
+bool ReplacementFile::Write(const void* data, size_t size, std::string& reason) {
+  if (WriteEvery(HandleOf(file_), data, size)) return true;
+  reason = Reason();
+  return false;
+}
+
+bool ReplacementFile::Finish(std::string& reason) {
+  bool ok = FlushFileBuffers(HandleOf(file_)) != 0;
+  if (!ok) reason = Reason();
+  if (!CloseHandle(HandleOf(file_)) && ok) {
+    reason = Reason();
+    ok = false;
+  }
+  file_ = kNoFile;
+  return ok;
+}
+
+bool ReplacementFile::PutInPlace(std::string& reason) {
+  if (!MoveFileExW(temp_.c_str(), target_.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    reason = Reason();
+    return false;
+  }
+  temp_.clear();
+  return true;
+}
+
+bool OpenFile::Open(const std::string& path, Mode mode, std::string& reason) {
+  Close();
+  const DWORD access = mode == Mode::kRead ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE;
+  const DWORD disposition = mode == Mode::kRead ? OPEN_EXISTING
+                            : mode == Mode::kReadWrite ? OPEN_ALWAYS
+                                                       : CREATE_ALWAYS;
+  const HANDLE file = CreateFileW(ToNativePath(path).c_str(), access, kShareAll, nullptr, disposition,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    reason = Reason();
+    return false;
+  }
+  file_ = FileOf(file);
+  return true;
+}
+
+void OpenFile::Close() {
+  if (file_ != kNoFile) CloseHandle(HandleOf(file_));
+  file_ = kNoFile;
+}
+
+std::optional<uint64_t> OpenFile::RegularSize() const {
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(HandleOf(file_)) != FILE_TYPE_DISK || !GetFileInformationByHandle(HandleOf(file_), &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    return std::nullopt;
+  }
+  return (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+}
+
+ptrdiff_t OpenFile::Read(void* data, size_t size, std::string& reason) const {
+  DWORD got = 0;
+  const DWORD wanted = size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
+  if (ReadFile(HandleOf(file_), data, wanted, &got, nullptr)) return static_cast<ptrdiff_t>(got);
+  if (GetLastError() == ERROR_HANDLE_EOF || GetLastError() == ERROR_BROKEN_PIPE) return 0;
+  reason = Reason();
+  return -1;
+}
+
+bool OpenFile::ReadAt(void* data, size_t size, uint64_t offset, std::string& reason) const {
+  const HANDLE file = HandleOf(file_);
+  uint64_t was = 0;
+  if (!Position(file, was) || !MoveTo(file, offset)) {
+    reason = Reason();
+    return false;
+  }
+  auto* at = static_cast<char*>(data);
+  bool ok = true;
+  while (size > 0) {
+    const ptrdiff_t n = Read(at, size, reason);
+    if (n <= 0) {
+      if (n == 0) reason = "the file ends before the bytes asked for";
+      ok = false;
+      break;
+    }
+    at += n;
+    size -= static_cast<size_t>(n);
+  }
+  MoveTo(file, was);
+  return ok;
+}
+
+bool OpenFile::WriteAll(const void* data, size_t size, std::string& reason) const {
+  if (WriteEvery(HandleOf(file_), data, size)) return true;
+  reason = Reason();
+  return false;
+}
+
+bool OpenFile::Seek(uint64_t offset, std::string& reason) const {
+  if (MoveTo(HandleOf(file_), offset)) return true;
+  reason = Reason();
+  return false;
+}
+
+bool OpenFile::Truncate(uint64_t size, std::string& reason) const {
+  const HANDLE file = HandleOf(file_);
+  uint64_t was = 0;
+  const bool ok = Position(file, was) && MoveTo(file, size) && SetEndOfFile(file);
+  if (!ok) reason = Reason();
+  MoveTo(file, was);
+  return ok;
+}
+
+bool OpenFile::SyncData(std::string& reason) const {
+  if (FlushFileBuffers(HandleOf(file_))) return true;
+  reason = Reason();
+  return false;
+}
+
+FileFacts LookAt(const std::string& path) {
+  FileFacts facts;
+  // No access asked: the facts of a file another process holds open are
+  // still told, and a folder opens with backup semantics.
+  const HANDLE file = CreateFileW(ToNativePath(path).c_str(), 0, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD failure = GetLastError();
+    facts.missing = failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND ||
+                    failure == ERROR_INVALID_NAME || failure == ERROR_BAD_NETPATH;
+    return facts;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const DWORD type = GetFileType(file);
+  if (GetFileInformationByHandle(file, &info)) {
+    facts.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kFolder
+                 : type == FILE_TYPE_DISK                                ? FileKind::kRegular
+                                                                         : FileKind::kOther;
+    facts.size = (static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    facts.identity = {info.dwVolumeSerialNumber,
+                      (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    facts.modified = NanosecondsSince1970(info.ftLastWriteTime);
+  } else if (type != FILE_TYPE_DISK) {
+    facts.kind = FileKind::kOther;  // a device such as NUL
+  }
+  CloseHandle(file);
+  return facts;
+}
+
+bool EntryExists(const std::string& path) {
+  return GetFileAttributesW(ToNativePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool MayRead(const std::string& path) {
+  const HANDLE file = CreateFileW(ToNativePath(path).c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+bool MayWriteInto(const std::string& folder) {
+  // Windows says nothing reliable about a folder's rights short of trying:
+  // a file made there and gone again when closed.
+  const std::wstring probe = ToNativePath(folder) + L"\\.lximport-probe-" + UniqueSuffix();
+  const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(file);
+  return true;
+}
+
+std::optional<FilePermissions> PermissionsOf(const std::string& path, std::string& reason) {
+  const std::wstring native = ToNativePath(path);
+  PACL acl = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const DWORD got = GetNamedSecurityInfoW(native.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr,
+                                          nullptr, &acl, nullptr, &descriptor);
+  if (got != ERROR_SUCCESS) {
+    reason = SystemMessage(got);
+    return std::nullopt;
+  }
+  FilePermissions permissions;
+  std::string readers;
+  std::string removed;
+  for (const WideGroup& group : kWideGroups) {
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    DWORD sidSize = sizeof sid;
+    if (!CreateWellKnownSid(group.type, nullptr, sid, &sidSize)) continue;
+    removed += std::string(" ") + group.sid;
+    // No list at all lets everyone do everything.
+    ACCESS_MASK rights = FILE_ALL_ACCESS;
+    if (acl != nullptr) {
+      TRUSTEE_W trustee{};
+      BuildTrusteeWithSidW(&trustee, sid);
+      if (GetEffectiveRightsFromAclW(acl, &trustee, &rights) != ERROR_SUCCESS) rights = 0;
+    }
+    if ((rights & (FILE_READ_DATA | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0) {
+      readers += std::string(readers.empty() ? "" : ", ") + group.name;
+    }
+  }
+  LocalFree(descriptor);
+  permissions.othersMay = !readers.empty();
+  permissions.shown = permissions.othersMay ? readers + " may read or change it" : "its owner's alone";
+  wchar_t user[256];
+  DWORD userSize = 256;
+  const std::string name = GetUserNameW(user, &userSize) ? Utf8FromWide(user) : std::string("%USERNAME%");
+  permissions.remedy = "icacls \"" + path + "\" /inheritance:r /grant:r \"" + name + ":F\" /remove:g" + removed;
+  return permissions;
+}
+
+std::optional<uint64_t> FreeSpace(const std::string& folder) {
+  ULARGE_INTEGER available{};
+  if (!GetDiskFreeSpaceExW(ToNativePath(folder).c_str(), &available, nullptr, nullptr)) return std::nullopt;
+  return available.QuadPart;
+}
+
+bool RemoveFile(const std::string& path) { return DeleteFileW(ToNativePath(path).c_str()) != 0; }
+
+FileLock::~FileLock() {
+  if (file_ != kNoFile) CloseHandle(HandleOf(file_));
+}
+
+bool FileLock::Take(const std::string& path, std::string& reason) {
+  const HANDLE file = CreateFileW(ToNativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    reason = Reason();
+    return false;
+  }
+  OVERLAPPED whole{};
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+    reason = Reason();
+    CloseHandle(file);
+    return false;
+  }
+  file_ = FileOf(file);
+  return true;
+}
+
+std::optional<bool> FileLock::Held(const std::string& path) {
+  const HANDLE file = CreateFileW(ToNativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::nullopt;
+  OVERLAPPED whole{};
+  const bool taken =
+      LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+  const bool held = !taken && GetLastError() == ERROR_LOCK_VIOLATION;
+  if (taken) UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
+  CloseHandle(file);
+  return held;
+}
+
+std::string MakeFreshFolder(const std::string& start, std::string& reason) {
+  // Protected from its parent's rights, and open to this user alone.
+  const std::wstring sid = UserSid();
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  const std::wstring sddl = L"D:P(A;OICI;FA;;;" + sid + L")";
+  if (sid.empty() || !ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
+                                                                           &descriptor, nullptr)) {
+    reason = Reason();
+    return {};
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
+  std::string made;
+  for (int attempt = 0; attempt < 100 && made.empty(); ++attempt) {
+    const std::wstring path = ToNativePath(start) + UniqueSuffix();
+    if (CreateDirectoryW(path.c_str(), &attributes)) {
+      made = FromNativePath(path);
+    } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
+      reason = Reason();
+      break;
+    }
+  }
+  LocalFree(descriptor);
+  return made;
+}
+
+}  // namespace lx::cli

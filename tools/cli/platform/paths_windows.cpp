@@ -1,0 +1,26 @@
+#include "paths.h"
+
+#include <windows.h>
+
+#include "wide_text_windows.h"
+
+namespace lx::cli {
+
+NativePath ToNativePath(const std::string& path) { return WideFromUtf8(path); }
+std::string FromNativePath(const NativePath& path) { return Utf8FromWide(path); }
+
+std::string RunningExecutablePath() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) return {};
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return FromNativePath(buffer);
+    }
+    if (buffer.size() >= 32768) return {};
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+}  // namespace lx::cli
