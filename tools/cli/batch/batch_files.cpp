@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "byte_stream.h"
+#include "paths.h"
 
 namespace lx::cli {
 namespace {
@@ -34,13 +35,13 @@ bool AddFolder(const BatchInput& input, uint32_t index, std::vector<BatchFile>& 
                std::string& error) {
   std::error_code failure;
   const size_t first = files.size();
-  fs::recursive_directory_iterator it(input.given, failure);
+  fs::recursive_directory_iterator it(FileSystemPath(input.given), failure);
   for (; !failure && it != fs::recursive_directory_iterator(); it.increment(failure)) {
     std::error_code ignored;
     if (!it->is_regular_file(ignored)) continue;  // folders, links to folders, devices, sockets
     // "/" between the parts everywhere, as the results, the passwords file
     // and the shards name them.
-    std::string relative = it->path().generic_string().substr(input.given.size());
+    std::string relative = GenericPathText(it->path()).substr(input.given.size());
     relative.erase(0, relative.find_first_not_of('/'));
     files.push_back({index, std::move(relative), false});
   }
@@ -57,8 +58,8 @@ bool AddFolder(const BatchInput& input, uint32_t index, std::vector<BatchFile>& 
 // not exist yet.
 std::string Resolved(const std::string& path) {
   std::error_code failure;
-  fs::path resolved = fs::weakly_canonical(fs::absolute(path, failure), failure);
-  return failure ? std::string() : resolved.string();
+  fs::path resolved = fs::weakly_canonical(fs::absolute(FileSystemPath(path), failure), failure);
+  return failure ? std::string() : GenericPathText(resolved);
 }
 
 bool Inside(const std::string& inner, const std::string& outer) {
@@ -79,7 +80,7 @@ bool FindBatchFiles(const std::vector<std::string>& given, BatchTree& tree, std:
   tree = {};
   for (const std::string& path : given) {
     std::error_code failure;
-    const fs::file_status status = fs::status(path, failure);
+    const fs::file_status status = fs::status(FileSystemPath(path), failure);
     if (failure || !(fs::is_directory(status) || fs::is_regular_file(status))) {
       error = path + " is neither a folder nor a regular file" +
               (failure ? ": " + failure.message() : std::string());
@@ -90,7 +91,7 @@ bool FindBatchFiles(const std::vector<std::string>& given, BatchTree& tree, std:
     if (tree.inputs.back().folder) {
       if (!AddFolder(tree.inputs.back(), index, tree.files, error)) return false;
     } else {
-      tree.files.push_back({index, fs::path(path).filename().string(), false});
+      tree.files.push_back({index, PathText(FileSystemPath(path).filename()), false});
     }
   }
   for (BatchFile& file : tree.files) file.isReturn = StartsLikeReturn(tree.PathOf(file));

@@ -7,6 +7,7 @@
 
 #include "batch_pipe.h"
 #include "batch_worker.h"
+#include "paths.h"
 
 namespace lx::cli {
 namespace {
@@ -63,7 +64,7 @@ void WorkerPool::End(Worker& worker, bool kill) {
 
 void WorkerPool::EmptyStaging(const Worker& worker) {
   std::error_code failure;
-  for (const auto& entry : std::filesystem::directory_iterator(worker.staging, failure)) {
+  for (const auto& entry : std::filesystem::directory_iterator(FileSystemPath(worker.staging), failure)) {
     std::error_code ignored;
     std::filesystem::remove_all(entry.path(), ignored);
   }
@@ -165,9 +166,9 @@ bool WorkerPool::Run(const Next& next, const Done& done, const Tick& tick,
     workers_[i].staging = settings_.stagingRoot + "/w" + std::to_string(i);
     std::error_code failed;
     // Inside the batch's private staging root, and private as well.
-    std::filesystem::create_directory(workers_[i].staging, failed);
+    std::filesystem::create_directory(FileSystemPath(workers_[i].staging), failed);
     if (!failed) {
-      std::filesystem::permissions(workers_[i].staging, std::filesystem::perms::owner_all,
+      std::filesystem::permissions(FileSystemPath(workers_[i].staging), std::filesystem::perms::owner_all,
                                    std::filesystem::perm_options::replace, failed);
     }
     if (failed) {

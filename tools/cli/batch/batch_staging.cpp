@@ -1,4 +1,5 @@
 #include "batch_staging.h"
+#include "paths.h"
 
 #include <chrono>
 #include <filesystem>
@@ -17,7 +18,7 @@ constexpr auto kUnlockedGrace = std::chrono::minutes(1);
 
 // Whether a live batch holds the folder's lock; the lock is let go at once.
 bool Held(const fs::path& folder) {
-  if (const std::optional<bool> held = FileLock::Held((folder / kLockName).string())) return *held;
+  if (const std::optional<bool> held = FileLock::Held(PathText(folder / kLockName))) return *held;
   std::error_code failed;
   const auto modified = fs::last_write_time(folder, failed);
   return !failed && fs::file_time_type::clock::now() - modified < kUnlockedGrace;
@@ -25,8 +26,8 @@ bool Held(const fs::path& folder) {
 
 void RemoveAbandoned(const std::string& outdir) {
   std::error_code failed;
-  for (const fs::directory_entry& entry : fs::directory_iterator(outdir, failed)) {
-    const std::string name = entry.path().filename().string();
+  for (const fs::directory_entry& entry : fs::directory_iterator(FileSystemPath(outdir), failed)) {
+    const std::string name = PathText(entry.path().filename());
     if (!name.starts_with(kStagingPrefix) || !entry.is_directory(failed) || entry.is_symlink(failed)) continue;
     if (!Held(entry.path())) fs::remove_all(entry.path(), failed);
   }
@@ -37,25 +38,25 @@ void RemoveAbandoned(const std::string& outdir) {
 StagingFolder::~StagingFolder() {
   if (!path_.empty()) {
     std::error_code ignored;
-    fs::remove_all(path_, ignored);
+    fs::remove_all(FileSystemPath(path_), ignored);
   }
 }
 
 bool StagingFolder::Make(const std::string& outdir, std::string& error) {
   std::error_code failed;
-  fs::create_directories(outdir, failed);
+  fs::create_directories(FileSystemPath(outdir), failed);
   if (failed) {
     error = "cannot make a staging folder in " + outdir + ": " + failed.message();
     return false;
   }
   RemoveAbandoned(outdir);
   std::string reason;
-  path_ = MakeFreshFolder((fs::path(outdir) / kStagingPrefix).string(), reason);
+  path_ = MakeFreshFolder(PathText(FileSystemPath(outdir) / kStagingPrefix), reason);
   if (path_.empty()) {
     error = "cannot make a staging folder in " + outdir + ": " + reason;
     return false;
   }
-  if (!lock_.Take((fs::path(path_) / kLockName).string(), reason)) {
+  if (!lock_.Take(PathText(FileSystemPath(path_) / kLockName), reason)) {
     error = "cannot lock the staging folder " + path_ + ": " + reason;
     return false;
   }

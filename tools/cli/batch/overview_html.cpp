@@ -1,6 +1,7 @@
 #include "overview_html.h"
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -11,6 +12,7 @@
 #include "overview_page_assets.h"
 #include "path_checks.h"
 #include "path_json.h"
+#include "paths.h"
 
 namespace lx::cli {
 namespace {
@@ -60,13 +62,20 @@ std::optional<int64_t> NotCarried(const json& line) {
 // byte but the unreserved ones and '/' percent-encoded, so that no name can
 // end the attribute or become a scheme.
 std::string Href(const std::string& path, const std::string& folder) {
-  fs::path target = fs::absolute(fs::path(path)).lexically_normal();
-  const fs::path relative = target.lexically_relative(folder);
-  const std::string shown = relative.empty() ? target.generic_string() : relative.generic_string();
+  fs::path target = fs::absolute(FileSystemPath(path)).lexically_normal();
+  const fs::path relative = target.lexically_relative(FileSystemPath(folder));
+  const std::string shown = GenericPathText(relative.empty() ? target : relative);
   std::string href = shown.empty() ? "." : "";
+  std::string_view rest = shown;
   if (!shown.empty() && shown.front() == '/') href = "file://";
+  // A Windows path from another drive: its letter and colon stay as they are,
+  // or the link would read as a scheme or a relative name.
+  if (shown.size() >= 2 && shown[1] == ':' && std::isalpha(static_cast<unsigned char>(shown[0])) != 0) {
+    href = "file:///" + shown.substr(0, 2);
+    rest.remove_prefix(2);
+  }
   static constexpr char kHex[] = "0123456789ABCDEF";
-  for (const char c : shown) {
+  for (const char c : rest) {
     const auto byte = static_cast<unsigned char>(c);
     const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
                        (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||

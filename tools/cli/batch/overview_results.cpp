@@ -8,11 +8,12 @@
 #include <nlohmann/json.hpp>
 
 #include "atomic_file.h"
+#include "paths.h"
 
 namespace lx::cli {
 
 bool ReadResultsLines(const std::string& path, OverviewFiles& files, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(FileSystemPath(path), std::ios::binary);
   if (!in) {
     error = "cannot read the results file " + path + ": " + std::strerror(errno);
     return false;

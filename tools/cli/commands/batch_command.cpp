@@ -34,6 +34,7 @@
 #include "reference_host.h"
 #include "terminal.h"
 #include "worker_process.h"
+#include "paths.h"
 
 namespace lx::cli {
 namespace {
@@ -62,10 +63,10 @@ struct BatchOptions {
 // its extension; none without either.
 std::string OverviewPath(const BatchOptions& options) {
   if (!options.overview.empty() || options.results.empty()) return options.overview;
-  const fs::path results(options.results);
+  const fs::path results = FileSystemPath(options.results);
   return fs::path(results).replace_extension(".html") == results
              ? options.results + ".html"
-             : fs::path(results).replace_extension(".html").string();
+             : PathText(fs::path(results).replace_extension(".html"));
 }
 
 volatile std::sig_atomic_t stopRequested = 0;
@@ -195,10 +196,10 @@ bool Batch::WriteOverview(std::string& error) const {
   if (!options_.results.empty() && !ReadResultsLines(options_.results, read, error)) return false;
   const OverviewFiles& files = options_.results.empty() ? lines_ : read;
   std::error_code ignored;
-  const fs::path page = fs::absolute(overview_, ignored);
+  const fs::path page = fs::absolute(FileSystemPath(overview_), ignored);
   const OverviewMeta meta{MadeNow(), LX_CLI_VERSION,
                           options_.results.empty() ? std::string("this batch") : options_.results,
-                          page.parent_path().string()};
+                          PathText(page.parent_path())};
   return WriteOverviewFile(overview_, files.files(), meta, error);
 }
 
@@ -241,10 +242,10 @@ bool Batch::Place(const std::string& staged, const std::string& target, std::str
     return false;
   }
   // Returns come folder by folder: make each folder once.
-  std::string folder = fs::path(target).parent_path().string();
+  std::string folder = PathText(FileSystemPath(target).parent_path());
   if (folder != madeFolder_) {
     std::error_code failed;
-    fs::create_directories(folder, failed);
+    fs::create_directories(FileSystemPath(folder), failed);
     if (failed) {
       if (why != nullptr) *why = "cannot make the folder " + folder + ": " + failed.message();
       RemoveFile(staged);

@@ -8,6 +8,7 @@
 #include "dash_paths.h"
 #include "returnfile/container_info.h"
 #include "printed_text.h"
+#include "paths.h"
 
 namespace lx::cli {
 
@@ -40,7 +41,7 @@ void AddVerbosityOptions(CLI::App& command, Verbosity& verbosity) {
 
 bool ReturnIsProtected(const std::string& returnPath) {
   ContainerInfo info;
-  return ReadContainerInfo(returnPath.c_str(), info) == 1 && info.isProtected;
+  return ReadContainerInfo(ToNativePath(returnPath).c_str(), info) == 1 && info.isProtected;
 }
 
 bool PasswordForReturn(std::string_view command, const std::string& returnPath,

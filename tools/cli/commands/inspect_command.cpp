@@ -40,7 +40,7 @@ int RunInspect(const InspectOptions& options) {
   report.path = options.returnPath;
   report.passwordGiven = password.given;
   OpenedReturn opened;
-  ReadReturn(options.returnPath.c_str(), report.passwordGiven ? secret.c_str() : nullptr, opened);
+  ReadReturn(options.returnPath, report.passwordGiven ? secret.c_str() : nullptr, opened);
   secret.Clear();
   report.opened = &opened;
   if (opened.headChecked) {

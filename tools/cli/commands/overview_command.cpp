@@ -15,6 +15,7 @@
 #include "overview_html.h"
 #include "overview_results.h"
 #include "path_checks.h"
+#include "paths.h"
 
 namespace lx::cli {
 namespace {
@@ -46,8 +47,8 @@ int RunOverview(const OverviewOptions& options) {
     named += (named.empty() ? "" : ", ") + results;
   }
   std::error_code ignored;
-  const std::filesystem::path page = std::filesystem::absolute(options.output, ignored);
-  const OverviewMeta meta{MadeNow(), LX_CLI_VERSION, named, page.parent_path().string()};
+  const std::filesystem::path page = std::filesystem::absolute(FileSystemPath(options.output), ignored);
+  const OverviewMeta meta{MadeNow(), LX_CLI_VERSION, named, PathText(page.parent_path())};
   if (!WriteOverviewFile(options.output, files.files(), meta, error)) {
     Complain(kCommand, error);
     return StatusCode(ExitStatus::kOutputFailed);

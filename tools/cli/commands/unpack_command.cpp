@@ -44,7 +44,7 @@ int RunUnpack(const UnpackOptions& options) {
   }
   const bool passwordGiven = password.given;
   OpenedReturn opened;
-  ReadReturn(options.returnPath.c_str(), passwordGiven ? secret.c_str() : nullptr, opened);
+  ReadReturn(options.returnPath, passwordGiven ? secret.c_str() : nullptr, opened);
   secret.Clear();
   const ReturnProblem problem = ProblemOf(opened, passwordGiven);
   if (!problem.line.empty()) {

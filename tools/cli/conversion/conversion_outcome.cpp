@@ -9,6 +9,7 @@
 #include "path_checks.h"
 #include "result_messages.h"
 #include "schedule_stop.h"
+#include "paths.h"
 
 namespace lx::cli {
 namespace {
@@ -75,8 +76,12 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review) {
     BeginReview(job.returnPath, job.password, *review);
     stop = &review->recorder;
   }
-  outcome.code = ConvertReturn(job.returnPath.c_str(), job.outputPath.c_str(), job.password,
-                               job.hostLibrary.c_str(),
+  // The library is given the system's own names, which on Windows reach any
+  // file, whatever the code page.
+  const NativePath returnPath = ToNativePath(job.returnPath);
+  const NativePath outputPath = ToNativePath(job.outputPath);
+  const NativePath hostLibrary = ToNativePath(job.hostLibrary);
+  outcome.code = ConvertReturn(returnPath.c_str(), outputPath.c_str(), job.password, hostLibrary.c_str(),
                                job.trace != nullptr ? *job.trace : SilentTrace(), stop);
   outcome.partial = ConvertedInPart(outcome.code, *stop);
   if (review != nullptr) {

@@ -12,7 +12,7 @@ namespace {
 std::string ExecutableFolder() {
   const std::string executable = RunningExecutablePath();
   if (executable.empty()) return {};
-  return std::filesystem::path(executable).parent_path().string();
+  return PathText(FileSystemPath(executable).parent_path());
 }
 
 }  // namespace
@@ -23,8 +23,8 @@ std::string ReferenceHostPath() {
   for (const char* relative : {LX_REFERENCE_HOST_NAME, LX_REFERENCE_HOST_INSTALLED}) {
     std::error_code error;
     const std::filesystem::path path =
-        std::filesystem::weakly_canonical(std::filesystem::path(folder) / relative, error);
-    if (!error && MayRead(path.string())) return path.string();
+        std::filesystem::weakly_canonical(FileSystemPath(folder) / relative, error);
+    if (!error && MayRead(PathText(path))) return PathText(path);
   }
   return {};
 }

@@ -4,6 +4,7 @@
 
 #include "decode/record_parser.h"
 #include "returnfile/memory_reader.h"
+#include "paths.h"
 
 namespace lx::cli {
 
@@ -25,11 +26,12 @@ std::string OpenedReturn::HeadFailure() const {
   return text + ": " + (head.reason != nullptr ? head.reason : "unknown reason");
 }
 
-void ReadReturn(const char* path, const char* password, OpenedReturn& out) {
-  out.containerRead = ReadContainerInfo(path, out.container) == 1;
+void ReadReturn(const std::string& path, const char* password, OpenedReturn& out) {
+  const NativePath native = ToNativePath(path);
+  out.containerRead = ReadContainerInfo(native.c_str(), out.container) == 1;
   if (!out.containerRead) return;
   bool swapped = false;
-  out.opened = OpenReturnFile(out.file, path, password != nullptr ? password : "",
+  out.opened = OpenReturnFile(out.file, native.c_str(), password != nullptr ? password : "",
                               &out.wrongPassword, &swapped) == 1;
   out.flags.swapped = swapped;
   if (!out.opened) {

@@ -43,6 +43,6 @@ struct OpenedReturn {
 
 // Reads the return at path with the password (null or empty: none). Never
 // fails as such: out tells how far it went.
-void ReadReturn(const char* path, const char* password, OpenedReturn& out);
+void ReadReturn(const std::string& path, const char* password, OpenedReturn& out);
 
 }  // namespace lx::cli

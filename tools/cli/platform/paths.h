@@ -4,6 +4,7 @@
 // from which the tool finds the files installed beside it.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace lx::cli {
@@ -18,6 +19,13 @@ using NativePath = std::string;
 
 NativePath ToNativePath(const std::string& path);
 std::string FromNativePath(const NativePath& path);
+
+// The same for std::filesystem, whose narrow strings are not UTF-8 on
+// Windows: a path made from the tool's text, and a path's text.
+std::filesystem::path FileSystemPath(const std::string& path);
+std::string PathText(const std::filesystem::path& path);
+// Its text with "/" between the parts, as the results file and the pages name them.
+std::string GenericPathText(const std::filesystem::path& path);
 
 // The running executable's own path, or empty when the system does not say.
 std::string RunningExecutablePath();

@@ -9,6 +9,9 @@ namespace lx::cli {
 // A POSIX path is its bytes: the system takes them as the tool holds them.
 NativePath ToNativePath(const std::string& path) { return path; }
 std::string FromNativePath(const NativePath& path) { return path; }
+std::filesystem::path FileSystemPath(const std::string& path) { return path; }
+std::string PathText(const std::filesystem::path& path) { return path.string(); }
+std::string GenericPathText(const std::filesystem::path& path) { return path.generic_string(); }
 
 std::string RunningExecutablePath() {
   std::array<char, 4096> buffer{};

@@ -8,6 +8,9 @@ namespace lx::cli {
 
 NativePath ToNativePath(const std::string& path) { return WideFromUtf8(path); }
 std::string FromNativePath(const NativePath& path) { return Utf8FromWide(path); }
+std::filesystem::path FileSystemPath(const std::string& path) { return WideFromUtf8(path); }
+std::string PathText(const std::filesystem::path& path) { return Utf8FromWide(path.native()); }
+std::string GenericPathText(const std::filesystem::path& path) { return Utf8FromWide(path.generic_wstring()); }
 
 std::string RunningExecutablePath() {
   std::wstring buffer(MAX_PATH, L'\0');

@@ -18,6 +18,7 @@
 #include "review_render.h"
 #include "schedule_stop.h"
 #include "windows1252.h"
+#include "paths.h"
 
 namespace lx::cli {
 namespace {
@@ -199,7 +200,7 @@ void BeginReview(const std::string& returnPath, const char* password, ReviewRun&
   // Only a report tells of the file; the totals alone need no second look.
   if (run.recorder.detail() != RecordDetail::kReview) return;
   ContainerInfo container;
-  ReadContainerInfo(returnPath.c_str(), container);
+  ReadContainerInfo(ToNativePath(returnPath).c_str(), container);
   run.size = container.fileSize;
   run.isProtected = container.isProtected;
 }
@@ -208,7 +209,7 @@ void RunReview(const std::string& returnPath, const char* password, ReviewRun& r
   BeginReview(returnPath, password, run);
   const TargetApi host{ReviewOpen,    ReviewClose,    ReviewBeginForm, ReviewBeginChildForm,
                        ReviewEndForm, ReviewWriteNum, ReviewWriteStr};
-  run.code = ConvertReturnWithHost(returnPath.c_str(), kNoOutput, password, host, SilentTrace(),
+  run.code = ConvertReturnWithHost(ToNativePath(returnPath).c_str(), kNoOutput, password, host, SilentTrace(),
                                    &run.recorder);
 }
 
