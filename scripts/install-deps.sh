@@ -25,7 +25,7 @@ packages=(
   gcc-multilib g++-multilib
   libbenchmark-dev:i386 libssl-dev:i386 zlib1g-dev:i386 libgcrypt20:i386
   chromium poppler-utils
-  dpkg-dev lintian man-db unzip llvm lld
+  dpkg-dev lintian man-db unzip llvm lld wixl msitools
 )
 # Node.js and npm from Debian unless a Node.js with its own npm is installed
 # already (another distribution of Node.js conflicts with Debian's npm).
