@@ -35,6 +35,7 @@ product_code=$(property "$msi" ProductCode)
 publisher=$(property "$msi" Manufacturer)
 expected_publisher=$(sed -n 's/^set(CPACK_PACKAGE_VENDOR "\(.*\)")$/\1/p' "$root/cmake/packaging.cmake")
 [ "$publisher" = "$expected_publisher" ] || fail "the MSI's publisher is '$publisher', not CPACK_PACKAGE_VENDOR '$expected_publisher'"
+[ "$(property "$msi" ALLUSERS)" = 1 ] || fail "the MSI does not install for every user of the machine"
 
 step "tables of $msi ($(stat -c %s "$msi") bytes)"
 msiinfo tables "$msi" | sort | tr '\n' ' '
