@@ -70,6 +70,7 @@ if [ -n "${LXIMPORT_STANDIN_EXE:-}" ] || cmake --build build/mingw --target help
   cp build/native/examples/sample-return.ret build/native/examples/sample-return-protected.ret \
     examples/sample-password.txt "$msi_files/examples/"
   vendor=$(sed -n 's/^set(CPACK_PACKAGE_VENDOR "\(.*\)")$/\1/p' build/mingw/CPackConfig.cmake)
+  [ -n "$vendor" ] || { echo "package.sh: no CPACK_PACKAGE_VENDOR in build/mingw/CPackConfig.cmake" >&2; exit 1; }
   bash scripts/make-msi.sh "$msi_files" 4.0.0 "$vendor" "$msi"
   ls -l "$msi"
 else
