@@ -7,9 +7,9 @@
 # libgcrypt only as its runtime, which the benchmarks load), Chromium with
 # Node.js and npm for the browser tests (and poppler-utils, whose pdftotext
 # reads the printed pages), and what making and checking the
-# packages takes (dpkg-shlibdeps, lintian, man, unzip, and llvm-dlltool and
-# lld-link for the MSVC-style import library). Run as root (or with sudo at
-# hand).
+# packages takes (dpkg-shlibdeps, lintian, man, unzip, llvm-dlltool and
+# lld-link for the MSVC-style import library, wixl and msitools for the MSI).
+# Run as root (or with sudo at hand).
 # Idempotent: when everything is there already it changes nothing and asks no
 # package server.
 set -euo pipefail
@@ -25,7 +25,7 @@ packages=(
   gcc-multilib g++-multilib
   libbenchmark-dev:i386 libssl-dev:i386 zlib1g-dev:i386 libgcrypt20:i386
   chromium poppler-utils
-  dpkg-dev lintian man-db unzip llvm lld
+  dpkg-dev lintian man-db unzip llvm lld wixl msitools
 )
 # Node.js and npm from Debian unless a Node.js with its own npm is installed
 # already (another distribution of Node.js conflicts with Debian's npm).

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Makes both packages (scripts/package.sh) and uses them as their users would:
+# Makes the packages (scripts/package.sh) and uses them as their users would:
 # lists their contents against what they must ship, runs lintian on the .deb,
 # installs it with apt-get (as root; otherwise the package is unpacked into a
 # folder instead, with a message), runs the installed CLI, its manual page and
@@ -10,7 +10,8 @@
 # library), converts through a host library built against the installed
 # <lximport/lxhost.h> natively and under Wine, checks that the SDK's DLLs carry
 # no debug sections and that the symbols zip is theirs, compares every
-# conversion's output, and removes the package again.
+# conversion's output, installs, upgrades and removes the MSI under Wine
+# (tests/package/msi_check.sh), and removes the package again.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -222,6 +223,27 @@ forms=$(sed -n 's/^forms //p' "$work/counting-output.txt")
 [ "$forms" = "$(grep -c '"form"' "$work/cli-output.json")" ] ||
   fail "the host library built against lxhost.h saw $forms forms, lxform wrote $(grep -c '"form"' "$work/cli-output.json")"
 
+msi=build/packages/lximport-${version}-win32.msi
+msi_files=build/mingw/msi/files
+if [ -e "$msi" ]; then
+  step "contents of $msi"
+  (cd "$msi_files" && find . -type f | sed 's|^\./||' | sort) | tee "$work/msi-contents.txt"
+  diff -u <(sort tests/package/msi-contents.txt) "$work/msi-contents.txt" ||
+    fail "the MSI installs other files than tests/package/msi-contents.txt"
+  if grep -rl "$root" "$msi_files" >/dev/null; then
+    fail "the MSI's files name the source or build tree: $(grep -rl "$root" "$msi_files" | tr '\n' ' ')"
+  fi
+  bash tests/package/check_no_build_folder.sh "$msi_files" || fail "the MSI's texts name a build folder"
+  if [ -n "${LXIMPORT_STANDIN_EXE:-}" ]; then
+    echo "package-test: the MSI's lximport.exe is a stand-in (LXIMPORT_STANDIN_EXE), so its conversions are not checked"
+    bash tests/package/msi_check.sh "$msi_files" "$msi" "$work/msi"
+  else
+    bash tests/package/msi_check.sh "$msi_files" "$msi" "$work/msi" "$cli"
+  fi
+else
+  echo "package-test: no MSI to check, as the mingw tree builds no lximport.exe"
+fi
+
 if [ "$installed" = yes ]; then
   step "apt-get remove --purge lximport"
   DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 remove --purge -y lximport
@@ -233,4 +255,4 @@ if [ "$installed" = yes ]; then
   done <tests/package/deb-contents.txt
   if ldconfig -p | grep -q liblximport; then fail "ldconfig still knows liblximport"; fi
 fi
-echo "package-test: both packages pass"
+echo "package-test: the packages pass"

@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# Installs, upgrades and removes the office's MSI under Wine, in a Wine prefix
+# of its own, as an administrator's `msiexec ... /qn` would:
+#   msi_check.sh FILES MSI WORK [LINUX_CLI]
+# FILES is the folder the MSI was made from (scripts/make-msi.sh), which the
+# check also makes a newer MSI from. With LINUX_CLI, the Linux lximport, the
+# installed lximport.exe converts the installed samples and a batch of 20
+# returns, and must give what the Linux tool gives; without it (an exe that
+# only stands in for the real one) the conversions are left out.
+set -euo pipefail
+if [ $# -lt 3 ] || [ $# -gt 4 ]; then
+  echo "usage: msi_check.sh FILES MSI WORK [LINUX_CLI]" >&2
+  exit 2
+fi
+files=$(cd "$1" && pwd)
+msi=$(realpath "$2")
+work=$3
+linux_cli=${4:-}
+root=$(cd "$(dirname "$0")/../.." && pwd)
+
+fail() {
+  echo "msi_check: $*" >&2
+  exit 1
+}
+step() { echo "== msi_check: $*"; }
+
+export WINEDEBUG=-all WINEARCH=win32 WINEPREFIX="$work/wineprefix"
+if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi
+rm -rf "$work"
+mkdir -p "$work"
+
+property() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' -v name="$2" '$1 == name { print $2 }'; }
+version=$(property "$msi" ProductVersion)
+product_code=$(property "$msi" ProductCode)
+publisher=$(property "$msi" Manufacturer)
+expected_publisher=$(sed -n 's/^set(CPACK_PACKAGE_VENDOR "\(.*\)")$/\1/p' "$root/cmake/packaging.cmake")
+[ "$publisher" = "$expected_publisher" ] || fail "the MSI's publisher is '$publisher', not CPACK_PACKAGE_VENDOR '$expected_publisher'"
+[ "$(property "$msi" ALLUSERS)" = 1 ] || fail "the MSI does not install for every user of the machine"
+
+step "tables of $msi ($(stat -c %s "$msi") bytes)"
+msiinfo tables "$msi" | sort | tr '\n' ' '
+echo
+msiinfo export "$msi" Environment | tee "$work/Environment.idt"
+grep -qxF $'PathEntry\t=-*PATH\t[~];[INSTALLDIR]\tCliComponent\r' "$work/Environment.idt" ||
+  fail "no Environment row appends INSTALLDIR to the system PATH for lximport.exe's component"
+msiinfo export "$msi" File | awk -F'\t' '$1 == "LximportExe" { print $2 }' | grep -qx CliComponent ||
+  fail "CliComponent does not hold lximport.exe"
+msiinfo export "$msi" InstallExecuteSequence | tr -d '\r' >"$work/InstallExecuteSequence.idt"
+for action in $'WriteEnvironmentStrings\t\t5200' $'RemoveEnvironmentStrings\t\t3300'; do
+  grep -qxF "$action" "$work/InstallExecuteSequence.idt" || fail "InstallExecuteSequence lacks ${action//$'\t'/ }"
+done
+msiinfo export "$msi" LaunchCondition | tr -d '\r' | grep -q $'^NOT WIX_DOWNGRADE_DETECTED\tA newer version' ||
+  fail "no launch condition refuses a downgrade with a message"
+
+step "product and package codes"
+# The product code follows the version alone; the package code is new for
+# every MSI file, even one of the same version.
+bash "$root/scripts/make-msi.sh" "$files" "$version" "$publisher" "$work/rebuilt.msi"
+IFS=. read -r major minor patch <<<"$version"
+newer_version="$major.$minor.$((patch + 1))"
+bash "$root/scripts/make-msi.sh" "$files" "$newer_version" "$publisher" "$work/newer.msi"
+newer_code=$(property "$work/newer.msi" ProductCode)
+package_code() { msiinfo suminfo "$1" | sed -n 's/^Revision number (UUID): //p'; }
+echo "$version: product $product_code, package $(package_code "$msi"); rebuilt: package $(package_code "$work/rebuilt.msi")"
+echo "$newer_version: product $newer_code, package $(package_code "$work/newer.msi")"
+[ "$(property "$work/rebuilt.msi" ProductCode)" = "$product_code" ] || fail "a rebuild of $version has another product code"
+[ "$newer_code" != "$product_code" ] || fail "$newer_version has the product code of $version"
+[ "$(package_code "$work/rebuilt.msi")" != "$(package_code "$msi")" ] || fail "a rebuild has the same package code"
+[ "$(property "$work/newer.msi" UpgradeCode)" = "$(property "$msi" UpgradeCode)" ] || fail "the upgrade code changed"
+
+step "a Wine prefix of its own"
+wineboot -i >/dev/null 2>&1
+program_files=$(wine cmd /c echo %ProgramFiles% | tr -d '\r')
+install_win="$program_files\\lximport"
+install_dir="$(winepath -u "$program_files")/lximport"
+env_key='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
+windows_path() { winepath -w "$1" | tr -d '\r'; }
+reg_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^    $2    REG_[A-Z_]*    //p"; }
+# How often the system PATH names the install folder. An uninstallation
+# under Wine leaves the separator behind, so the entries are counted, not
+# the text around them.
+path_entries() {
+  reg_value "$env_key" PATH | tr ';' '\n' | sed 's/\\$//' | grep -cixF "$install_win" || true
+}
+installed_as() { # CODE VERSION: the Apps & Features entry of that product
+  local key="$uninstall_key\\$1"
+  [ "$(reg_value "$key" DisplayVersion)" = "$2" ] || fail "Apps & Features shows no version $2 for $1"
+  [ "$(reg_value "$key" Publisher)" = "$publisher" ] || fail "Apps & Features shows another publisher for $1"
+  [ "$(reg_value "$key" DisplayName)" = "lximport $2" ] || fail "Apps & Features names $1 otherwise"
+}
+not_installed() { # CODE
+  if wine reg query "$uninstall_key\\$1" >/dev/null 2>&1; then fail "Apps & Features still lists $1"; fi
+}
+files_in_place() {
+  diff -u <(cd "$files" && find . -type f | sort) <(cd "$install_dir" && find . -type f | sort) ||
+    fail "$install_win holds other files than the MSI's"
+  (cd "$files" && find . -type f) | while read -r file; do
+    cmp "$files/$file" "$install_dir/$file" || fail "$install_win\\$file differs from the MSI's"
+  done
+  [ "$(path_entries)" -eq 1 ] || fail "the system PATH names $install_win $(path_entries) times: $(reg_value "$env_key" PATH)"
+}
+
+step "msiexec /i $(basename "$msi") /qn"
+wine msiexec /i "$(windows_path "$msi")" /qn || fail "msiexec /i exits with $?"
+files_in_place
+installed_as "$product_code" "$version"
+echo "PATH: $(reg_value "$env_key" PATH)"
+for file in lximport.exe lxform.dll; do
+  if i686-w64-mingw32-objdump -h "$install_dir/$file" | grep -q ' \.debug_'; then fail "the installed $file carries debug sections"; fi
+done
+# Texts for Notepad: every line ends in CRLF, and they say what the markdown
+# documents say.
+for text in guide.txt:docs/guide.md cli.txt:docs/cli.md copyright.txt:packaging/copyright; do
+  installed="$install_dir/${text%%:*}"
+  if grep -q $'[^\r]$' "$installed"; then fail "${text%%:*} has a line that does not end in CRLF"; fi
+  cmp <(tr -d '\r' <"$installed") "$root/${text#*:}" || fail "${text%%:*} is not ${text#*:}"
+done
+
+step "lximport by PATH, in a new console"
+# From a folder without lximport.exe, so that only PATH can find it.
+(cd "$work" && wine cmd /c lximport --version) | tr -d '\r' | tee "$work/version.txt"
+grep -qx "lximport $version" "$work/version.txt" || fail "lximport --version, found by PATH, does not say $version"
+
+if [ -n "$linux_cli" ]; then
+  step "the installed lximport.exe converts as the Linux tool does"
+  exe="$install_win\\lximport.exe"
+  examples="$install_win\\examples"
+  run="$work/run"
+  mkdir -p "$run"
+  "$linux_cli" convert "$files/examples/sample-return.ret" -o "$run/linux-sample.json" 2>/dev/null
+  (cd "$run" && wine "$exe" convert "$examples\\sample-return.ret" -o wine-sample.json) ||
+    fail "the installed lximport.exe cannot convert the installed sample"
+  cmp "$run/linux-sample.json" "$run/wine-sample.json" || fail "the installed exe's conversion differs from the Linux tool's"
+  (cd "$run" && wine "$exe" convert "$examples\\sample-return-protected.ret" -o wine-protected.json \
+    --password-file "$examples\\sample-password.txt") || fail "the installed protected sample does not open with its password"
+  cmp "$run/linux-sample.json" "$run/wine-protected.json" || fail "the installed protected sample converts into another return"
+
+  step "a batch of 20 returns through the installed lxform.dll"
+  for tool in linux wine; do
+    mkdir -p "$run/$tool/returns/2005" "$run/$tool/returns/second office"
+    for n in $(seq -w 1 10); do
+      cp "$files/examples/sample-return.ret" "$run/$tool/returns/2005/client-$n.ret"
+      cp "$files/examples/sample-return.ret" "$run/$tool/returns/second office/client-$n.ret"
+    done
+  done
+  (cd "$run/linux" && "$linux_cli" batch returns -o out --results results.jsonl --jobs 4 -q)
+  (cd "$run/wine" && wine "$exe" batch returns -o out --results results.jsonl --jobs 4 -q \
+    --host-lib "$install_win\\lxform.dll") || fail "the installed exe's batch exits with $?"
+  tr -d '\r' <"$run/wine/results.jsonl" | grep -c 'through .*lxform\.dll"' | grep -qx 20 ||
+    fail "not every return of the batch went through the installed lxform.dll"
+  # The same lines, but for the time taken, the path separator and the host
+  # library each tool names.
+  normalise() {
+    python3 - "$1" <<'PY'
+import json, sys
+for line in open(sys.argv[1], encoding="utf-8"):
+    result = json.loads(line)
+    result.pop("seconds", None)
+    for key in ("input", "output", "report", "message"):
+        if isinstance(result.get(key), str):
+            result[key] = result[key].replace("\\", "/")
+    if "message" in result:
+        result["message"] = result["message"].split(" through ")[0]
+    print(json.dumps(result, sort_keys=True))
+PY
+  }
+  normalise "$run/linux/results.jsonl" >"$run/linux-results.txt"
+  normalise "$run/wine/results.jsonl" >"$run/wine-results.txt"
+  [ "$(grep -c '"status": "converted"' "$run/linux-results.txt")" -eq 20 ] || fail "the Linux batch did not convert all 20"
+  diff -u "$run/linux-results.txt" "$run/wine-results.txt" || fail "the installed exe's batch results differ from the Linux tool's"
+  diff -r "$run/linux/out" "$run/wine/out" || fail "the installed exe's batch outputs differ from the Linux tool's"
+else
+  echo "msi_check: no Linux lximport given, so the exe's conversions are not checked"
+fi
+
+step "msiexec /i $(basename "$work/newer.msi") /qn: $newer_version upgrades $version"
+wine msiexec /i "$(windows_path "$work/newer.msi")" /qn || fail "the upgrade exits with $?"
+not_installed "$product_code"
+installed_as "$newer_code" "$newer_version"
+files_in_place
+# Wine's cmd stops searching PATH at an empty entry, which the removal of
+# the older version left behind, so PATH itself is read here.
+echo "PATH: $(reg_value "$env_key" PATH)"
+
+step "msiexec /i $(basename "$msi") /qn: $version over $newer_version is refused"
+status=0
+wine msiexec /i "$(windows_path "$msi")" /qn || status=$?
+[ "$status" -ne 0 ] || fail "msiexec installed $version over $newer_version"
+echo "msiexec exits with $status"
+not_installed "$product_code"
+installed_as "$newer_code" "$newer_version"
+files_in_place
+
+step "msiexec /x $(basename "$work/newer.msi") /qn"
+wine msiexec /x "$(windows_path "$work/newer.msi")" /qn || fail "msiexec /x exits with $?"
+[ ! -e "$install_dir" ] || fail "$install_win is still there: $(find "$install_dir" | tr '\n' ' ')"
+[ "$(path_entries)" -eq 0 ] || fail "the system PATH still names $install_win: $(reg_value "$env_key" PATH)"
+not_installed "$newer_code"
+not_installed "$product_code"
+echo "PATH: $(reg_value "$env_key" PATH)"
+wineserver -w
+echo "msi_check: installed, upgraded, refused the downgrade and removed"
