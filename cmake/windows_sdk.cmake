@@ -1,8 +1,9 @@
 # The Windows SDK's files (included by install.cmake in the mingw build): both
-# DLLs without their debug sections, the .def that names the exports as
+# DLLs and lximport.exe (for a host's developer to review an import) without
+# their debug sections, the .def that names the exports as
 # callers see them, the mingw import library made from it, the MSVC-style one
 # when llvm-dlltool is at hand, the headers, the SDK's README, the copyright
-# file and the sample return with its description. The DLLs' debug
+# file and the sample return with its description. Their debug
 # information goes to a folder of its own, which scripts/package.sh zips as
 # lximport-<version>-win32-symbols.zip.
 #
@@ -40,30 +41,34 @@ add_custom_target(lx_import_libraries ALL DEPENDS ${lx_import_libraries})
 # Debug information of our own code too, not only of the runtime's start-up
 # files, so that the symbols zip can name our functions in a crash's stack;
 # source paths in it are relative to the source tree, not this machine's.
-foreach(target lximport lxform lximport_core)
+foreach(target lximport lxform lximport_core lximport_writer lximport_cli lx_cli_platform lx_cli_support
+               lx_cli_describe lx_cli_review lx_cli_conversion lx_cli_batch lx_cli_commands)
   target_compile_options(${target} PRIVATE -g -fdebug-prefix-map=${PROJECT_SOURCE_DIR}/=)
 endforeach()
 
-# Each DLL's debug information goes to <dll>.debug, laid out as the SDK is so
-# that the symbols zip unpacks beside the DLLs, and the shipped DLL, stripped,
-# names it with its CRC in .gnu_debuglink, where debuggers look for it.
+# Each binary's debug information goes to <file>.debug, laid out as the SDK is
+# so that the symbols zip unpacks beside the binaries, and the shipped one,
+# stripped, names it with its CRC in .gnu_debuglink, where debuggers look.
 set(lx_sdk_symbols_dir ${lx_sdk_dir}/symbols/lximport-${PROJECT_VERSION}-win32/${CMAKE_INSTALL_BINDIR})
 file(MAKE_DIRECTORY ${lx_sdk_dir}/bin ${lx_sdk_symbols_dir})
-set(lx_sdk_dlls)
-foreach(dll lximport lxform)
-  set(stripped ${lx_sdk_dir}/bin/${dll}.dll)
-  set(symbols ${lx_sdk_symbols_dir}/${dll}.dll.debug)
+set(lx_sdk_binaries)
+foreach(binary lximport:lximport.dll lxform:lxform.dll lximport_cli:lximport.exe)
+  string(REPLACE ":" ";" binary ${binary})
+  list(GET binary 0 target)
+  list(GET binary 1 name)
+  set(stripped ${lx_sdk_dir}/bin/${name})
+  set(symbols ${lx_sdk_symbols_dir}/${name}.debug)
   add_custom_command(
     OUTPUT ${stripped} ${symbols}
-    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${dll}> ${symbols}
+    COMMAND ${CMAKE_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${symbols}
     COMMAND ${CMAKE_OBJCOPY} --strip-unneeded --add-gnu-debuglink=${symbols}
-            $<TARGET_FILE:${dll}> ${stripped}
-    DEPENDS ${dll}
-    COMMENT "Splitting ${dll}.dll's debug information off"
+            $<TARGET_FILE:${target}> ${stripped}
+    DEPENDS ${target}
+    COMMENT "Splitting ${name}'s debug information off"
     VERBATIM)
-  list(APPEND lx_sdk_dlls ${stripped} ${symbols})
+  list(APPEND lx_sdk_binaries ${stripped} ${symbols})
 endforeach()
-add_custom_target(lx_sdk_dlls ALL DEPENDS ${lx_sdk_dlls})
+add_custom_target(lx_sdk_binaries ALL DEPENDS ${lx_sdk_binaries})
 
 # The sample return is packed by the native tree's CLI, which the cross build
 # has not got; scripts/package.sh builds that tree first.
@@ -72,6 +77,7 @@ set(LX_SDK_SAMPLE_RETURN ${PROJECT_SOURCE_DIR}/build/native/examples/sample-retu
 
 install(FILES ${lx_sdk_dir}/bin/lximport.dll ${lx_sdk_dir}/bin/lxform.dll
         DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(PROGRAMS ${lx_sdk_dir}/bin/lximport.exe DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${lx_sdk_def} ${lx_import_libraries} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION . RENAME copyright.txt)

@@ -225,24 +225,16 @@ forms=$(sed -n 's/^forms //p' "$work/counting-output.txt")
 
 msi=build/packages/lximport-${version}-win32.msi
 msi_files=build/mingw/msi/files
-if [ -e "$msi" ]; then
-  step "contents of $msi"
-  (cd "$msi_files" && find . -type f | sed 's|^\./||' | sort) | tee "$work/msi-contents.txt"
-  diff -u <(sort tests/package/msi-contents.txt) "$work/msi-contents.txt" ||
-    fail "the MSI installs other files than tests/package/msi-contents.txt"
-  if grep -rl "$root" "$msi_files" >/dev/null; then
-    fail "the MSI's files name the source or build tree: $(grep -rl "$root" "$msi_files" | tr '\n' ' ')"
-  fi
-  bash tests/package/check_no_build_folder.sh "$msi_files" || fail "the MSI's texts name a build folder"
-  if [ -n "${LXIMPORT_STANDIN_EXE:-}" ]; then
-    echo "package-test: the MSI's lximport.exe is a stand-in (LXIMPORT_STANDIN_EXE), so its conversions are not checked"
-    bash tests/package/msi_check.sh "$msi_files" "$msi" "$work/msi"
-  else
-    bash tests/package/msi_check.sh "$msi_files" "$msi" "$work/msi" "$cli"
-  fi
-else
-  echo "package-test: no MSI to check, as the mingw tree builds no lximport.exe"
+[ -e "$msi" ] || fail "package.sh made no MSI"
+step "contents of $msi"
+(cd "$msi_files" && find . -type f | sed 's|^\./||' | sort) | tee "$work/msi-contents.txt"
+diff -u <(sort tests/package/msi-contents.txt) "$work/msi-contents.txt" ||
+  fail "the MSI installs other files than tests/package/msi-contents.txt"
+if grep -rl "$root" "$msi_files" >/dev/null; then
+  fail "the MSI's files name the source or build tree: $(grep -rl "$root" "$msi_files" | tr '\n' ' ')"
 fi
+bash tests/package/check_no_build_folder.sh "$msi_files" || fail "the MSI's texts name a build folder"
+bash tests/package/msi_check.sh "$msi_files" "$msi" "$work/msi" "$cli"
 
 if [ "$installed" = yes ]; then
   step "apt-get remove --purge lximport"

@@ -46,34 +46,22 @@ rm -f "$symbols"
 
 rm -rf "$out/_CPack_Packages"
 
-# The MSI installs the program, not the SDK: lximport.exe as the mingw tree
-# builds it, the SDK's stripped lxform.dll, the user's guide, the CLI's
+# The MSI installs the program, not the SDK: the SDK's stripped lximport.exe
+# and lxform.dll, the user's guide, the CLI's
 # reference and the copyright file as texts Notepad shows (CRLF), and the
 # sample returns (packed by the native tree) with the sample's password file.
-win32_cli=build/mingw/tools/cli/lximport.exe
-# Until the mingw tree builds lximport_cli, LXIMPORT_STANDIN_EXE names a
-# program that stands in for lximport.exe, to make and try the MSI with.
-if [ -n "${LXIMPORT_STANDIN_EXE:-}" ]; then
-  win32_cli=$LXIMPORT_STANDIN_EXE
-  echo "package.sh: the MSI carries $win32_cli (LXIMPORT_STANDIN_EXE) as lximport.exe" >&2
-fi
 msi="$out/lximport-4.0.0-win32.msi"
 msi_files=build/mingw/msi/files
 rm -rf "$msi" "$msi_files"
-if [ -n "${LXIMPORT_STANDIN_EXE:-}" ] || cmake --build build/mingw --target help | grep -qx '\.\.\. lximport_cli'; then
-  mkdir -p "$msi_files/examples"
-  i686-w64-mingw32-objcopy --strip-unneeded "$win32_cli" "$msi_files/lximport.exe"
-  cp build/mingw/sdk/bin/lxform.dll "$msi_files/"
-  sed 's/$/\r/' docs/guide.md >"$msi_files/guide.txt"
-  sed 's/$/\r/' docs/cli.md >"$msi_files/cli.txt"
-  sed 's/$/\r/' packaging/copyright >"$msi_files/copyright.txt"
-  cp build/native/examples/sample-return.ret build/native/examples/sample-return-protected.ret \
-    examples/sample-password.txt "$msi_files/examples/"
-  vendor=$(sed -n 's/^set(CPACK_PACKAGE_VENDOR "\(.*\)")$/\1/p' build/mingw/CPackConfig.cmake)
-  [ -n "$vendor" ] || { echo "package.sh: no CPACK_PACKAGE_VENDOR in build/mingw/CPackConfig.cmake" >&2; exit 1; }
-  bash scripts/make-msi.sh "$msi_files" 4.0.0 "$vendor" "$msi"
-  ls -l "$msi"
-else
-  echo "package.sh: the mingw tree builds no lximport.exe (no lximport_cli target), so no MSI is made" >&2
-fi
+mkdir -p "$msi_files/examples"
+cp build/mingw/sdk/bin/lximport.exe build/mingw/sdk/bin/lxform.dll "$msi_files/"
+sed 's/$/\r/' docs/guide.md >"$msi_files/guide.txt"
+sed 's/$/\r/' docs/cli.md >"$msi_files/cli.txt"
+sed 's/$/\r/' packaging/copyright >"$msi_files/copyright.txt"
+cp build/native/examples/sample-return.ret build/native/examples/sample-return-protected.ret \
+  examples/sample-password.txt "$msi_files/examples/"
+vendor=$(sed -n 's/^set(CPACK_PACKAGE_VENDOR "\(.*\)")$/\1/p' build/mingw/CPackConfig.cmake)
+[ -n "$vendor" ] || { echo "package.sh: no CPACK_PACKAGE_VENDOR in build/mingw/CPackConfig.cmake" >&2; exit 1; }
+bash scripts/make-msi.sh "$msi_files" 4.0.0 "$vendor" "$msi"
+ls -l "$msi"
 ls -l "$out"/lximport_*_amd64.deb "$out"/lximport-*-win32.zip "$symbols"
