@@ -281,9 +281,11 @@ bool ResultsFile::RewriteSorted(std::string& error) {
     if (!writer.Append(line, error)) return false;
     first = end;
   }
-  if (!writer.Commit(error)) return false;
-  // The entries now stand elsewhere in the file; nothing more is appended.
+  // Every line is read back; the file is let go before its replacement takes
+  // its place, which Windows refuses while it is open. Nothing more is
+  // appended, whether the replacement succeeds or the lines as written stand.
   file_.Close();
+  if (!writer.Commit(error)) return false;
   entries_.clear();
   return true;
 }

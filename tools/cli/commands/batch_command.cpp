@@ -421,7 +421,7 @@ int Batch::Run() {
   unsigned jobs = options_.jobs != 0 ? options_.jobs : ProcessorCount();
   jobs = static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(queue_.size(), 1)));
   const std::string reportExtension = options_.report.empty() ? std::string() : "." + options_.report;
-  WorkerPool pool({"/proc/self/exe", staging.path(), host, reference, reportExtension, options_.timeout, jobs,
+  WorkerPool pool({ThisProgram(), staging.path(), host, reference, reportExtension, options_.timeout, jobs,
                    !options_.passwords.empty()});
   size_t unfinished = 0;
   bool ran = true;

@@ -55,6 +55,10 @@ class WorkerProcess {
 bool WaitReadable(std::span<const ByteStream* const> streams, std::chrono::milliseconds timeout,
                   std::vector<bool>& ready);
 
+// The path that starts this program again, for its workers: on Linux the
+// same file even when a newer one has replaced it meanwhile.
+std::string ThisProgram();
+
 // How many processors this machine has, for as many workers; at least 1.
 unsigned ProcessorCount();
 

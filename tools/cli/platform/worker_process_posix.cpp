@@ -14,6 +14,8 @@
 #include <cstring>
 #include <utility>
 
+#include "paths.h"
+
 extern char** environ;
 
 namespace lx::cli {
@@ -125,6 +127,14 @@ bool WaitReadable(std::span<const ByteStream* const> streams, std::chrono::milli
   if (count <= 0) return false;
   for (size_t i = 0; i < polled.size(); ++i) ready[i] = polled[i].revents != 0;
   return true;
+}
+
+std::string ThisProgram() {
+#if defined(__linux__)
+  return "/proc/self/exe";
+#else
+  return RunningExecutablePath();
+#endif
 }
 
 unsigned ProcessorCount() {

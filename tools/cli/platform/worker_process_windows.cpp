@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "paths.h"
 #include "wide_text_windows.h"
 
 namespace lx::cli {
@@ -231,6 +232,8 @@ bool WaitReadable(std::span<const ByteStream* const> streams, std::chrono::milli
     Sleep(1);
   }
 }
+
+std::string ThisProgram() { return RunningExecutablePath(); }
 
 unsigned ProcessorCount() {
   SYSTEM_INFO system{};
