@@ -112,7 +112,7 @@ bool CheckBatchNames(const BatchTree& tree, const std::string& outdir, std::stri
                      std::string& error) {
   const std::string resolvedOut = Resolved(outdir);
   for (const BatchInput& input : tree.inputs) {
-    if (input.folder && Inside(resolvedOut, Resolved(input.given))) {
+    if (input.folder && Inside(NameKey(resolvedOut), NameKey(Resolved(input.given)))) {
       error = "the output folder " + outdir + " is inside the input folder " + input.given +
               ", which would then search it; choose an output folder outside every input";
       return false;
@@ -120,18 +120,25 @@ bool CheckBatchNames(const BatchTree& tree, const std::string& outdir, std::stri
   }
 
   // Every name a return writes, with the file that writes it.
+  // Names are compared as the system compares them: on Windows "a.json" and
+  // "A.json" are one file.
   struct Name {
     std::string name;
+    std::string key;
     size_t file;
   };
   std::vector<Name> names;
+  auto add = [&names](std::string name, size_t file) {
+    std::string key = NameKey(name);
+    names.push_back({std::move(name), std::move(key), file});
+  };
   for (size_t i = 0; i < tree.files.size(); ++i) {
     const BatchFile& file = tree.files[i];
     if (!file.isReturn) continue;
-    names.push_back({OutputName(file.relative, kOutputSuffix), i});
-    if (!reportSuffix.empty()) names.push_back({OutputName(file.relative, reportSuffix), i});
+    add(OutputName(file.relative, kOutputSuffix), i);
+    if (!reportSuffix.empty()) add(OutputName(file.relative, reportSuffix), i);
   }
-  std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) { return a.name < b.name; });
+  std::sort(names.begin(), names.end(), [](const Name& a, const Name& b) { return a.key < b.key; });
   auto clash = [&](const Name& a, const Name& b, std::string_view how) {
     error = tree.PathOf(tree.files[a.file]) + " and " + tree.PathOf(tree.files[b.file]) + " " +
             std::string(how) + " " + a.name + " in " + outdir +
@@ -139,16 +146,16 @@ bool CheckBatchNames(const BatchTree& tree, const std::string& outdir, std::stri
     return false;
   };
   for (size_t i = 1; i < names.size(); ++i) {
-    if (names[i].name == names[i - 1].name) return clash(names[i - 1], names[i], "would both write");
+    if (names[i].key == names[i - 1].key) return clash(names[i - 1], names[i], "would both write");
   }
   // A name that another needs as a folder ("a.json" and "a.json/b.json").
   for (const Name& entry : names) {
-    for (size_t slash = entry.name.find('/'); slash != std::string::npos;
-         slash = entry.name.find('/', slash + 1)) {
-      const std::string folder = entry.name.substr(0, slash);
+    for (size_t slash = entry.key.find('/'); slash != std::string::npos;
+         slash = entry.key.find('/', slash + 1)) {
+      const std::string folder = entry.key.substr(0, slash);
       const auto found = std::lower_bound(names.begin(), names.end(), folder,
-                                          [](const Name& a, const std::string& b) { return a.name < b; });
-      if (found != names.end() && found->name == folder) {
+                                          [](const Name& a, const std::string& b) { return a.key < b; });
+      if (found != names.end() && found->key == folder) {
         return clash(*found, entry, "would need both a file and a folder named");
       }
     }

@@ -27,6 +27,11 @@ std::string PathText(const std::filesystem::path& path);
 // Its text with "/" between the parts, as the results file and the pages name them.
 std::string GenericPathText(const std::filesystem::path& path);
 
+// A name in the form in which this system's file systems compare names: its
+// bytes on POSIX; on Windows in upper case, since there "a.json" and
+// "A.JSON" name one file.
+std::string NameKey(const std::string& name);
+
 // The running executable's own path, or empty when the system does not say.
 std::string RunningExecutablePath();
 

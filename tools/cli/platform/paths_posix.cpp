@@ -13,6 +13,8 @@ std::filesystem::path FileSystemPath(const std::string& path) { return path; }
 std::string PathText(const std::filesystem::path& path) { return path.string(); }
 std::string GenericPathText(const std::filesystem::path& path) { return path.generic_string(); }
 
+std::string NameKey(const std::string& name) { return name; }
+
 std::string RunningExecutablePath() {
   std::array<char, 4096> buffer{};
   const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);

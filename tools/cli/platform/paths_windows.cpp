@@ -12,6 +12,12 @@ std::filesystem::path FileSystemPath(const std::string& path) { return WideFromU
 std::string PathText(const std::filesystem::path& path) { return Utf8FromWide(path.native()); }
 std::string GenericPathText(const std::filesystem::path& path) { return Utf8FromWide(path.generic_wstring()); }
 
+std::string NameKey(const std::string& name) {
+  std::wstring wide = WideFromUtf8(name);
+  if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
+  return Utf8FromWide(wide);
+}
+
 std::string RunningExecutablePath() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
