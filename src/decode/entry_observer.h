@@ -17,7 +17,9 @@ class EntryObserver {
   // A selection took this form.
   virtual void Selected(const SourceForm& /*form*/) {}
   // The parent-form walk's HCOPYNUM lookup stopped at entry `entry` (its
-  // position in the newest value table of `form`, counting every entry).
+  // position in the newest value table of `form`, counting every entry). The
+  // walk's later parent forms read the same entries at every walk while the
+  // store stays as it is, and are told only at the first walk to pass them.
   virtual void CopyNumberRead(const SourceForm& /*form*/, uint32_t /*entry*/) {}
 };
 

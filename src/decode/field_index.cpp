@@ -45,12 +45,21 @@ void FieldIndex::Report(ParentKind kind, int32_t copyNumber) {
   (kind == ParentKind::kHomeOffice ? f8829CopyNumber_ : parentCopyNumber_) = copyNumber;
 }
 
-void FieldIndex::ObserveLaterParents(int32_t first, int32_t last) const {
-  for (const ParentWalk::CopyNumberEntry& at : walk_.laterCopyNumberEntries()) {
-    if (at.position <= first) continue;
-    if (at.position > last) break;
-    observer_->CopyNumberRead(forms_.InFileOrder(at.position), at.entry);
+void FieldIndex::ObserveLaterParents(int32_t first, int32_t last) {
+  // The later parents' lookups are the same at every walk over one state of
+  // the store, so only those past the walks told before are new to it.
+  if (!toldRevision_ || *toldRevision_ != forms_.revision()) {
+    toldRevision_ = forms_.revision();
+    toldUpTo_ = first;
   }
+  if (last <= toldUpTo_) return;
+  const std::vector<ParentWalk::CopyNumberEntry>& entries = walk_.laterCopyNumberEntries();
+  auto at = std::upper_bound(entries.begin(), entries.end(), toldUpTo_,
+                             [](int32_t position, const auto& entry) { return position < entry.position; });
+  for (; at != entries.end() && at->position <= last; ++at) {
+    observer_->CopyNumberRead(forms_.InFileOrder(at->position), at->entry);
+  }
+  toldUpTo_ = last;
 }
 
 bool FieldIndex::WalkTo(int32_t last) {

@@ -71,14 +71,19 @@ class FieldIndex {
   bool WalkTo(int32_t last);
   void Report(ParentKind kind, int32_t copyNumber);
   // Tells the observer of the HCOPYNUM lookups of the walk's later parent
-  // forms, after `first` and up to `last`, as the walk would make them.
-  void ObserveLaterParents(int32_t first, int32_t last) const;
+  // forms, after `first` and up to `last`, as the walk would make them, but
+  // of each only once while the store stays as it is.
+  void ObserveLaterParents(int32_t first, int32_t last);
 
   const FormList& forms_;
   FieldTables tables_;
   DataFlags flags_;
   ParentWalk walk_;
   EntryObserver* observer_ = nullptr;
+  // The store revision whose later parents the observer was told of, and the
+  // last position told.
+  std::optional<uint64_t> toldRevision_;
+  int32_t toldUpTo_ = 0;
 
   std::optional<std::string> selectionName_;
   int32_t selectionCounter_ = 0;

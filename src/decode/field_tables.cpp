@@ -44,9 +44,13 @@ uint32_t UnpackedEntries(const ByteBuffer& table) {
   return n > IntArray::kMaxEntries / kTripleInts ? 0 : n;
 }
 
+bool EntryInUse(const ByteBuffer& table, uint32_t i) {
+  return table.At(i * kValueEntrySize + kEntryMark) == kEntryUsed;
+}
+
 std::optional<ValueTriple> EntryTriple(const ByteBuffer& table, uint32_t i, DataFlags flags) {
+  if (!EntryInUse(table, i)) return std::nullopt;
   const uint32_t entry = i * kValueEntrySize;
-  if (table.At(entry + kEntryMark) != kEntryUsed) return std::nullopt;
   const bool big = flags.order;
   const uint32_t field = TableWord(table, entry + kEntryField, big);
   const uint32_t flagByte = table.At(entry + (flags.layout ? kEntryFlagsLayout : kEntryFlags));

@@ -45,6 +45,8 @@ struct ValueTriple {
 // How many entries of a value table are unpacked: its whole entries, or none
 // when three integers each would not fit an IntArray.
 uint32_t UnpackedEntries(const ByteBuffer& table);
+// Whether entry i of a value table is in use.
+bool EntryInUse(const ByteBuffer& table, uint32_t i);
 // The triple of entry i of a value table, or none when the entry is not in use.
 std::optional<ValueTriple> EntryTriple(const ByteBuffer& table, uint32_t i, DataFlags flags);
 // The field number of an 8-character name in a name table (whole entries, in

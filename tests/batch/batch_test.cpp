@@ -582,6 +582,15 @@ TEST_F(BatchTest, AHostThatRefusesAWriteGivesAConversionInPartEverywhere) {
   EXPECT_EQ(lines[0]["code"], 0);
   EXPECT_EQ(PathIn(lines[0], "output"), Path("out/refused.json"));
   EXPECT_EQ(Json::parse(ReadFile(Path("out/refused.report.json")))["result"]["partial"], true);
+  // The refused write carried nothing: the totals counted without a review
+  // are the review's.
+  EXPECT_EQ(lines[0]["totals"], report["totals"]);
+  const CliRun counted = RunCli({"batch", Path("in"), "-o", Path("counted"), "--results", Path("counted.jsonl"),
+                                 "--host-lib", LX_TRAP_HOST_PATH});
+  EXPECT_EQ(counted.status, 20) << counted.err;
+  const std::vector<Json> countedLines = Results(Path("counted.jsonl"));
+  ASSERT_EQ(countedLines.size(), 1u);
+  EXPECT_EQ(countedLines[0]["totals"], report["totals"]);
 
   // --resume converts it again, as it does a failed return.
   std::vector<std::string> resumed = batch;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decode/field_index.h"
@@ -98,6 +99,47 @@ TEST(SelectionTest, CopyNumbersKeepTheirValuesWhenNoParentIsMet) {
   EXPECT_EQ(parent, 4);
   ASSERT_EQ(index.SelectNextInstance("FW2", &parent, false, nullptr), 1);
   EXPECT_EQ(parent, 4);
+}
+
+// The positions of the forms whose copy-number entries an observer heard of,
+// in the order heard.
+class CopyNumberLog : public EntryObserver {
+ public:
+  explicit CopyNumberLog(const FormList& forms) : forms_(forms) {}
+  void CopyNumberRead(const SourceForm& form, uint32_t entry) override {
+    for (int32_t i = 0; i < forms_.count(); ++i) {
+      if (&forms_.InFileOrder(i) == &form) heard.push_back({i, entry});
+    }
+  }
+  std::vector<std::pair<int32_t, uint32_t>> heard;
+
+ private:
+  const FormList& forms_;
+};
+
+TEST(SelectionTest, AnObserverHearsEachLaterParentsCopyNumberOnceWhileTheStoreStays) {
+  // Positions 0 to 7; the walk passes the parents up to each FASSC it selects.
+  Store s({Parent("FSCHC", 1), Tagged("FASSC", 1), Parent("F2106", 2), Parent("F8829", 3),
+           Tagged("FASSC", 2), Parent("FSCHF", 4), Tagged("FASSC", 3), Parent("F4835", 5)});
+  FieldIndex index(s.list, s.flags);
+  CopyNumberLog log(s.list);
+  index.SetObserver(&log);
+  using Heard = std::vector<std::pair<int32_t, uint32_t>>;
+  ASSERT_EQ(index.SelectNextInstance("FASSC", nullptr, false, nullptr), 1);
+  EXPECT_EQ(log.heard, (Heard{{0, 0}}));  // the first parent, which the walk reads itself
+  ASSERT_EQ(index.SelectNextInstance("FASSC", nullptr, false, nullptr), 1);
+  EXPECT_EQ(log.heard, (Heard{{0, 0}, {0, 0}, {2, 0}, {3, 0}}));
+  // Walking back over the later parents heard already tells only the first again.
+  ASSERT_EQ(index.SelectNextInstance("FW2", nullptr, false, nullptr), 0);  // passes every form
+  EXPECT_EQ(log.heard, (Heard{{0, 0}, {0, 0}, {2, 0}, {3, 0}, {0, 0}, {5, 0}, {7, 0}}));
+  log.heard.clear();
+  ASSERT_EQ(index.SelectNextInstance("FASSC", nullptr, false, nullptr), 1);
+  EXPECT_EQ(log.heard, (Heard{{0, 0}}));
+  // A new form changes the store: the next walk tells its later parents again.
+  ASSERT_EQ(s.list.AddForm("FW2"), 1);
+  log.heard.clear();
+  ASSERT_EQ(index.SelectNextInstance("FASSC", nullptr, false, nullptr), 1);
+  EXPECT_EQ(log.heard, (Heard{{0, 0}, {2, 0}, {3, 0}}));
 }
 
 TEST(SelectionTest, SelectFormTakesTheNewestAndNextInstanceGoesOnFromIt) {

@@ -2,12 +2,14 @@
 
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "command_support.h"
 #include "commands.h"
 #include "conversion_outcome.h"
 #include "entry/result_codes.h"
+#include "value_counter.h"
 #include "worker_process.h"
 
 namespace lx::cli {
@@ -66,10 +68,12 @@ int RunBatchWorker() {
     }
     job.reportPath = Field(request, kStagedReport);
     job.shownReport = Field(request, kShownReport);
-    // The review is recorded from the same conversion: in whole for a
-    // report, else only the values' statuses, for the results line's totals.
-    ReviewRun review(job.reportPath.empty() ? RecordDetail::kStatusesOnly : RecordDetail::kReview);
-    ConversionOutcome outcome = RunConversion(job, &review);
+    // The results line's totals come from the same conversion: from its
+    // review for a report, else from a counter that keeps only the statuses.
+    std::optional<ReviewRun> review;
+    ValueCounter counter;
+    if (!job.reportPath.empty()) review.emplace();
+    ConversionOutcome outcome = RunConversion(job, review ? &*review : nullptr, &counter);
     const bool passwordGiven = job.password != nullptr;
     if (outcome.code == kResultBadPassword && (job.fileIsProtected || passwordGiven)) {
       outcome.message = BatchPasswordLine(job.fileIsProtected, passwordGiven,
@@ -81,7 +85,7 @@ int RunBatchWorker() {
     const std::string status = std::to_string(StatusCode(outcome.status));
     std::string totals;
     if (outcome.code == kResultOk) {
-      const ValueTotals t = review.recorder.Totals();
+      const ValueTotals t = review ? review->recorder.Totals() : counter.Totals();
       for (const int32_t n : {t.values, t.written, t.consulted, t.selection, t.notRead}) {
         totals += (totals.empty() ? "" : " ") + std::to_string(n);
       }

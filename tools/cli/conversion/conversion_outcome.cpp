@@ -61,7 +61,7 @@ std::string FailureLine(uint16_t code, bool fileIsProtected, bool passwordGiven,
   return std::string(what) + " (" + HexCode(code) + "); " + std::string(hint);
 }
 
-ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review) {
+ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review, ScheduleStop* observer) {
   ConversionOutcome outcome;
   // These only choose the words of a failure: the library is called all the
   // same, and its code decides. A staged output's folder is the batch's own.
@@ -71,7 +71,7 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review) {
   const FileStamp before = StampOf(job.outputPath);
 
   ScheduleStop plain;
-  ScheduleStop* stop = &plain;
+  ScheduleStop* stop = observer != nullptr ? observer : &plain;
   if (review != nullptr) {
     BeginReview(job.returnPath, job.password, *review);
     stop = &review->recorder;

@@ -44,7 +44,10 @@ struct ConversionOutcome {
 
 // With review, the same conversion fills it (a failed conversion's review
 // carries its code) and, with a reportPath, the report is written from it.
-ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review = nullptr);
+// Without one, observer (when given) observes the conversion, such as a
+// counter of its values.
+ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review = nullptr,
+                                ScheduleStop* observer = nullptr);
 
 // The line for a failed conversion's result code. The problems found with
 // the return's and the output's paths before the call, if any, replace the

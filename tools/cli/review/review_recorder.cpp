@@ -67,21 +67,17 @@ void ReviewRecorder::StoreLoaded(const FormList& forms, DataFlags flags) {
     ReviewedSource& source = sources_.emplace_back();
     source.code = form.code;
     source.instance = ++seen[form.code];
-    if (detail_ == RecordDetail::kReview) source.taken = UseOf(form.code);
+    source.taken = UseOf(form.code);
     sourceOf_.emplace(&form, i);
     const ByteBuffer* table = form.valueTables.Newest();
     const uint32_t entries = table == nullptr ? 0 : table->capacity() / kValueEntrySize;
     source.statusAt.assign(entries, ReviewedSource::kNotInUse);
-    const bool detail = detail_ == RecordDetail::kReview;
-    if (detail) {
-      source.valueAt.assign(entries, -1);
-      source.values.reserve(entries);
-    }
+    source.valueAt.assign(entries, -1);
+    source.values.reserve(entries);
     for (uint32_t e = 0; e < entries; ++e) {
       const std::optional<ValueTriple> triple = EntryTriple(*table, e, flags);
       if (!triple) continue;
       source.statusAt[e] = static_cast<uint8_t>(ValueStatus::kNotRead);
-      if (!detail) continue;
       ReviewedValue& value = source.values.emplace_back();
       const auto word = static_cast<uint32_t>(triple->word);
       value.entry = e;
@@ -137,7 +133,7 @@ void ReviewRecorder::EntryRead(const SourceForm& form, uint32_t entry, const std
   int32_t source = 0;
   if (!Known(form, entry, &source)) return;
   Raise(source, entry, ValueStatus::kConsulted);
-  if (text != nullptr && detail_ == RecordDetail::kReview) ValueAt(source, entry).text = *text;
+  if (text != nullptr) ValueAt(source, entry).text = *text;
   const EntrySource read{source, entry, &form != selected_, false};
   AddOnce(writerDepth_ > 0 ? writerEntries_ : pending_, read);
 }
@@ -179,10 +175,6 @@ bool ReviewRecorder::RowSelected(int32_t row) const {
 void ReviewRecorder::BeginForm(int32_t form, int32_t arg, int32_t result) {
   openTarget_.reset();  // a refused form takes no writes
   if (result == 0) return;
-  if (detail_ != RecordDetail::kReview) {
-    openTarget_ = 0;
-    return;
-  }
   ReviewedTarget& target = targets_.emplace_back();
   target.form = form;
   target.arg = arg;
@@ -195,13 +187,13 @@ void ReviewRecorder::BeginForm(int32_t form, int32_t arg, int32_t result) {
 void ReviewRecorder::BeginChildForm(int32_t form, int32_t parentForm, int32_t parentCopy,
                                     int32_t result) {
   BeginForm(form, 0, result);
-  if (result != 0 && detail_ == RecordDetail::kReview) {
+  if (result != 0) {
     targets_.back().parent = std::make_pair(parentForm, parentCopy);
   }
 }
 
 void ReviewRecorder::EndForm(int32_t result) {
-  if (openTarget_ && result != 0 && detail_ == RecordDetail::kReview) targets_[*openTarget_].ended = true;
+  if (openTarget_ && result != 0) targets_[*openTarget_].ended = true;
   openTarget_.reset();
   pending_.clear();  // what decided this form's lines decides no other form's
 }
@@ -227,16 +219,7 @@ void ReviewRecorder::Write(ReviewedWrite write, int32_t result) {
   targets_[*openTarget_].writes.push_back(std::move(write));
 }
 
-void ReviewRecorder::Carry(int32_t result) {
-  if (openTarget_ && result != 0) {
-    for (const EntrySource& source : writerEntries_) Raise(source.source, source.entry, ValueStatus::kWritten);
-    for (const EntrySource& source : pending_) Raise(source.source, source.entry, ValueStatus::kWritten);
-  }
-  pending_.clear();
-}
-
 void ReviewRecorder::WriteNum(int32_t line, double value, int32_t copy, int32_t result) {
-  if (detail_ != RecordDetail::kReview) return Carry(result);
   ReviewedWrite write;
   write.line = line;
   write.copy = copy;
@@ -245,7 +228,6 @@ void ReviewRecorder::WriteNum(int32_t line, double value, int32_t copy, int32_t 
 }
 
 void ReviewRecorder::WriteStr(int32_t line, std::string_view text, int32_t copy, int32_t result) {
-  if (detail_ != RecordDetail::kReview) return Carry(result);
   ReviewedWrite write;
   write.line = line;
   write.copy = copy;
@@ -254,19 +236,21 @@ void ReviewRecorder::WriteStr(int32_t line, std::string_view text, int32_t copy,
   Write(std::move(write), result);
 }
 
+void AddToTotals(ValueTotals& totals, uint8_t status) {
+  if (status == ReviewedSource::kNotInUse) return;
+  ++totals.values;
+  switch (static_cast<ValueStatus>(status)) {
+    case ValueStatus::kWritten: ++totals.written; break;
+    case ValueStatus::kConsulted: ++totals.consulted; break;
+    case ValueStatus::kSelection: ++totals.selection; break;
+    case ValueStatus::kNotRead: ++totals.notRead; break;
+  }
+}
+
 ValueTotals ReviewRecorder::Totals() const {
   ValueTotals totals;
   for (const ReviewedSource& source : sources_) {
-    for (const uint8_t status : source.statusAt) {
-      if (status == ReviewedSource::kNotInUse) continue;
-      ++totals.values;
-      switch (static_cast<ValueStatus>(status)) {
-        case ValueStatus::kWritten: ++totals.written; break;
-        case ValueStatus::kConsulted: ++totals.consulted; break;
-        case ValueStatus::kSelection: ++totals.selection; break;
-        case ValueStatus::kNotRead: ++totals.notRead; break;
-      }
-    }
+    for (const uint8_t status : source.statusAt) AddToTotals(totals, status);
   }
   return totals;
 }

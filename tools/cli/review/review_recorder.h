@@ -45,7 +45,7 @@ struct ReviewedSource {
   std::string code;
   int32_t instance = 1;  // among the forms of its code, from 1
   CodeUse taken = CodeUse::kNotScheduled;
-  // With the review's detail, every in-use entry in entry order; without it, none.
+  // Every in-use entry, in entry order.
   std::vector<ReviewedValue> values;
   std::vector<int32_t> valueAt;  // entry -> index into values; -1 for an entry not in use
   // Per entry of the value table: its ValueStatus, or kNotInUse.
@@ -56,6 +56,9 @@ struct ReviewedSource {
     return static_cast<ValueStatus>(statusAt[value.entry]);
   }
 };
+
+// Adds an entry's ValueStatus to the totals; an entry not in use adds nothing.
+void AddToTotals(ValueTotals& totals, uint8_t status);
 
 // One source entry behind a write.
 struct EntrySource {
@@ -89,19 +92,11 @@ struct ReviewedTarget {
   std::string code;  // the source code it was written for
 };
 
-// What a record keeps: all of it, for a review; or only each value's status,
-// for the totals of a conversion that writes no review, which then costs
-// little more than the conversion itself.
-enum class RecordDetail : uint8_t { kReview, kStatusesOnly };
-
 // Where the schedule stopped comes from ScheduleStop, as for a conversion
 // without a review.
 class ReviewRecorder : public ScheduleStop {
  public:
-  explicit ReviewRecorder(RecordDetail detail = RecordDetail::kReview) : detail_(detail) {}
-
   bool FollowsValues() const override { return true; }
-  RecordDetail detail() const { return detail_; }
 
   void StoreLoaded(const FormList& forms, DataFlags flags) override;
   void Selected(const SourceForm& form) override;
@@ -119,8 +114,6 @@ class ReviewRecorder : public ScheduleStop {
   void WriteNum(int32_t line, double value, int32_t copy, int32_t result) override;
   void WriteStr(int32_t line, std::string_view text, int32_t copy, int32_t result) override;
 
-  // Without the review's detail the values have their statuses, and no
-  // names, texts or targets; the target forms have no writes.
   const std::vector<ReviewedSource>& sources() const { return sources_; }
   const std::vector<ReviewedTarget>& targets() const { return targets_; }
   // Whether the row selected at least one instance.
@@ -132,20 +125,17 @@ class ReviewRecorder : public ScheduleStop {
   // for a form outside the store or an entry not in use.
   bool Known(const SourceForm& form, uint32_t entry, int32_t* source);
   void Raise(int32_t source, uint32_t entry, ValueStatus status);
-  // With the review's detail: the value of a known entry.
+  // The value of a known entry.
   ReviewedValue& ValueAt(int32_t source, uint32_t entry);
   void Write(ReviewedWrite write, int32_t result);
-  // Without the review's detail: the statuses a write raises, nothing kept of it.
-  void Carry(int32_t result);
 
-  RecordDetail detail_;
   std::vector<ReviewedSource> sources_;
   std::unordered_map<const SourceForm*, int32_t> sourceOf_;
   // The form looked up last and its source: most lookups are of one form.
   const SourceForm* lastForm_ = nullptr;
   int32_t lastSource_ = -1;
-  std::vector<ReviewedTarget> targets_;  // with the review's detail only
-  std::optional<size_t> openTarget_;     // without it, 0 while a form is open
+  std::vector<ReviewedTarget> targets_;
+  std::optional<size_t> openTarget_;
 
   const SourceForm* selected_ = nullptr;
   int32_t row_ = 0;

@@ -197,8 +197,6 @@ bool CheckReportPath(const std::string& path, std::string& error) {
 void BeginReview(const std::string& returnPath, const char* password, ReviewRun& run) {
   run.path = returnPath;
   run.passwordGiven = password != nullptr;
-  // Only a report tells of the file; the totals alone need no second look.
-  if (run.recorder.detail() != RecordDetail::kReview) return;
   ContainerInfo container;
   ReadContainerInfo(ToNativePath(returnPath).c_str(), container);
   run.size = container.fileSize;

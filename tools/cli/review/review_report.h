@@ -27,8 +27,6 @@ std::optional<ReportFormat> ReportFormatOf(const std::string& path);
 bool CheckReportPath(const std::string& path, std::string& error);
 
 struct ReviewRun {
-  explicit ReviewRun(RecordDetail detail = RecordDetail::kReview) : recorder(detail) {}
-
   std::string path;
   uint64_t size = 0;
   bool isProtected = false;
