@@ -97,6 +97,7 @@ int FormList::AttachNameTable(const std::optional<std::string>& code, ByteBuffer
 void FormList::Release() {
   forms_.clear();
   positions_.clear();
+  tableBlocks_.Release();
   ++revision_;
 }
 
