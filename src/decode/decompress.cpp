@@ -108,14 +108,12 @@ class BitWindow {
 };
 
 // The output of the callers' destination: empty at the call, with room for
-// the whole block, written in place. Copies go kGroup bytes at a time, the
-// last group reaching past the copy's end while the destination has room:
-// the bytes past it are written again by the output that follows, and none
-// is past the length the destination is given at the end.
+// the whole block, written in place, kGroup bytes at a time where a copy is
+// long enough. Nothing past the bytes produced is written.
 class DirectOutput {
  public:
   explicit DirectOutput(ByteBuffer& destination)
-      : destination_(destination), bytes_(destination.data()), capacity_(destination.capacity()) {}
+      : destination_(destination), bytes_(destination.data()) {}
 
   void Put(uint32_t produced, uint8_t byte) { bytes_[produced] = byte; }
   // `length` bytes from `distance` bytes back. A copy that overlaps its own
@@ -132,16 +130,17 @@ class DirectOutput {
       for (uint32_t k = 0; k < single; ++k) to[k] = from[k];
       to += single;
       from = to - step;
-      produced += single;
       length -= single;
     }
-    uint32_t k = 0;
-    if (capacity_ - produced >= (length + kGroup - 1) / kGroup * kGroup) {
-      for (; k < length; k += kGroup) std::memcpy(to + k, from + k, kGroup);
+    if (length < kGroup) {
+      for (uint32_t k = 0; k < length; ++k) to[k] = from[k];
       return;
     }
+    uint32_t k = 0;
     for (; k + kGroup <= length; k += kGroup) std::memcpy(to + k, from + k, kGroup);
-    for (; k < length; ++k) to[k] = from[k];
+    // The last group ends where the copy does, writing again some bytes the
+    // one before wrote, with the same values: what it reads lies before them.
+    if (k != length) std::memcpy(to + length - kGroup, from + length - kGroup, kGroup);
   }
   void Finish(uint32_t produced) { destination_.SetWritten(produced); }
 
@@ -150,7 +149,6 @@ class DirectOutput {
 
   ByteBuffer& destination_;
   uint8_t* bytes_;
-  uint32_t capacity_;
 };
 
 // Any other destination (one not empty, or too small): every byte appended
