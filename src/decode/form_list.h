@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -95,8 +96,12 @@ class FormList {
       return a.size() < b.size();
     }
   };
+  // The blocks of the positions' nodes, codes and lists: a form adds to
+  // them, and they go together when the store is released.
+  std::pmr::monotonic_buffer_resource positionBlocks_;
   // Every code's positions in forms_, oldest first; never an empty list.
-  std::map<std::string, std::vector<int32_t>, CodeOrder> positions_;
+  std::pmr::map<std::pmr::string, std::pmr::vector<int32_t>, CodeOrder> positions_{
+      &positionBlocks_};
   uint64_t revision_ = 0;
 };
 
