@@ -9,6 +9,7 @@ namespace lx {
 bool ByteBuffer::Take(uint8_t* block, uint32_t n) {
   if (block == nullptr) return false;
   owned_.reset(block);
+  writable_ = block;
   bytes_ = block;
   capacity_ = n;
   return true;
@@ -35,8 +36,18 @@ ByteBuffer ByteBuffer::Borrowing(const uint8_t* bytes, uint32_t n) {
   return borrowed;
 }
 
+ByteBuffer ByteBuffer::Over(uint8_t* block, uint32_t n) {
+  ByteBuffer over;
+  if (n == 0 || block == nullptr) return over;
+  over.writable_ = block;
+  over.bytes_ = block;
+  over.capacity_ = n;
+  return over;
+}
+
 void ByteBuffer::Release() {
   owned_.reset();
+  writable_ = nullptr;
   bytes_ = nullptr;
   capacity_ = 0;
   length_ = 0;
@@ -45,14 +56,14 @@ void ByteBuffer::Release() {
 uint32_t ByteBuffer::Append(const uint8_t* bytes, uint32_t n) {
   const uint32_t room = capacity_ - length_;
   const uint32_t kept = n < room ? n : room;
-  if (kept != 0) std::memcpy(owned_.get() + length_, bytes, kept);
+  if (kept != 0) std::memcpy(writable_ + length_, bytes, kept);
   length_ += kept;
   return kept;
 }
 
 bool ByteBuffer::CopyFrom(const ByteBuffer& source) {
   if (!AllocateUnfilled(source.capacity_)) return false;
-  if (capacity_ != 0) std::memcpy(owned_.get(), source.bytes_, capacity_);
+  if (capacity_ != 0) std::memcpy(writable_, source.bytes_, capacity_);
   length_ = source.length_;
   return true;
 }

@@ -26,15 +26,21 @@ class ByteBuffer {
   // A full block of the n bytes at `bytes`, which stay where they are and
   // must outlive the buffer (and any buffer it is moved to).
   static ByteBuffer Borrowing(const uint8_t* bytes, uint32_t n);
+  // An empty block of the n bytes at `block`, written through data(), which
+  // stay where they are (their owner frees them) and must outlive the buffer.
+  static ByteBuffer Over(uint8_t* block, uint32_t n);
   void Release();
 
   uint8_t At(uint32_t p) const { return p < capacity_ ? bytes_[p] : 0xFF; }
   void Append(uint8_t byte) {
-    if (length_ < capacity_) owned_[length_++] = byte;
+    if (length_ < capacity_) writable_[length_++] = byte;
   }
   // Appends n bytes; those beyond the capacity are dropped. Returns how many
   // were kept.
   uint32_t Append(const uint8_t* bytes, uint32_t n);
+  // The first n bytes (at most the capacity) were written through data():
+  // they become the block's length.
+  void SetWritten(uint32_t n) { length_ = n < capacity_ ? n : capacity_; }
   // Becomes a copy of the source: same capacity, bytes and length. False only
   // when memory runs out; the buffer is then empty.
   bool CopyFrom(const ByteBuffer& source);
@@ -43,13 +49,14 @@ class ByteBuffer {
   uint32_t length() const { return length_; }
   const uint8_t* data() const { return bytes_; }
   // The bytes to write; null for a borrowed block, which is full anyway.
-  uint8_t* data() { return owned_.get(); }
+  uint8_t* data() { return writable_; }
 
  private:
   bool Take(uint8_t* block, uint32_t n);
 
   std::unique_ptr<uint8_t[]> owned_;
-  const uint8_t* bytes_ = nullptr;  // owned_'s block or the borrowed bytes
+  uint8_t* writable_ = nullptr;     // owned_'s block or one written in place
+  const uint8_t* bytes_ = nullptr;  // writable_ or the borrowed bytes
   uint32_t capacity_ = 0;
   uint32_t length_ = 0;
 };

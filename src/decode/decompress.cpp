@@ -45,8 +45,8 @@ class BitWindow {
       : bytes_(source.data()), capacity_(source.capacity()) {}
 
   // At least kLongestToken unread bits in the window: when fewer are left,
-  // a refill makes them kRefilled or more.
-  void Refill() {
+  // a refill makes them kRefilled or more. Once a token, so kept inline.
+  [[gnu::always_inline]] void Refill() {
     if (count_ >= kLongestToken) return;
     window_ |= WordAt(next_) << count_;
     next_ += (63 - count_) >> 3;
@@ -108,71 +108,47 @@ class BitWindow {
 };
 
 // The output of the callers' destination: empty at the call, with room for
-// the whole block. Bytes are produced into a staging area on the stack and
-// appended to the destination a run at a time, so that the decoder touches
-// only its own memory per byte; produced bytes before `flushed_` are in the
-// destination, the others in the stage. Flush before the destination is read.
-class StagedOutput {
+// the whole block, written in place, kGroup bytes at a time where a copy is
+// long enough. Nothing past the bytes produced is written.
+class DirectOutput {
  public:
-  explicit StagedOutput(ByteBuffer& destination) : destination_(destination) {}
-  StagedOutput(const StagedOutput&) = delete;
-  StagedOutput& operator=(const StagedOutput&) = delete;
+  explicit DirectOutput(ByteBuffer& destination)
+      : destination_(destination), bytes_(destination.data()) {}
 
-  void Put(uint8_t byte) {
-    stage_[staged_++] = byte;
-    if (staged_ == kStageSize) Flush();
-  }
+  void Put(uint32_t produced, uint8_t byte) { bytes_[produced] = byte; }
   // `length` bytes from `distance` bytes back. A copy that overlaps its own
-  // output repeats its last `distance` bytes; bytes go kGroup at a time from
-  // wherever a group lies wholly before the bytes it makes.
+  // output repeats its last `distance` bytes; each group is read from bytes
+  // that lie wholly before it.
   void Copy(uint32_t produced, uint32_t distance, uint32_t length) {
-    uint32_t from = produced - distance;
-    while (length != 0) {
-      uint32_t run = std::min(length, kStageSize - staged_);
-      uint8_t* to = stage_ + staged_;
-      if (from < flushed_) {
-        run = std::min(run, flushed_ - from);
-        CopyForward(to, destination_.data() + from, run);
-      } else if (distance >= kGroup) {
-        CopyForward(to, stage_ + (from - flushed_), run);
-      } else {
-        // The output repeats with period `distance`, so each byte equals the
-        // one a whole number of periods of at least kGroup bytes before it.
-        const uint32_t step = (kGroup + distance - 1) / distance * distance;
-        const uint8_t* source = stage_ + (from - flushed_);
-        const uint32_t single = std::min(run, step);
-        for (uint32_t k = 0; k < single; ++k) to[k] = source[k];
-        CopyForward(to + single, to + single - step, run - single);
-      }
-      staged_ += run;
-      from += run;
-      length -= run;
-      if (staged_ == kStageSize) Flush();
+    uint8_t* to = bytes_ + produced;
+    const uint8_t* from = to - distance;
+    if (distance < kGroup) {
+      // The output repeats with period `distance`, so each byte equals the
+      // one a whole number of periods of at least kGroup bytes before it.
+      const uint32_t step = (kGroup + distance - 1) / distance * distance;
+      const uint32_t single = std::min(length, step);
+      for (uint32_t k = 0; k < single; ++k) to[k] = from[k];
+      to += single;
+      from = to - step;
+      length -= single;
     }
+    if (length < kGroup) {
+      for (uint32_t k = 0; k < length; ++k) to[k] = from[k];
+      return;
+    }
+    uint32_t k = 0;
+    for (; k + kGroup <= length; k += kGroup) std::memcpy(to + k, from + k, kGroup);
+    // The last group ends where the copy does, writing again some bytes the
+    // one before wrote, with the same values: what it reads lies before them.
+    if (k != length) std::memcpy(to + length - kGroup, from + length - kGroup, kGroup);
   }
-  void Flush() {
-    destination_.Append(stage_, staged_);
-    flushed_ += staged_;
-    staged_ = 0;
-  }
+  void Finish(uint32_t produced) { destination_.SetWritten(produced); }
 
  private:
-  // A few copies' worth: appends stay rare, and the stage sits in one page.
-  static constexpr uint32_t kStageSize = 1024;
   static constexpr uint32_t kGroup = 8;
 
-  // n bytes from `from` to `to`, in groups of kGroup: `from` lies in another
-  // array or at least kGroup bytes before `to`.
-  static void CopyForward(uint8_t* to, const uint8_t* from, uint32_t n) {
-    uint32_t k = 0;
-    for (; k + kGroup <= n; k += kGroup) std::memcpy(to + k, from + k, kGroup);
-    for (; k < n; ++k) to[k] = from[k];
-  }
-
   ByteBuffer& destination_;
-  uint32_t flushed_ = 0;
-  uint32_t staged_ = 0;
-  uint8_t stage_[kStageSize];
+  uint8_t* bytes_;
 };
 
 // Any other destination (one not empty, or too small): every byte appended
@@ -182,30 +158,36 @@ class BoundedOutput {
  public:
   explicit BoundedOutput(ByteBuffer& destination) : destination_(destination) {}
 
-  void Put(uint8_t byte) { destination_.Append(byte); }
+  void Put(uint32_t /*produced*/, uint8_t byte) { destination_.Append(byte); }
   void Copy(uint32_t produced, uint32_t distance, uint32_t length) {
     const uint32_t start = produced - distance;
     for (uint32_t k = 0; k < length; ++k) destination_.Append(destination_.At(start + k));
   }
-  void Flush() {}
+  void Finish(uint32_t /*produced*/) {}
 
  private:
   ByteBuffer& destination_;
 };
 
-template <typename Output>
-int32_t Expand(BitWindow& in, Output& out, uint32_t expectedSize) {
-  uint32_t produced = 0;
+// Every token but the end produces a byte at least and reads at most
+// kLongestToken bits: an output smaller than this cannot be made from a
+// stream that reaches kSourceLimit, so its expansion need not look.
+constexpr uint32_t kFarFromLimit = (kSourceLimit * 8 - kMethodBits) / kLongestToken - 1;
+
+// The bytes produced are left in `produced`, also when the block is invalid.
+template <bool kNearLimit, typename Output>
+int32_t Expand(BitWindow& in, Output& out, uint32_t expectedSize, uint32_t& produced) {
+  const auto pastLimit = [&]() { return kNearLimit && in.Byte() >= kSourceLimit; };
   const auto finished = [&]() -> int32_t {
-    return in.Byte() < kSourceLimit ? static_cast<int32_t>(produced) : -1;
+    return pastLimit() ? -1 : static_cast<int32_t>(produced);
   };
   for (;;) {
     in.Refill();
     if (in.Take(1) == 0) {  // literal
       if (produced >= expectedSize) return finished();
-      out.Put(static_cast<uint8_t>(in.Take(8)));
+      out.Put(produced, static_cast<uint8_t>(in.Take(8)));
       ++produced;
-      if (in.Byte() >= kSourceLimit) return -1;
+      if (pastLimit()) return -1;
       continue;
     }
     const uint32_t code = in.Take(1) == 1 ? 0 : in.Variable();
@@ -225,8 +207,18 @@ int32_t Expand(BitWindow& in, Output& out, uint32_t expectedSize) {
     out.Copy(produced, distance, length);
     produced += length;
     if (produced >= expectedSize) return finished();
-    if (in.Byte() >= kSourceLimit) return -1;
+    if (pastLimit()) return -1;
   }
+}
+
+template <typename Output>
+int32_t ExpandInto(BitWindow& in, Output& out, uint32_t expectedSize) {
+  uint32_t produced = 0;
+  const int32_t result = expectedSize < kFarFromLimit
+                             ? Expand<false>(in, out, expectedSize, produced)
+                             : Expand<true>(in, out, expectedSize, produced);
+  out.Finish(produced);
+  return result;
 }
 
 }  // namespace
@@ -241,14 +233,13 @@ int32_t DecompressBlock(ByteBuffer& source, ByteBuffer& destination, uint32_t ex
   in.Refill();
   in.Drop(kMethodBits);
   // Bytes produced before a failure stay in the destination either way.
-  if (destination.length() == 0 && destination.capacity() >= expectedSize) {
-    StagedOutput out(destination);
-    const int32_t result = Expand(in, out, expectedSize);
-    out.Flush();
-    return result;
+  if (destination.length() == 0 && destination.capacity() >= expectedSize &&
+      destination.data() != nullptr) {
+    DirectOutput out(destination);
+    return ExpandInto(in, out, expectedSize);
   }
   BoundedOutput out(destination);
-  return Expand(in, out, expectedSize);
+  return ExpandInto(in, out, expectedSize);
 }
 
 }  // namespace lx

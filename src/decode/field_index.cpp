@@ -69,7 +69,7 @@ bool FieldIndex::WalkTo(int32_t last) {
   // The first parent form: its loads replace only the tables it has, so it
   // may read HCOPYNUM through the triples or the name table left before.
   const SourceForm& parent = forms_.InFileOrder(first);
-  if (!tables_.LoadFormTables(parent)) return false;
+  if (!tables_.LoadFormTablesButTexts(parent)) return false;
   if (tables_.valuesLoaded() && tables_.namesLoaded()) {
     const uint32_t field = tables_.FieldNumberOf(ParentWalk::kCopyNumberField);
     if (field != kNoField) {

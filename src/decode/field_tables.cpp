@@ -159,11 +159,21 @@ bool FieldTables::LoadNames(const ByteBuffer& names) {
   return true;
 }
 
-bool FieldTables::LoadFormTables(const SourceForm& form) {
+bool FieldTables::LoadFormTables(const SourceForm& form) { return LoadFormTables(form, true); }
+
+bool FieldTables::LoadFormTablesButTexts(const SourceForm& form) {
+  return LoadFormTables(form, false);
+}
+
+bool FieldTables::LoadFormTables(const SourceForm& form, bool listTexts) {
   LoadTriples(form, true);
-  if (form.textPools.Newest() != nullptr) {
+  if (const ByteBuffer* pool = form.textPools.Newest(); pool != nullptr) {
     DropTexts();
-    LoadTexts(form);
+    if (listTexts) {
+      LoadTexts(form);
+    } else if (ReadTextPool(*pool, flags_.order, [](uint16_t, std::string_view) { return true; })) {
+      textsLoaded_ = true;  // as LoadTexts would set it, the pool being whole
+    }
   }
   const ByteBuffer* names = form.nameTables.Newest();
   if (names != nullptr) {

@@ -80,6 +80,10 @@ class FieldTables {
   // copy (none for a table of 0 bytes), when it has one. False when memory
   // runs out while copying the name table.
   bool LoadFormTables(const SourceForm& form);
+  // LoadFormTables for a form whose texts nobody reads before ReleaseAll (a
+  // parent form met on the way to a selection): its pool is only read
+  // through for the texts-loaded flag, and its texts are not listed.
+  bool LoadFormTablesButTexts(const SourceForm& form);
   // Releases the triples, the texts and the name table copy; flags stay.
   void ReleaseAll();
   // Sets the flags that the loads of forms not loaded here would have set.
@@ -108,6 +112,7 @@ class FieldTables {
   const SourceForm* triplesForm() const { return triplesForm_; }
 
  private:
+  bool LoadFormTables(const SourceForm& form, bool listTexts);
   void ReleaseTriples();
   // Empties the text list, keeping its strings in spareTexts_.
   void DropTexts();

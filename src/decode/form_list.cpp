@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <new>
+#include <tuple>
 #include <utility>
 
 namespace lx {
@@ -26,12 +27,18 @@ int FormList::AddForm(std::string_view code) {
   // Running out of memory at any step leaves the store as it was: the new
   // form is taken back, and so is the new code's entry.
   const std::string_view kept = UpToNul(code);
-  auto slot = positions_.find(kept);
-  const bool newCode = slot == positions_.end();
+  // One search: where the code is, or where its entry goes.
+  auto slot = positions_.lower_bound(kept);
+  const bool newCode = slot == positions_.end() || std::string_view(slot->first) != kept;
+  bool entryAdded = false;
   try {
     auto form = std::make_unique<SourceForm>();
     form->code = std::string(kept);
-    if (newCode) slot = positions_.emplace(form->code, std::vector<int32_t>{}).first;
+    if (newCode) {
+      slot = positions_.emplace_hint(slot, std::piecewise_construct, std::forward_as_tuple(kept),
+                                     std::forward_as_tuple());
+      entryAdded = true;
+    }
     forms_.push_back(std::move(form));
     try {
       slot->second.push_back(count() - 1);
@@ -40,7 +47,7 @@ int FormList::AddForm(std::string_view code) {
       throw;
     }
   } catch (const std::bad_alloc&) {
-    if (newCode && slot != positions_.end()) positions_.erase(slot);
+    if (entryAdded) positions_.erase(slot);
     return 0;
   }
   ++revision_;
@@ -97,6 +104,8 @@ int FormList::AttachNameTable(const std::optional<std::string>& code, ByteBuffer
 void FormList::Release() {
   forms_.clear();
   positions_.clear();
+  positionBlocks_.release();
+  tableBlocks_.Release();
   ++revision_;
 }
 

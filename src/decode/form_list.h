@@ -1,5 +1,5 @@
 // The form store: one SourceForm per form record of the return, with the
-// tables found below it: each expanded into a block of its own, or, when
+// tables found below it: each expanded into a block the store holds, or, when
 // stored in the body uncompressed, read where it lies there (so the store must
 // not outlive the body it was parsed from). Nothing is removed before the
 // store is released.
@@ -10,10 +10,11 @@
 // steps through) are found without walking the store.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "decode/buffer_list.h"
+#include "decode/table_arena.h"
 
 namespace lx {
 
@@ -51,6 +53,12 @@ class FormList {
   int AttachTextPool(const std::optional<std::string>& code, ByteBuffer&& pool);
   int AttachNameTable(const std::optional<std::string>& code, ByteBuffer&& names);
 
+  // A block of n bytes (n >= 1) for a table the caller expands and then
+  // attaches, valid until the store is released; null when memory runs out.
+  // The block of the last such call may be given back.
+  uint8_t* TableBlock(uint32_t n) { return tableBlocks_.Take(n); }
+  void GiveBackTableBlock() { tableBlocks_.GiveBackLast(); }
+
   void Release();
   int32_t count() const { return static_cast<int32_t>(forms_.size()); }
   // Form i in file order (0 = the first the parser met, the oldest).
@@ -71,9 +79,29 @@ class FormList {
  private:
   SourceForm* Newest(std::string_view code) const;
 
+  // Declared before the forms, whose tables read its blocks: they go first.
+  TableArena tableBlocks_;
   std::vector<std::unique_ptr<SourceForm>> forms_;  // file order: oldest first
+  // The order of std::less over texts (bytes compared unsigned, then the
+  // lengths), compared in line: codes are a few bytes, most differing early.
+  struct CodeOrder {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const {
+      const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+      for (std::size_t i = 0; i < n; ++i) {
+        const auto x = static_cast<unsigned char>(a[i]);
+        const auto y = static_cast<unsigned char>(b[i]);
+        if (x != y) return x < y;
+      }
+      return a.size() < b.size();
+    }
+  };
+  // The blocks of the positions' nodes, codes and lists: a form adds to
+  // them, and they go together when the store is released.
+  std::pmr::monotonic_buffer_resource positionBlocks_;
   // Every code's positions in forms_, oldest first; never an empty list.
-  std::map<std::string, std::vector<int32_t>, std::less<>> positions_;
+  std::pmr::map<std::pmr::string, std::pmr::vector<int32_t>, CodeOrder> positions_{
+      &positionBlocks_};
   uint64_t revision_ = 0;
 };
 

@@ -340,11 +340,21 @@ int RecordParser::ReadTable(TableKind kind, uint32_t size) {
   ByteBuffer blob = ByteBuffer::Borrowing(blob_.data(), n + 1);
   // A block expands to at most kMaxBlockSize bytes: a larger table is absent.
   if (size > kMaxBlockSize) return 1;
-  // Written in full when the expansion gives the size; dropped otherwise.
-  ByteBuffer table;
-  if (!table.AllocateUnfilled(size)) return 0;
-  if (DecompressBlock(blob, table, size) != static_cast<int32_t>(size)) return 1;
-  return Attach(kind, std::move(table));
+  // Written in full when the expansion gives the size; dropped otherwise,
+  // and its block given back.
+  uint8_t* block = nullptr;
+  if (size != 0 && (block = forms_.TableBlock(size)) == nullptr) return 0;
+  ByteBuffer table = ByteBuffer::Over(block, size);
+  if (DecompressBlock(blob, table, size) != static_cast<int32_t>(size)) {
+    if (block != nullptr) forms_.GiveBackTableBlock();
+    return 1;
+  }
+  // A table no form takes (there is no current form) leaves nothing behind
+  // either.
+  const bool taken = currentFormCode_ && forms_.FindNewestForm(*currentFormCode_) != nullptr;
+  const int attached = Attach(kind, std::move(table));
+  if (!taken && block != nullptr) forms_.GiveBackTableBlock();
+  return attached;
 }
 
 // The value table's and the pool's second blobs: no reader uses what they

@@ -29,6 +29,22 @@ long FileSize(std::FILE* file) {
 constexpr std::size_t kReadChunk = std::size_t{256} << 10;
 static_assert(kReadChunk % kCipherBlockSize == 0, "chunks hold whole blocks");
 
+CipherState KeyedWithNothing(bool swapped) {
+  CipherState state;
+  KeyCipher(state, nullptr, 0, swapped);
+  return state;
+}
+
+// The password state of the empty password: the key schedule of no key
+// bytes, the same for every file of a byte order, so it is made once. It is
+// no secret (anyone can make it); the copy a file's key block is decrypted
+// with is wiped as any password state is.
+const CipherState& EmptyPasswordState(bool swapped) {
+  static const CipherState plain = KeyedWithNothing(false);
+  static const CipherState reversed = KeyedWithNothing(true);
+  return swapped ? reversed : plain;
+}
+
 // The magic, the 384-byte header and the file's size, on a file open at its
 // start; 1 with the body's size and the file at the body's start.
 int ReadReturnHeader(std::FILE* file, ReturnHeader& header, bool* swappedMagic,
@@ -86,8 +102,12 @@ void KeyProtectedBody(OpeningSecrets& secrets, OpeningGuard& guard, std::string_
                       bool swapped) {
   guard.PasswordKeyed();
   guard.BodyKeyed();
-  const auto* key = reinterpret_cast<const uint8_t*>(password.data());
-  KeyCipher(secrets.passwordState, key, password.size(), swapped);
+  if (password.empty()) {
+    secrets.passwordState = EmptyPasswordState(swapped);
+  } else {
+    KeyCipher(secrets.passwordState, reinterpret_cast<const uint8_t*>(password.data()),
+              password.size(), swapped);
+  }
   std::memcpy(secrets.keyBlock, secrets.header.keyBlock().data(), kKeyBlockSize);
   DecryptChained(secrets.passwordState, secrets.keyBlock, secrets.header.iv(), swapped);
   KeyCipher(secrets.bodyState, secrets.keyBlock, kKeyBlockSize, swapped);

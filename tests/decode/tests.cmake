@@ -6,6 +6,7 @@ lx_add_test(decode_field_index_test ${CMAKE_CURRENT_LIST_DIR}/field_index_test.c
             ${CMAKE_CURRENT_LIST_DIR}/description_fixtures.cpp)
 lx_add_test(decode_parser_test ${CMAKE_CURRENT_LIST_DIR}/parser_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/description_fixtures.cpp)
+lx_add_test(decode_table_arena_test ${CMAKE_CURRENT_LIST_DIR}/table_arena_test.cpp)
 lx_add_test(decode_round_trip_test ${CMAKE_CURRENT_LIST_DIR}/round_trip_test.cpp
             ${CMAKE_CURRENT_LIST_DIR}/description_fixtures.cpp)
 
