@@ -36,6 +36,9 @@ void RemoveAbandoned(const std::string& outdir) {
 }  // namespace
 
 StagingFolder::~StagingFolder() {
+  // The lock file is closed first: Windows removes no open file, nor the
+  // folder that holds it.
+  lock_.Release();
   if (!path_.empty()) {
     std::error_code ignored;
     fs::remove_all(FileSystemPath(path_), ignored);

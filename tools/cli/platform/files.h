@@ -134,7 +134,9 @@ class FileLock {
   FileLock() = default;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
-  ~FileLock();
+  ~FileLock() { Release(); }
+  // Lets the lock go now.
+  void Release();
 
   // Makes the file, private to its owner, when it is missing, and waits for
   // its lock.

@@ -208,8 +208,9 @@ std::optional<uint64_t> FreeSpace(const std::string& folder) {
 
 bool RemoveFile(const std::string& path) { return ::unlink(ToNativePath(path).c_str()) == 0; }
 
-FileLock::~FileLock() {
+void FileLock::Release() {
   if (file_ != kNoFile) ::close(Descriptor(file_));
+  file_ = kNoFile;
 }
 
 bool FileLock::Take(const std::string& path, std::string& reason) {

@@ -337,8 +337,9 @@ std::optional<uint64_t> FreeSpace(const std::string& folder) {
 
 bool RemoveFile(const std::string& path) { return DeleteFileW(ToNativePath(path).c_str()) != 0; }
 
-FileLock::~FileLock() {
+void FileLock::Release() {
   if (file_ != kNoFile) CloseHandle(HandleOf(file_));
+  file_ = kNoFile;
 }
 
 bool FileLock::Take(const std::string& path, std::string& reason) {
