@@ -3,12 +3,13 @@
 // a return, which our writer packs into a scratch file on /dev/shm; the
 // review converts it over the in-memory host.
 //
-// Input: a flags byte (bit 0 order, 1 layout, 2 swapped magic, 3 stored
-// tables), then forms until the input ends. A form is a code byte (one of
-// the schedule's codes, or past them a code given as text), a mode byte
-// (bit 0: the fields its converter reads, filled as the seeds fill them;
-// bits 1 to 3: no name table, no value table, no text pool; bits 4 to 7 the
-// number of edits), then its edits: a kind byte, a 16-bit number and what
+// Input: a flags byte (bit 0 order, 1 layout, 2 swapped magic, 3 tables
+// compressed, as `pack` writes them, rather than stored, which is quicker),
+// then forms until the input ends. A form is a code byte (one of the
+// schedule's codes, or past them a code given as text), a mode byte (bit 0:
+// the fields its converter reads, filled as the seeds fill them; bits 1 to
+// 3: no name table, no value table, no text pool; bits 4 to 7 the number of
+// edits), then its edits: a kind byte, a 16-bit number and what
 // the kind takes. A text in the input runs to its zero byte.
 //
 // The contract: the review's totals are its rows, counted by status, and
@@ -276,7 +277,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   FuzzInput input(data, size);
-  const bool stored = size > 0 && (data[0] & 8) != 0;
+  const bool stored = size == 0 || (data[0] & 8) == 0;
   const lx::ReturnDescription description = Describe(input);
   if (!Pack(description, stored)) return 0;
 

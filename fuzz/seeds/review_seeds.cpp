@@ -91,7 +91,7 @@ std::vector<Seed> ReviewSeeds(const std::vector<std::string>& codes) {
   }
   std::vector<Seed> seeds;
   // Every form of the schedule, filled, a group of them per seed; the flag
-  // combinations (and stored tables) one group each beside the plain ones.
+  // combinations (and compressed tables) one group each beside the plain ones.
   constexpr size_t kGroup = 12;
   for (size_t first = 0, group = 0; first < codes.size(); first += kGroup, ++group) {
     for (const uint8_t flags : {uint8_t{0}, static_cast<uint8_t>(1 + group % 15)}) {
