@@ -199,6 +199,15 @@ std::string Replaced(std::string_view text) {
   return out;
 }
 
+// Whether a text of the report holds any of the three.
+bool HoldsMarkup(const Json& value) {
+  if (value.is_string()) return value.get_ref<const std::string&>().find_first_of("<&\"") != std::string::npos;
+  if (!value.is_structured()) return false;
+  for (const Json& item : value)
+    if (HoldsMarkup(item)) return true;
+  return false;
+}
+
 Json WithTextsReplaced(const Json& value) {
   if (value.is_string()) return Replaced(value.get_ref<const std::string&>());
   if (value.is_array()) {
@@ -292,6 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   const std::vector<PageToken> page = Scanned(lx::cli::RenderReviewHtml(report));
   CheckPageTotals(page, report);
-  CheckSamePage(page, Scanned(lx::cli::RenderReviewHtml(WithTextsReplaced(report))));
+  // Without those characters the page of the replaced report is this one.
+  if (HoldsMarkup(report)) CheckSamePage(page, Scanned(lx::cli::RenderReviewHtml(WithTextsReplaced(report))));
   return 0;
 }
