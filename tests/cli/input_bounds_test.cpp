@@ -198,18 +198,24 @@ TEST_F(InputBoundsTest, ResultsLinesPastTheirBoundsCostABufferAndALine) {
   }
 }
 
-// Beside a line, reading keeps a few words per entry, to rewrite the file
-// with each file's latest outcome: lines of a file of the batch, repeated as
-// resumed batches append them, and of paths the batch does not have.
-TEST_F(InputBoundsTest, ResultsEntriesCostAFewWordsALine) {
+// Beside a line, reading keeps what the rewrite needs of each path: its
+// latest line and the latest that is no skip. The lines of a file of the
+// batch, repeated as resumed batches append them, cost nothing more; each
+// path the batch does not have costs a few words, as the rewrite keeps it.
+TEST_F(InputBoundsTest, ResultsEntriesCostAFewWordsAPath) {
   struct Case {
     const char* what;
     std::function<std::string(size_t)> line;
+    bool paths;  // a path a line
   };
   const Case cases[] = {
-      {"results, 8 MiB of one file's lines", [](size_t) { return std::string(R"({"input": "in/a.ret", "status": "failed"})"); }},
+      {"results, 8 MiB of one file's lines",
+       [](size_t i) {
+         return R"({"input": "in/a.ret", "status": ")" + std::string(i % 3 == 0 ? "failed" : "skipped") + "\"}";
+       },
+       false},
       {"results, 8 MiB of lines of other paths",
-       [](size_t i) { return R"({"input": "gone/)" + std::to_string(i) + R"(.ret", "status": "failed"})"; }},
+       [](size_t i) { return R"({"input": "gone/)" + std::to_string(i) + R"(.ret", "status": "failed"})"; }, true},
   };
   for (const Case& c : cases) {
     std::string text;
@@ -222,9 +228,13 @@ TEST_F(InputBoundsTest, ResultsEntriesCostAFewWordsALine) {
       ResultsFile results;
       ASSERT_TRUE(results.Open(Path(), true, tree, error)) << error;
     });
-    const double perLine = static_cast<double>(m.peak - kResultsReading) / static_cast<double>(lines);
-    std::printf("memory: %s: %zu lines, %.0f bytes a line past the reading\n", c.what, lines, perLine);
-    EXPECT_LT(m.peak, kResultsReading + 4 * sizeof(void*) * 8 * lines) << c.what;
+    if (!c.paths) {
+      EXPECT_LT(m.peak, kResultsReading) << c.what;
+      continue;
+    }
+    std::printf("memory: %s: %zu paths, %.0f bytes a path\n", c.what, lines,
+                static_cast<double>(m.peak) / static_cast<double>(lines));
+    EXPECT_LT(m.peak, kResultsReading + 32 * sizeof(void*) * lines) << c.what;
   }
 }
 
