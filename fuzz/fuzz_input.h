@@ -23,6 +23,7 @@ class FuzzInput {
     const uint32_t low = TakeWord();
     return low | (static_cast<uint32_t>(TakeWord()) << 16);
   }
+  std::size_t left() const { return offset_ < size_ ? size_ - offset_ : 0; }
   // The bytes not taken yet, copied into a block of exactly their size, so
   // that AddressSanitizer sees any read one byte past them.
   std::vector<uint8_t> Rest() const {

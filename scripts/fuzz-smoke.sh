@@ -22,7 +22,7 @@ cd "$root"
 cmake --preset fuzz -B "$build" >/dev/null
 # Only the fuzz targets: the shared libraries of this tree are not needed here.
 cmake --build "$build" -j "$jobs" --target fuzz_decompress fuzz_decode fuzz_convert fuzz_container \
-  fuzz_description fuzz_frames fuzz_passwords fuzz_results
+  fuzz_description fuzz_frames fuzz_passwords fuzz_results fuzz_review
 
 bin="$build/fuzz"
 artifacts="$build/artifacts"
@@ -40,6 +40,7 @@ targets=(
   fuzz_frames:frames.dict
   fuzz_passwords:passwords.dict
   fuzz_results:results.dict
+  fuzz_review:review.dict
 )
 
 run_one() {

@@ -1,7 +1,7 @@
 // Seeds of the CLI's parsers, made by the CLI's own code: descriptions as
 // unpack prints them (forms by name and raw, every flag combination), the
 // frames `lximport batch` and its workers exchange, passwords and results
-// files.
+// files, and returns for the review target.
 #pragma once
 
 #include <cstdint>
@@ -35,5 +35,11 @@ std::vector<Seed> PasswordSeeds();
 // results target's tree: every status, a file's lines repeated with skips,
 // a path of no file, a path that is not UTF-8, a last line torn or zeroed.
 std::vector<Seed> ResultsSeeds();
+
+// Returns described in the review target's input: the schedule's forms with
+// the fields their converters read, in every flag combination, and with
+// texts, codes and field names that hold markup, references, quotes, control
+// characters and bytes Windows-1252 leaves undefined.
+std::vector<Seed> ReviewSeeds(const std::vector<std::string>& codes);
 
 }  // namespace lx::seeds

@@ -3,7 +3,7 @@
 // converter reads), in every combination of the three data flags, compressed
 // and stored, wrapped for each target's input layout; containers protected
 // and not; compressed blocks of real tables; descriptions, worker frames
-// passwords and results files (cli_seeds.h).
+// passwords and results files, returns for the review (cli_seeds.h).
 //
 // Usage: lx_make_seeds CORPUS_DIR [PACKED_RETURN...]
 //   writes CORPUS_DIR/<target>/seed-*; each packed, unprotected return given
@@ -63,7 +63,7 @@ std::string FlagName(lx::DataFlags flags, bool stored) {
 }
 
 struct Corpus {
-  fs::path decode, convert, container, decompress, description, frames, passwords, results;
+  fs::path decode, convert, container, decompress, description, frames, passwords, results, review;
 };
 
 // Which seeds one flag combination gets.
@@ -225,10 +225,10 @@ int main(int argc, char** argv) {
   const fs::path root = argv[1];
   const Corpus corpus{root / "fuzz_decode",     root / "fuzz_convert",     root / "fuzz_container",
                       root / "fuzz_decompress", root / "fuzz_description", root / "fuzz_frames",
-                      root / "fuzz_passwords", root / "fuzz_results"};
+                      root / "fuzz_passwords", root / "fuzz_results",     root / "fuzz_review"};
   for (const fs::path& dir : {corpus.decode, corpus.convert, corpus.container, corpus.decompress,
                               corpus.description, corpus.frames, corpus.passwords,
-                              corpus.results}) {
+                              corpus.results, corpus.review}) {
     fs::create_directories(dir);
     for (const auto& entry : fs::directory_iterator(dir)) {
       if (entry.path().filename().string().starts_with("seed-")) fs::remove(entry.path());
@@ -252,6 +252,7 @@ int main(int argc, char** argv) {
   WriteSeeds(corpus.frames, lx::seeds::FrameSeeds());
   WriteSeeds(corpus.passwords, lx::seeds::PasswordSeeds());
   WriteSeeds(corpus.results, lx::seeds::ResultsSeeds());
+  WriteSeeds(corpus.review, lx::seeds::ReviewSeeds(codes));
   for (int i = 2; i < argc; ++i) WritePackedReturn(corpus, argv[i]);
   return 0;
 }

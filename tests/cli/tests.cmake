@@ -21,6 +21,13 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
   target_include_directories(cli_platform_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
   target_link_libraries(cli_platform_test PRIVATE lx_cli_platform)
 
+  # The heap of the passwords and results files and the description at and
+  # past their bounds, with the same counting operator new.
+  lx_add_test(cli_input_bounds_test ${CMAKE_CURRENT_LIST_DIR}/input_bounds_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/../bounds/heap_counter.cpp)
+  target_include_directories(cli_input_bounds_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+  target_link_libraries(cli_input_bounds_test PRIVATE lximport_cli_support)
+
   lx_add_test(cli_commands_test
     ${CMAKE_CURRENT_LIST_DIR}/cli_commands_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/help_test.cpp

@@ -17,9 +17,10 @@ using Json = nlohmann::json;
 // Thousands of returns with a password each: well below this.
 constexpr uint64_t kMaxPasswordsFileBytes = 64u << 20;
 
-// A passwords file is one flat object with keys of paths. Deeper or longer
-// input is refused as it is read, before the tree grows: the tree's nodes
-// and the parser's stack are bounded by these, not by the file's 64 MiB.
+// A passwords file is one flat object with keys of paths. Deeper input is
+// refused before it is parsed (the parser's stacks grow with the nesting
+// even where it builds nothing), longer keys as they are read: the tree's
+// nodes and the parser's stack are bounded by these, not by the file's 64 MiB.
 constexpr int kMaxDepth = 64;
 constexpr std::size_t kMaxKeyBytes = 4096;
 
@@ -46,6 +47,27 @@ void WipeDropped(Json& value) {
   } else if (value.is_structured()) {
     for (auto& item : value) WipeDropped(item);
   }
+}
+
+// Whether the JSON text opens more than `most` arrays or objects inside one
+// another, counted over its brackets outside strings, without parsing it.
+bool NestsDeeperThan(std::string_view text, int most) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > most) return true;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return false;
 }
 
 // Calls visit with each key that could name the file, the closest first:
@@ -94,16 +116,18 @@ bool PasswordBook::Load(const std::string& path, std::string& error) {
 }
 
 bool PasswordBook::LoadText(std::string& text, const std::string& name, std::string& error) {
+  if (NestsDeeperThan(text, kMaxDepth)) {
+    WipeString(text);
+    error = "the passwords file " + name + " nests JSON deeper than " + std::to_string(kMaxDepth) + " levels";
+    return false;
+  }
   // Past a bound, the parser is told to drop every value from there on, each
   // wiped first, so that no password of a refused file stays in memory. (A
   // callback that threw would leave the half-built tree to be freed unwiped.)
   std::string beyond;
-  const auto bounds = [&beyond](int depth, Json::parse_event_t event, Json& parsed) {
+  const auto bounds = [&beyond](int, Json::parse_event_t event, Json& parsed) {
     if (beyond.empty()) {
-      const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
-      if (opens && depth >= kMaxDepth) {
-        beyond = "nests JSON deeper than " + std::to_string(kMaxDepth) + " levels";
-      } else if (event == Json::parse_event_t::key && parsed.get_ref<const std::string&>().size() > kMaxKeyBytes) {
+      if (event == Json::parse_event_t::key && parsed.get_ref<const std::string&>().size() > kMaxKeyBytes) {
         beyond = "has a key longer than " + std::to_string(kMaxKeyBytes) + " bytes";
       } else {
         return true;

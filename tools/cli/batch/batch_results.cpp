@@ -101,8 +101,8 @@ std::string BatchResultLine(const BatchResult& result) {
 bool ResultsFile::Open(const std::string& path, bool keepEarlier, const BatchTree& tree,
                        std::string& error) {
   path_ = path;
-  fileCount_ = tree.files.size();
   earlier_.assign(tree.files.size(), 0);
+  outcomes_.assign(tree.files.size(), {});
   std::string reason;
   const OpenFile::Mode mode = keepEarlier ? OpenFile::Mode::kReadWrite : OpenFile::Mode::kReadWriteEmpty;
   if (!file_.Open(path, mode, reason)) {
@@ -200,8 +200,12 @@ bool ResultsFile::TakeLine(const BatchTree& tree, std::string_view line, uint64_
     if (input && status) {
       const std::optional<size_t> file = FileNamed(tree, *input);
       if (file) earlier_[*file] = static_cast<uint8_t>(static_cast<uint8_t>(*status) + 1);
-      entries_.push_back({file.value_or(fileCount_), file ? std::string() : *input, offset,
-                          static_cast<uint32_t>(size), *status});
+      const Entry taken{offset, static_cast<uint32_t>(size), *status};
+      if (file) {
+        outcomes_[*file].Take(taken);
+      } else {
+        unmatched_[*input].Take(taken);
+      }
     }
   }
   return true;
@@ -222,7 +226,7 @@ bool ResultsFile::Append(size_t file, const BatchResult& result, std::string& er
     if (file_.Truncate(end_, reason)) file_.Seek(end_, reason);
     return false;
   }
-  entries_.push_back({file, std::string(), end_, static_cast<uint32_t>(line.size() - 1), result.status});
+  outcomes_[file].Take({end_, static_cast<uint32_t>(line.size() - 1), result.status});
   end_ += line.size();
   if (++unsynced_ == kLinesPerSync) return Sync(error);
   return true;
@@ -250,44 +254,43 @@ bool ResultsFile::RewriteSorted(std::string& error) {
   // The lines as appended are on the disk before the file is replaced, so
   // that a lost rewrite still leaves them.
   if (!Sync(error)) return false;
-  std::stable_sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) {
-    if (a.file != b.file) return a.file < b.file;
-    return a.unmatched < b.unmatched;
-  });
   AtomicFileWriter writer;
   if (!writer.Open(path_, error)) return false;
   std::string line;
-  // Each file's entries stand together, in the order they were written: the
-  // last is its outcome. A skip says nothing new, so the conversion it relied
-  // on stands for it, marked as carried over.
-  for (size_t first = 0; first < entries_.size();) {
-    size_t end = first + 1;
-    while (end < entries_.size() && entries_[end].file == entries_[first].file &&
-           entries_[end].unmatched == entries_[first].unmatched) {
-      ++end;
-    }
-    size_t chosen = end - 1;
-    while (chosen > first && entries_[chosen].status == BatchStatus::kSkipped) --chosen;
-    if (entries_[chosen].status == BatchStatus::kSkipped) chosen = end - 1;  // nothing but skips
-    if (!ReadBack(entries_[chosen], line, error)) return false;
-    if (chosen != end - 1) {
-      nlohmann::ordered_json carried = nlohmann::ordered_json::parse(line, nullptr, false);
-      if (carried.is_object()) {
-        carried["resumed"] = true;
-        line = carried.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  // The files of the batch in its order, then the paths it did not find,
+  // sorted: each path's latest outcome. A skip says nothing new, so the
+  // conversion it relied on stands for it, marked as carried over.
+  const auto write = [&](const Outcome& outcome) {
+    if (!outcome.latest) return true;
+    const bool carried = outcome.latest->status == BatchStatus::kSkipped && outcome.lastNotSkipped;
+    if (!ReadBack(carried ? *outcome.lastNotSkipped : *outcome.latest, line, error)) return false;
+    if (carried) {
+      nlohmann::ordered_json resumed = nlohmann::ordered_json::parse(line, nullptr, false);
+      if (resumed.is_object()) {
+        resumed["resumed"] = true;
+        line = resumed.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
       }
     }
     line.push_back('\n');
-    if (!writer.Append(line, error)) return false;
-    first = end;
-  }
+    return writer.Append(line, error);
+  };
+  for (const Outcome& outcome : outcomes_)
+    if (!write(outcome)) return false;
+  for (const auto& [input, outcome] : unmatched_)
+    if (!write(outcome)) return false;
   // Every line is read back; the file is let go before its replacement takes
   // its place, which Windows refuses while it is open. Nothing more is
   // appended, whether the replacement succeeds or the lines as written stand.
   file_.Close();
   if (!writer.Commit(error)) return false;
-  entries_.clear();
+  outcomes_.clear();
+  unmatched_.clear();
   return true;
+}
+
+void ResultsFile::Outcome::Take(const Entry& entry) {
+  latest = entry;
+  if (entry.status != BatchStatus::kSkipped) lastNotSkipped = entry;
 }
 
 }  // namespace lx::cli

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -71,11 +72,16 @@ class ResultsFile {
 
  private:
   struct Entry {
-    size_t file;          // index in the tree; unmatched entries: after every file
-    std::string unmatched;  // the input of an earlier entry no file of this batch has
     uint64_t offset;
     uint32_t size;
     BatchStatus status;
+  };
+  // What the rewrite needs of one path's lines, however many there are: the
+  // latest, and the latest that is no skip, which a skip after it carries over.
+  struct Outcome {
+    std::optional<Entry> latest;
+    std::optional<Entry> lastNotSkipped;
+    void Take(const Entry& entry);
   };
 
   // Notes the entry this line of the file gives; false when it is none.
@@ -85,8 +91,8 @@ class ResultsFile {
   std::string path_;
   OpenFile file_;
   uint64_t end_ = 0;
-  size_t fileCount_ = 0;
-  std::vector<Entry> entries_;
+  std::vector<Outcome> outcomes_;             // per file of the tree
+  std::map<std::string, Outcome> unmatched_;  // by the input of an earlier line no file of this batch has
   std::vector<uint8_t> earlier_;  // per file: 0 none, else BatchStatus + 1
   unsigned unsynced_ = 0;         // lines appended since the last SyncData
   bool tornLastLine_ = false;
