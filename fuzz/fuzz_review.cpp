@@ -279,6 +279,16 @@ void CheckSamePage(const std::vector<PageToken>& page, const std::vector<PageTok
   }
 }
 
+// The host as the review's is: every call accepted, nothing written, so that
+// the counter a batch's worker uses sees the review's conversion.
+int32_t CountOpen(const char*) { return 1; }
+int32_t CountClose() { return 1; }
+int32_t CountBeginForm(int32_t, int32_t) { return 1; }
+int32_t CountBeginChildForm(int32_t, int32_t, int32_t) { return 1; }
+int32_t CountEndForm() { return 1; }
+int32_t CountWriteNum(double, int32_t, int32_t) { return 1; }
+int32_t CountWriteStr(const char*, int32_t, int32_t) { return 1; }
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
