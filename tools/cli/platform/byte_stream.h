@@ -1,7 +1,7 @@
 // The tool's platform layer: the only code of the tool that knows one
 // operating system from another. Each service has one header and a source
-// per system (_posix.cpp, _windows.cpp); the folders above see none of the
-// system's own headers.
+// per system (_posix.cpp, _windows.cpp), with what both share in a .cpp of
+// its own; the folders above see none of the system's own headers.
 //
 // This header: a stream of bytes the tool reads or writes whole, as a
 // descriptor on POSIX and a handle on Windows: the pipes to and from a

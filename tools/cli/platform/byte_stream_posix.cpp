@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
 
 namespace lx::cli {
 
@@ -18,15 +17,6 @@ ByteStream ByteStream::OpenForReading(const std::string& path, std::string& erro
     return ByteStream();
   }
   return Owned(fd);
-}
-
-ByteStream& ByteStream::operator=(ByteStream&& other) noexcept {
-  if (this != &other) {
-    Close();
-    native_ = std::exchange(other.native_, kNone);
-    owned_ = other.owned_;
-  }
-  return *this;
 }
 
 void ByteStream::Close() {
@@ -42,18 +32,6 @@ ptrdiff_t ByteStream::ReadSome(void* data, size_t size, std::string& error) cons
     error = std::strerror(errno);
     return -1;
   }
-}
-
-bool ByteStream::ReadExactly(void* data, size_t size) const {
-  auto* at = static_cast<char*>(data);
-  std::string ignored;
-  while (size > 0) {
-    const ptrdiff_t n = ReadSome(at, size, ignored);
-    if (n <= 0) return false;
-    at += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 bool ByteStream::WriteAll(const void* data, size_t size) const {

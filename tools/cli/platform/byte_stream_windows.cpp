@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <utility>
 
 #include "wide_text_windows.h"
 
@@ -27,15 +26,6 @@ ByteStream ByteStream::OpenForReading(const std::string& path, std::string& erro
   return Owned(reinterpret_cast<Native>(file));
 }
 
-ByteStream& ByteStream::operator=(ByteStream&& other) noexcept {
-  if (this != &other) {
-    Close();
-    native_ = std::exchange(other.native_, kNone);
-    owned_ = other.owned_;
-  }
-  return *this;
-}
-
 void ByteStream::Close() {
   if (native_ != kNone && owned_) CloseHandle(HandleOf(native_));
   native_ = kNone;
@@ -50,18 +40,6 @@ ptrdiff_t ByteStream::ReadSome(void* data, size_t size, std::string& error) cons
   if (failure == ERROR_BROKEN_PIPE || failure == ERROR_HANDLE_EOF) return 0;
   error = SystemMessage(failure);
   return -1;
-}
-
-bool ByteStream::ReadExactly(void* data, size_t size) const {
-  auto* at = static_cast<char*>(data);
-  std::string ignored;
-  while (size > 0) {
-    const ptrdiff_t n = ReadSome(at, size, ignored);
-    if (n <= 0) return false;
-    at += n;
-    size -= static_cast<size_t>(n);
-  }
-  return true;
 }
 
 bool ByteStream::WriteAll(const void* data, size_t size) const {

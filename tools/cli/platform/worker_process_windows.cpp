@@ -5,7 +5,6 @@
 #include <io.h>
 
 #include <cstdio>
-#include <utility>
 
 #include "paths.h"
 #include "wide_text_windows.h"
@@ -86,23 +85,6 @@ ProcessEnd EndOf(DWORD code) {
 constexpr UINT kKilledCode = 0xC000013Au;
 
 }  // namespace
-
-WorkerProcess::WorkerProcess(WorkerProcess&& other) noexcept
-    : id_(std::exchange(other.id_, kNoProcess)), input_(std::move(other.input_)), output_(std::move(other.output_)) {}
-
-WorkerProcess& WorkerProcess::operator=(WorkerProcess&& other) noexcept {
-  if (this != &other) {
-    if (running()) End(true);
-    id_ = std::exchange(other.id_, kNoProcess);
-    input_ = std::move(other.input_);
-    output_ = std::move(other.output_);
-  }
-  return *this;
-}
-
-WorkerProcess::~WorkerProcess() {
-  if (running()) End(true);
-}
 
 bool WorkerProcess::Start(const std::string& executable, std::span<const std::string> arguments,
                           std::string& error) {
