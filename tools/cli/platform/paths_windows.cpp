@@ -12,6 +12,20 @@ std::filesystem::path FileSystemPath(const std::string& path) { return WideFromU
 std::string PathText(const std::filesystem::path& path) { return Utf8FromWide(path.native()); }
 std::string GenericPathText(const std::filesystem::path& path) { return Utf8FromWide(path.generic_wstring()); }
 
+size_t LeafStart(const std::string& path) {
+  const size_t separator = path.find_last_of("/\\:");
+  return separator == std::string::npos ? 0 : separator + 1;
+}
+
+// NTFS and FAT tell names apart without letter case, by the ordinal upper
+// case of each UTF-16 unit, which CompareStringOrdinal's ignore-case applies.
+bool SameLeafName(const std::string& a, const std::string& b) {
+  const std::wstring first = WideFromUtf8(a);
+  const std::wstring second = WideFromUtf8(b);
+  return CompareStringOrdinal(first.data(), static_cast<int>(first.size()), second.data(),
+                              static_cast<int>(second.size()), TRUE) == CSTR_EQUAL;
+}
+
 std::string RunningExecutablePath() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
