@@ -276,6 +276,7 @@ CASES = [
     ("", ["inspect", "{abs}" + CJK + ".ret", "--json"], b"", []),
     ("", ["report", "{abs}{sub}file.ret", "-o", "-"], b"", []),
     ("", ["convert", "{abs}absent.ret", "-o", "x.json"], b"", []),
+    ("", ["convert", "sample.ret", "-o", "{abs}none{sub}x.json"], b"", []),
     ("", ["convert", "{abs}sample.ret", "-o", "{abs}sample.ret"], b"", []),
     ("", ["unpack", "{abs}small.ret", "-o", "{abs}{sub}small.desc.json"], b"", ["sub/small.desc.json"]),
 ]
@@ -288,6 +289,7 @@ CASE_COLLISIONS = [
      ["Case.json"]),
     ("", ["convert", "sample.ret", "-o", "{sub}Ωμέγα.json", "--report", "{sub}ΩΜΈΓΑ.json"], 2, 0,
      ["sub/Ωμέγα.json"]),
+    ("", ["convert", "sample.ret", "-o", "{abs}Case2.json", "--report", "{abs}CASE2.json"], 2, 0, ["Case2.json"]),
     ("an output and its return", ["convert", "sample.ret", "-o", "SAMPLE.RET"], 2, 0, []),
     ("an unpacked description and its return", ["unpack", "small.ret", "-o", "Small.Ret"], 2, 0, []),
     ("a pack and its description", ["pack", "small.desc.json", "-o", "SMALL.desc.JSON"], 2, 0, []),
