@@ -10,7 +10,7 @@ names as outputs must hold the same bytes. A placeholder replaces a value
 only where the tool shows it as it was given, so a path the exe rewrote
 (backslashes turned into slashes, a drive letter dropped) stays a difference.
 
-  cli_exe_compare.py cases|equivalence NATIVE_LXIMPORT LXIMPORT_EXE LXIMPORT_DLL EXAMPLES_DIR SCRATCH
+  cli_exe_compare.py cases|equivalence NATIVE_LXIMPORT LXIMPORT_EXE LXIMPORT_DLL EXAMPLES_DIR SCRATCH [GOLDEN_DIR]
 
 Exits 77 (skipped) when the native tool has not been built.
 """
@@ -21,6 +21,7 @@ import subprocess
 import sys
 
 MODE, NATIVE, EXE, DLL, EXAMPLES, SCRATCH = sys.argv[1:7]
+GOLDEN = sys.argv[7] if len(sys.argv) > 7 else ""
 
 # Greek and CJK: outside Windows-1252, the code page of a new Wine prefix.
 GREEK = "Δήλωση Παπαδοπούλου"
@@ -256,6 +257,10 @@ CASES = [
                                      "password.txt"], b"", []),
     ("pack to the standard output", ["pack", "small.desc.json", "-o", "-"], b"", []),
     ("pack into a missing folder", ["pack", "small.desc.json", "-o", "no/such/x.ret"], b"", []),
+    # The standard stream, where a command can use one.
+    ("convert to the standard output", ["convert", "sample.ret", "-o", "-"], b"", []),
+    ("a password file named -", ["inspect", "protected.ret", "--password-file", "-"], b"", []),
+    ("a file named - by its path", ["unpack", "small.ret", "-o", "{sub}-"], b"", ["sub/-"]),
     # Names outside the ANSI code page, and paths in Windows form.
     ("a Greek name", ["convert", GREEK + ".ret", "-o", GREEK + ".json", "--report", GREEK + ".report.json"], b"",
      [GREEK + ".json", GREEK + ".report.json"]),
@@ -358,6 +363,32 @@ def compare_equivalence(linux, windows):
         inspected = [side.run(["inspect", name, "--json"] + password) for side in (linux, windows)]
         if inspected[0] != inspected[1] or inspected[0][0] != 0:
             failures.append(name + ": inspect --json differs")
+    # The shared golden returns, each protected one with its password.
+    if os.path.isdir(GOLDEN):
+        with open(os.path.join(GOLDEN, "cases.json")) as f:
+            golden = json.load(f)
+        for case in golden:
+            source = os.path.join(GOLDEN, case["name"] + ".ret")
+            password = ["--password-file", "golden-password.txt"] if case["password"] is not None else []
+            converted = []
+            for side in (linux, windows):
+                shutil.copy(source, os.path.join(side.folder, "golden.ret"))
+                with open(os.path.join(side.folder, "golden-password.txt"), "w") as f:
+                    f.write(case["password"] or "")
+                converted.append(side.run(["convert", "golden.ret", "-o", "golden.out.json", "--report",
+                                           "golden.review.json"] + password))
+            if converted[0] != converted[1]:
+                failures.append("%s: convert differs: %r, %r" % (case["name"], converted[0], converted[1]))
+            if linux.read("golden.out.json") != windows.read("golden.out.json"):
+                failures.append(case["name"] + ": the outputs differ")
+            if review(linux, "golden.review.json") != review(windows, "golden.review.json"):
+                failures.append(case["name"] + ": the reviews differ")
+            for command in (["inspect", "golden.ret", "--json"], ["unpack", "golden.ret"]):
+                ran = [side.run(command + password) for side in (linux, windows)]
+                if ran[0] != ran[1] or ran[0][0] != 0:
+                    failures.append("%s: %s differs" % (case["name"], command[0]))
+    else:
+        print("no golden returns at " + GOLDEN)
     # Pack draws fresh keys, so two packs of one description differ in their
     # bytes; unpacked, each tool's pack must give the description the other's does.
     for description, options in (("sample.desc.json", []), ("small.desc.json", ["--order", "--stored"]),
@@ -378,15 +409,24 @@ def compare_equivalence(linux, windows):
     return failures
 
 
+def start_wine():
+    """Starts the prefix's wineserver, to stay a while, and Wine's own services,
+    detached from every pipe: a test's first wine process starts the
+    services, they keep its standard streams open, and reading those to their
+    end would wait until the server shuts down. A running server also makes
+    each start of the exe cheap."""
+    quiet = dict(env=ENV, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-p10"], **quiet)
+    subprocess.run(["wine", EXE, "--version"], **quiet)
+
+
 def main():
     if not os.path.exists(NATIVE):
         print("no native lximport at " + NATIVE + "; build the native tree first")
         return 77
     linux, windows = sides()
     prepare(linux, windows)
-    # A running wineserver makes each start of the exe cheap.
-    subprocess.run(["wineserver", "-p10"], env=ENV, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+    start_wine()
     failures = compare_cases(linux, windows) if MODE == "cases" else compare_equivalence(linux, windows)
     for failure in failures:
         print(failure)

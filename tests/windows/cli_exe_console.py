@@ -64,6 +64,17 @@ def on_terminal(args, typed):
     return (os.WEXITSTATUS(status) if os.WIFEXITED(status) else -1), screen.decode("utf-8", "replace")
 
 
+def start_wine():
+    """Starts the prefix's wineserver, to stay a while, and Wine's own services,
+    detached from every pipe: a test's first wine process starts the
+    services, they keep its standard streams open, and reading those to their
+    end would wait until the server shuts down. A running server also makes
+    each start of the exe cheap."""
+    quiet = dict(env=ENV, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["wineserver", "-p10"], **quiet)
+    subprocess.run(["wine", EXE, "--version"], **quiet)
+
+
 def main():
     if not os.path.exists(NATIVE):
         print("no native lximport at " + NATIVE + "; build the native tree first")
@@ -76,8 +87,7 @@ def main():
         os.path.join(EXAMPLES, "sample-password.txt"))
     run("convert", "protected.ret", "-o", "linux.json", "-q", "--password-file",
         os.path.join(EXAMPLES, "sample-password.txt"))
-    subprocess.run(["wineserver", "-p10"], env=ENV, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                   stderr=subprocess.DEVNULL)
+    start_wine()
 
     failures = []
     status, screen = on_terminal(["convert", "protected.ret", "-o", "typed.json"], password)
