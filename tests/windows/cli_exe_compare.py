@@ -38,15 +38,13 @@ ENV = dict(os.environ, LANG="C.UTF-8", SOURCE_DATE_EPOCH="1136073600", WINEDEBUG
 class Side:
     """One tool, its folder and the spelling of each placeholder there."""
 
-    def __init__(self, name, command, host_name, incomplete, windows):
+    def __init__(self, name, command, host_name, found_host, incomplete, windows):
         self.name = name
         self.command = command
         self.folder = os.path.join(SCRATCH, name)
         self.host_name = host_name
-        self.windows = windows
+        self.found_host = found_host
         absolute = ("Z:" + self.folder.replace("/", "\\") + "\\") if windows else self.folder + "/"
-        # Longest first, so that a placeholder's value inside another's is
-        # not replaced before it.
         self.values = {
             "abs": absolute,
             "sub": "sub\\" if windows else "sub/",
@@ -69,7 +67,8 @@ class Side:
         text = data.decode("utf-8", "surrogateescape")
         # Where the tool names the library it found by itself, it names it by
         # its full path: beside the exe, or beside the Linux tool.
-        pairs = [(found, "{found}") for found in self.found_hosts]
+        # Longest first, so that a value inside another is not replaced first.
+        pairs = [(self.found_host, "{found}")]
         pairs += sorted(((value, "{" + key + "}") for key, value in self.values.items()), key=lambda p: -len(p[0]))
         for value, token in pairs:
             # JSON and the trace write a backslash doubled, the review page's
@@ -93,10 +92,10 @@ def sides():
     native_dir = os.path.dirname(NATIVE)
     exe_dir = os.path.dirname(EXE)
     build = os.path.dirname(os.path.dirname(native_dir))
-    linux = Side("linux", [NATIVE], "liblxform.so", os.path.join(build, "src", "liblximport.so"), False)
-    windows = Side("windows", ["wine", EXE], "lxform.dll", "Z:" + DLL.replace("/", "\\"), True)
-    linux.found_hosts = [os.path.join(native_dir, "liblxform.so")]
-    windows.found_hosts = ["Z:" + os.path.join(exe_dir, "lxform.dll").replace("/", "\\")]
+    linux = Side("linux", [NATIVE], "liblxform.so", os.path.join(native_dir, "liblxform.so"),
+                 os.path.join(build, "src", "liblximport.so"), False)
+    windows = Side("windows", ["wine", EXE], "lxform.dll", "Z:" + os.path.join(exe_dir, "lxform.dll").replace("/", "\\"),
+                   "Z:" + DLL.replace("/", "\\"), True)
     return linux, windows
 
 
@@ -130,6 +129,7 @@ def prepare(linux, windows):
         if status != 0:
             sys.exit("packing " + output + " failed: " + err)
     whole = linux.read("sample.ret")
+    # Cuts in the body fall on a cipher block's end, past the 384-byte header.
     block = lambda keep: 384 + (keep - 384) // 8 * 8
     files = {
         "empty.ret": b"",
@@ -156,7 +156,7 @@ def prepare(linux, windows):
         else:
             shutil.copy(source, target)
     # The reference library, copied into a folder with a non-ASCII name.
-    for side, library in ((linux, linux.found_hosts[0]), (windows, os.path.join(os.path.dirname(EXE), "lxform.dll"))):
+    for side, library in ((linux, linux.found_host), (windows, os.path.join(os.path.dirname(EXE), "lxform.dll"))):
         os.makedirs(os.path.join(side.folder, HOST_FOLDER))
         shutil.copy(library, os.path.join(side.folder, HOST_FOLDER, side.host_name))
 
