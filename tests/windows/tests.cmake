@@ -91,3 +91,31 @@ target_compile_definitions(wide_names_test PRIVATE
   LX_LXFORM_PATH="$<TARGET_FILE:lxform>"
   LX_LIBRARY_PATH="$<TARGET_FILE:lximport>")
 add_dependencies(wide_names_test lxfakehost_split lxform lximport)
+
+# lximport.exe as people run it, against the Linux tool the native tree built
+# (skipped when that tree has not been built): every command's cases with the
+# same exit statuses, texts and output bytes, names outside the code page,
+# paths in Windows form, names that differ only in letter case; the same
+# outputs, reviews and packs for the sample and returns of our writer; a
+# password typed on Wine's console; and the exe's import table.
+if(TARGET lximport_cli)
+  set(LX_NATIVE_CLI ${PROJECT_SOURCE_DIR}/build/native/tools/cli/lximport
+      CACHE FILEPATH "The Linux lximport that lximport.exe is compared with")
+  set(lx_cli_exe_env "WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;LANG=C.UTF-8")
+  foreach(mode cases equivalence)
+    add_test(NAME cli_exe_${mode}
+      COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/cli_exe_compare.py ${mode} ${LX_NATIVE_CLI}
+              $<TARGET_FILE:lximport_cli> $<TARGET_FILE:lximport> ${PROJECT_SOURCE_DIR}/examples
+              ${CMAKE_CURRENT_BINARY_DIR}/cli_exe_${mode} ${PROJECT_SOURCE_DIR}/../shared/golden)
+    set_tests_properties(cli_exe_${mode} PROPERTIES
+      ENVIRONMENT "${lx_cli_exe_env}" FIXTURES_REQUIRED wine_prefix SKIP_RETURN_CODE 77 TIMEOUT 900)
+  endforeach()
+  add_test(NAME cli_exe_console
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/cli_exe_console.py ${LX_NATIVE_CLI} $<TARGET_FILE:lximport_cli>
+            ${PROJECT_SOURCE_DIR}/examples ${CMAKE_CURRENT_BINARY_DIR}/cli_exe_console)
+  set_tests_properties(cli_exe_console PROPERTIES
+    ENVIRONMENT "${lx_cli_exe_env}" FIXTURES_REQUIRED wine_prefix SKIP_RETURN_CODE 77 TIMEOUT 300)
+  add_test(NAME cli_exe_tables
+    COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXE=$<TARGET_FILE:lximport_cli>
+            -P ${CMAKE_CURRENT_LIST_DIR}/cli_exe_tables.cmake)
+endif()

@@ -4,6 +4,7 @@
 // from which the tool finds the files installed beside it.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 
@@ -31,6 +32,14 @@ std::string GenericPathText(const std::filesystem::path& path);
 // bytes on POSIX; on Windows in upper case, since there "a.json" and
 // "A.JSON" name one file.
 std::string NameKey(const std::string& name);
+
+// Where a path's last name starts: after its last separator ("/"; on
+// Windows also a backslash and a drive's ":"), 0 when it has none.
+size_t LeafStart(const std::string& path);
+
+// Whether two names in one folder name one file: on Windows, names that
+// differ only in letter case do.
+bool SameLeafName(const std::string& a, const std::string& b);
 
 // The running executable's own path, or empty when the system does not say.
 std::string RunningExecutablePath();

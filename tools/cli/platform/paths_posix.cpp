@@ -15,6 +15,13 @@ std::string GenericPathText(const std::filesystem::path& path) { return path.gen
 
 std::string NameKey(const std::string& name) { return name; }
 
+size_t LeafStart(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? 0 : slash + 1;
+}
+
+bool SameLeafName(const std::string& a, const std::string& b) { return a == b; }
+
 std::string RunningExecutablePath() {
   std::array<char, 4096> buffer{};
   const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);

@@ -8,14 +8,22 @@ struct Identity {
   FileIdentity file;
   std::string leaf;  // for a file not yet made: its name in the folder identified
 
-  bool operator==(const Identity&) const = default;
+  // Two names not yet made in one folder are one file when the system takes
+  // them for one (on Windows, letter case does not tell them apart).
+  bool operator==(const Identity& other) const {
+    return known == other.known && file == other.file && SameLeafName(leaf, other.leaf);
+  }
 };
 
-// The folder a path's last name is in, and that name.
+// The folder a path's last name is in, and that name. A root ("/", "Z:\")
+// and a drive ("Z:") keep their separator; any other folder drops it.
 std::pair<std::string, std::string> Split(const std::string& path) {
-  const size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {".", path};
-  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+  const size_t start = LeafStart(path);
+  if (start == 0) return {".", path};
+  std::string folder = path.substr(0, start);
+  const bool root = start == 1 || folder[start - 2] == ':' || folder.back() == ':';
+  if (!root) folder.pop_back();
+  return {folder, path.substr(start)};
 }
 
 Identity IdentityOf(const std::string& path) {
