@@ -13,9 +13,16 @@ std::string PathText(const std::filesystem::path& path) { return Utf8FromWide(pa
 std::string GenericPathText(const std::filesystem::path& path) { return Utf8FromWide(path.generic_wstring()); }
 
 std::string NameKey(const std::string& name) {
-  std::wstring wide = WideFromUtf8(name);
-  if (!wide.empty()) CharUpperBuffW(wide.data(), static_cast<DWORD>(wide.size()));
-  return Utf8FromWide(wide);
+  const std::wstring wide = WideFromUtf8(name);
+  if (wide.empty()) return {};
+  // The invariant upper case, as the file systems compare; KERNEL32's, so
+  // that the program needs no USER32.
+  std::wstring upper(wide.size(), L'\0');
+  const int size = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, wide.data(), static_cast<int>(wide.size()),
+                                 upper.data(), static_cast<int>(upper.size()), nullptr, nullptr, 0);
+  if (size <= 0) return name;
+  upper.resize(static_cast<size_t>(size));
+  return Utf8FromWide(upper);
 }
 
 size_t LeafStart(const std::string& path) {
