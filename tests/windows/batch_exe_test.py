@@ -130,11 +130,11 @@ def mixed_tree():
     status, _, err = exe(["batch", "in", "lone/lone.dat", "-o", "out", "--results", "results.jsonl",
                           "--passwords", passwords, "--jobs", "3"])
     check(status == 20, "exit status %d\n%s" % (status, err))
-    check("7 converted, 1 partial, 4 failed (4 with an error, 0 crashed, 0 timed out), 3 not returns" in err, err)
+    check("6 converted, 1 partial, 4 failed (4 with an error, 0 crashed, 0 timed out), 3 not returns" in err, err)
     check("lximport batch: 3 files are not returns; they are listed in the results file\n" in err, err)
     check(PASSWORD not in err + read("results.jsonl").decode("utf-8"), "a password in the output")
     lines = results("results.jsonl")
-    check(len(lines) == 15, "%d results lines" % len(lines))
+    check(len(lines) == 14, "%d results lines" % len(lines))
     inputs = [slash(line["input"]) for line in lines]
     check(inputs[:-1] == sorted(inputs[:-1]) and inputs[-1] == "lone/lone.dat", "the order of %s" % inputs)
     batch_outputs = files_under("out")
@@ -436,7 +436,9 @@ def normalized(line, host):
     """A results line without what may differ between the systems: seconds, the separator, the host's name."""
     line = dict(line)
     line.pop("seconds", None)
-    for key in ("input", "output"):
+    for key in ("input", "output", "report"):
+        if key not in line:
+            continue
         line[key] = slash(line[key])
         if isinstance(line[key], str):
             line[key] = re.sub(r"^out-(linux|windows)/", "out/", line[key])
@@ -464,8 +466,11 @@ def equivalence():
     passwords = passwords_file({"locked/given.ret": PASSWORD, "locked/wrong.ret": "not-" + PASSWORD,
                                 "plain-given.ret": PASSWORD})
     common = ["batch", "in", "--passwords", passwords, "--jobs", "3", "--report", "json"]
-    linux = subprocess.run([NATIVE] + common + ["-o", "out-linux", "--results", "linux.jsonl"], capture_output=True)
-    status, _, err = exe(common + ["-o", "out-windows", "--results", "windows.jsonl"])
+    # Reports made at different times compare byte for byte: they take their time from here.
+    env = dict(os.environ, SOURCE_DATE_EPOCH="1767225600")
+    linux = subprocess.run([NATIVE] + common + ["-o", "out-linux", "--results", "linux.jsonl"], capture_output=True,
+                           env=env)
+    status, _, err = exe(common + ["-o", "out-windows", "--results", "windows.jsonl"], env=env)
     check(linux.returncode == 20 and status == 20, "exit statuses %d and %d\n%s" % (linux.returncode, status, err))
     linux_err = linux.stderr.decode("utf-8")
     summary = [line for line in err.splitlines() if " converted, " in line]

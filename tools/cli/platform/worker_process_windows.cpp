@@ -241,10 +241,24 @@ unsigned ProcessorCount() {
   return system.dwNumberOfProcessors > 0 ? system.dwNumberOfProcessors : 1u;
 }
 
+namespace {
+
+// A crash ends the worker with the exception's code before the system hands
+// it to a debugger: one named in AeDebug (Wine's winedbg always is) would
+// start, and would write its report into the worker's standard output, the
+// batch's pipe of replies.
+LONG WINAPI EndAtOnce(EXCEPTION_POINTERS* exception) {
+  TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+}  // namespace
+
 void EndWithParent() {
   // The batch's job object ends its workers with it. A crash must end the
   // worker at once, with no dialog and no debugger waiting for a person.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  SetUnhandledExceptionFilter(EndAtOnce);
 }
 
 ByteStream TakeStandardOutput() {
