@@ -247,17 +247,19 @@ def greek_cjk_resume():
 
 
 def wine_processes_of(folder):
-    """The Linux processes whose command line names a file in this folder."""
-    marks = (os.path.abspath(folder), "Z:" + os.path.abspath(folder).replace("/", "\\"))
+    """The Linux processes that have a program of this folder loaded: Wine
+    maps a Windows process's executable into it, whatever its command line."""
+    mark = os.path.abspath(folder) + "/"
     found = []
     for pid in os.listdir("/proc"):
         if not pid.isdigit():
             continue
         try:
+            maps = read("/proc/%s/maps" % pid).decode("utf-8", "replace")
             cmdline = read("/proc/%s/cmdline" % pid).decode("utf-8", "replace")
         except OSError:
             continue
-        if any(mark.lower() in cmdline.lower() for mark in marks):
+        if mark in maps:
             found.append((int(pid), cmdline.replace("\0", " ")))
     return found
 

@@ -132,17 +132,25 @@ bool WorkerProcess::Start(const std::string& executable, std::span<const std::st
     }
   };
   HANDLE inherited[] = {requestsRead, repliesWrite, nowhere};
+  HANDLE job = WorkersJob();
   SIZE_T attributeBytes = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &attributeBytes);
+  InitializeProcThreadAttributeList(nullptr, 2, 0, &attributeBytes);
   std::string attributeStore(attributeBytes, '\0');
   auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeStore.data());
-  if (nowhere == INVALID_HANDLE_VALUE || !InitializeProcThreadAttributeList(attributes, 1, 0, &attributeBytes) ||
+  if (nowhere == INVALID_HANDLE_VALUE || job == nullptr ||
+      !InitializeProcThreadAttributeList(attributes, 2, 0, &attributeBytes) ||
       !UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited,
                                  nullptr, nullptr)) {
     error = "cannot start a worker (" + executable + "): " + SystemMessage(GetLastError());
     closeAll();
     return false;
   }
+  // Where the system can (Windows 10 on), the worker is born in the job: a
+  // batch killed between making a worker and tying it to the job would
+  // leave it suspended for ever. Elsewhere it is tied to the job before it
+  // runs.
+  const bool bornInJob = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job,
+                                                   sizeof job, nullptr, nullptr) != 0;
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
@@ -171,8 +179,7 @@ bool WorkerProcess::Start(const std::string& executable, std::span<const std::st
     error = "cannot start a worker (" + executable + "): " + SystemMessage(failure);
     return false;
   }
-  const HANDLE job = WorkersJob();
-  if (job == nullptr || !AssignProcessToJobObject(job, process.hProcess)) {
+  if (!bornInJob && !AssignProcessToJobObject(job, process.hProcess)) {
     const DWORD why = GetLastError();
     TerminateProcess(process.hProcess, kKilledCode);
     CloseHandle(process.hThread);
