@@ -68,10 +68,18 @@ def passwords_file(book, mode=0o600, name="passwords.json"):
     return name
 
 
-def exe(args, env=None, **kwargs):
-    """lximport.exe with these arguments: its exit status, standard output and error as text."""
-    run = subprocess.run(["wine", EXE] + args, capture_output=True, env=env, **kwargs)
-    return run.returncode, run.stdout.decode("utf-8", "replace"), run.stderr.decode("utf-8", "replace")
+def exe(args, env=None):
+    """lximport.exe with these arguments: its exit status, standard output and error as text.
+
+    The streams go to files, not pipes: the first Wine program of a session
+    starts the prefix's services, which keep its streams open while the
+    session lasts, and a pipe would not end before they do."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        status = subprocess.run(["wine", EXE] + args, stdin=subprocess.DEVNULL, stdout=out, stderr=err,
+                                env=env).returncode
+        out.seek(0)
+        err.seek(0)
+        return status, out.read().decode("utf-8", "replace"), err.read().decode("utf-8", "replace")
 
 
 def start(args, exe_path=EXE, err="err.txt"):
@@ -425,9 +433,9 @@ def progress():
     command = " ".join("'%s'" % a for a in ["wine", EXE, "batch", "tty", "-o", "out2", "--jobs", "1",
                                             "--host-lib", TRAP])
     env = dict(os.environ, TERM="xterm")
-    run = subprocess.run(["script", "-qec", command, "/dev/null"], capture_output=True, env=env,
-                         stdin=subprocess.DEVNULL, timeout=120)
-    screen = run.stdout.decode("utf-8", "replace")
+    run = subprocess.run(["script", "-qec", command, "screen.txt"], stdout=subprocess.DEVNULL,
+                         stderr=subprocess.DEVNULL, env=env, stdin=subprocess.DEVNULL, timeout=120)
+    screen = read("screen.txt").decode("utf-8", "replace")
     check(run.returncode == 0, "exit status %d\n%r" % (run.returncode, screen))
     redraws = len(re.findall(r"\r(?!\n)", screen))
     check(redraws >= 3 and "/3 returns (" in screen, "redraws %d: %r" % (redraws, screen))

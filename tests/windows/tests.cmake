@@ -125,7 +125,11 @@ if(TARGET lximport_cli)
   # An inheritable handle of the batch's is not usable in a worker.
   add_executable(batch_exe_handle_list ${CMAKE_CURRENT_LIST_DIR}/batch_exe_handle_list.cpp)
   target_link_libraries(batch_exe_handle_list PRIVATE lx_cli_platform lx_warnings)
-  add_test(NAME batch_exe_handle_list COMMAND batch_exe_handle_list)
+  # Its streams go through a file: the prefix's services, which the first
+  # Wine program of a session starts, keep that program's streams open.
+  add_test(NAME batch_exe_handle_list
+    COMMAND sh -c "wine \"$0\" >\"$1\" 2>&1; status=$?; cat \"$1\"; exit $status"
+            $<TARGET_FILE:batch_exe_handle_list> ${CMAKE_CURRENT_BINARY_DIR}/batch_exe_handle_list.txt)
   set_tests_properties(batch_exe_handle_list PROPERTIES
     ENVIRONMENT "WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
     FIXTURES_REQUIRED wine_prefix TIMEOUT 300)
