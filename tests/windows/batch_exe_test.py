@@ -502,8 +502,25 @@ def equivalence():
         check(na == nb, "the lines differ:\n%s\n%s" % (na, nb))
 
 
+def shards_shared_with_linux():
+    """A Linux shard and a Windows shard of one migration split its files and fill one OUTDIR."""
+    names = ["in/r%02d.ret" % i for i in range(10)] + ["in/\u674e\u660e/%d.ret" % i for i in range(3)]
+    for i, name in enumerate(names):
+        pack(with_ein("40-00000%02d" % i), name)
+    linux = subprocess.run([NATIVE, "batch", "in", "-o", "out", "--results", "one.jsonl", "--shard", "1/2"],
+                           capture_output=True)
+    status, _, err = exe(["batch", "in", "-o", "out", "--results", "two.jsonl", "--shard", "2/2"])
+    check(linux.returncode == 0 and status == 0, "exit statuses %d and %d\n%s" % (linux.returncode, status, err))
+    one = {slash(line["input"]) for line in results("one.jsonl")}
+    two = {slash(line["input"]) for line in results("two.jsonl")}
+    check(one and two and not one & two and one | two == set(names), "shards %s and %s" % (one, two))
+    subprocess.run([NATIVE, "batch", "in", "-o", "whole"], check=True, capture_output=True)
+    check(files_under("out") == files_under("whole"), "outputs %s" % sorted(files_under("out")))
+
+
 CASES = {f.__name__: f for f in (mixed_tree, crash_and_hang, greek_cjk_resume, sigkill_leaves_no_worker, ctrl_c,
-                                 passwords_everyone_may_read, refusals, host_refuses_write, progress, equivalence)}
+                                 passwords_everyone_may_read, refusals, host_refuses_write, progress, equivalence,
+                                 shards_shared_with_linux)}
 
 
 def main():

@@ -95,9 +95,10 @@ add_dependencies(wide_names_test lxfakehost_split lxform lximport)
 # lximport.exe batch under Wine, run by a script as people run it: the batch
 # tests' cases that hold on Windows, a Greek and CJK tree with --resume, a
 # host DLL that crashes or hangs, SIGKILL and Ctrl+C of the batch's Wine
-# process, a passwords file Everyone may read, progress on a console, and the
-# same tree through the Linux batch (build/native's lximport, which also packs
-# the returns; without it the tests are skipped).
+# process, a passwords file Everyone may read, progress on a console, the
+# same tree through the Linux batch, and a Linux shard beside a Windows one
+# (the Linux tool is build/native's lximport, which also packs the returns;
+# without it the tests are skipped).
 if(TARGET lximport_cli)
   set(lx_batch_exe_host_dir ${CMAKE_CURRENT_BINARY_DIR}/batch_exe_host)
   add_library(lxtraphost_exe SHARED ${CMAKE_CURRENT_LIST_DIR}/batch_exe_trap_host.cpp)
@@ -113,7 +114,8 @@ if(TARGET lximport_cli)
       CACHE FILEPATH "The Linux lximport the Windows batch is compared with")
   set(lx_batch_exe_cases
     mixed_tree crash_and_hang greek_cjk_resume sigkill_leaves_no_worker ctrl_c
-    passwords_everyone_may_read refusals host_refuses_write progress equivalence)
+    passwords_everyone_may_read refusals host_refuses_write progress equivalence
+    shards_shared_with_linux)
   foreach(case ${lx_batch_exe_cases})
     add_test(NAME batch_exe_${case}
       COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/batch_exe_test.py ${case})
