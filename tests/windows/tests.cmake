@@ -119,3 +119,46 @@ if(TARGET lximport_cli)
     COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${CMAKE_OBJDUMP} -DEXE=$<TARGET_FILE:lximport_cli>
             -P ${CMAKE_CURRENT_LIST_DIR}/cli_exe_tables.cmake)
 endif()
+
+# lximport.exe batch under Wine, run by a script as people run it: the batch
+# tests' cases that hold on Windows, a Greek and CJK tree with --resume, a
+# host DLL that crashes or hangs, SIGKILL and Ctrl+C of the batch's Wine
+# process, a passwords file Everyone may read, progress on a console, the
+# same tree through the Linux batch, and a Linux shard beside a Windows one
+# (the Linux tool is build/native's lximport, which also packs the returns;
+# without it the tests are skipped).
+if(TARGET lximport_cli)
+  set(lx_batch_exe_host_dir ${CMAKE_CURRENT_BINARY_DIR}/batch_exe_host)
+  add_library(lxtraphost_exe SHARED ${CMAKE_CURRENT_LIST_DIR}/batch_exe_trap_host.cpp)
+  target_include_directories(lxtraphost_exe PRIVATE ${PROJECT_SOURCE_DIR}/include)
+  target_link_libraries(lxtraphost_exe PRIVATE lx_warnings)
+  set_target_properties(lxtraphost_exe PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${lx_batch_exe_host_dir})
+  # It passes its calls on to the lxform.dll beside it.
+  add_custom_command(TARGET lxtraphost_exe POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:lxform> ${lx_batch_exe_host_dir}/lxform.dll)
+  add_dependencies(lxtraphost_exe lxform)
+
+  set(lx_batch_exe_cases
+    mixed_tree crash_and_hang greek_cjk_resume sigkill_leaves_no_worker ctrl_c
+    passwords_everyone_may_read refusals host_refuses_write progress equivalence
+    shards_shared_with_linux)
+  foreach(case ${lx_batch_exe_cases})
+    add_test(NAME batch_exe_${case}
+      COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/batch_exe_test.py ${case})
+    set_tests_properties(batch_exe_${case} PROPERTIES
+      ENVIRONMENT "LANG=C.UTF-8;WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix;LX_EXE=$<TARGET_FILE:lximport_cli>;LX_TRAP_DLL=$<TARGET_FILE:lxtraphost_exe>;LX_NATIVE_CLI=${LX_NATIVE_CLI};LX_SAMPLE_JSON=${PROJECT_SOURCE_DIR}/examples/sample-return.json;LX_SAMPLE_PASSWORD=${PROJECT_SOURCE_DIR}/examples/sample-password.txt"
+      FIXTURES_REQUIRED wine_prefix SKIP_RETURN_CODE 77 TIMEOUT 600)
+  endforeach()
+
+  # An inheritable handle of the batch's is not usable in a worker.
+  add_executable(batch_exe_handle_list ${CMAKE_CURRENT_LIST_DIR}/batch_exe_handle_list.cpp)
+  target_link_libraries(batch_exe_handle_list PRIVATE lx_cli_platform lx_warnings)
+  # Its streams go through a file: the prefix's services, which the first
+  # Wine program of a session starts, keep that program's streams open.
+  add_test(NAME batch_exe_handle_list
+    COMMAND sh -c "wine \"$0\" >\"$1\" 2>&1; status=$?; cat \"$1\"; exit $status"
+            $<TARGET_FILE:batch_exe_handle_list> ${CMAKE_CURRENT_BINARY_DIR}/batch_exe_handle_list.txt)
+  set_tests_properties(batch_exe_handle_list PROPERTIES
+    ENVIRONMENT "WINEDEBUG=-all;WINEPREFIX=${CMAKE_BINARY_DIR}/wineprefix"
+    FIXTURES_REQUIRED wine_prefix TIMEOUT 300)
+endif()

@@ -36,13 +36,14 @@ void RemoveAbandoned(const std::string& outdir) {
 }  // namespace
 
 StagingFolder::~StagingFolder() {
-  // The lock file is closed first: Windows removes no open file, nor the
-  // folder that holds it.
-  lock_.Release();
-  if (!path_.empty()) {
-    std::error_code ignored;
-    fs::remove_all(FileSystemPath(path_), ignored);
+  if (path_.empty()) return;
+  std::error_code ignored;
+  const fs::path folder = FileSystemPath(path_);
+  for (const fs::directory_entry& entry : fs::directory_iterator(folder, ignored)) {
+    if (entry.path().filename() != kLockName) fs::remove_all(entry.path(), ignored);
   }
+  lock_.reset();
+  fs::remove_all(folder, ignored);
 }
 
 bool StagingFolder::Make(const std::string& outdir, std::string& error) {
@@ -59,7 +60,7 @@ bool StagingFolder::Make(const std::string& outdir, std::string& error) {
     error = "cannot make a staging folder in " + outdir + ": " + reason;
     return false;
   }
-  if (!lock_.Take(PathText(FileSystemPath(path_) / kLockName), reason)) {
+  if (!lock_.emplace().Take(PathText(FileSystemPath(path_) / kLockName), reason)) {
     error = "cannot lock the staging folder " + path_ + ": " + reason;
     return false;
   }

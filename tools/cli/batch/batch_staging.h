@@ -5,6 +5,7 @@
 // holds, such as those of a batch that was killed.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "files.h"
@@ -16,7 +17,8 @@ class StagingFolder {
   StagingFolder() = default;
   StagingFolder(const StagingFolder&) = delete;
   StagingFolder& operator=(const StagingFolder&) = delete;
-  // Removes the folder, then lets the lock go.
+  // Removes what the folder holds, lets the lock go, then removes the
+  // folder: Windows removes no folder while a file in it is open.
   ~StagingFolder();
 
   // Removes the staging folders in OUTDIR that no live batch holds, then
@@ -27,7 +29,7 @@ class StagingFolder {
 
  private:
   std::string path_;
-  FileLock lock_;
+  std::optional<FileLock> lock_;
 };
 
 // The prefix of a staging folder's name in OUTDIR.

@@ -4,10 +4,8 @@
 #include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -253,8 +251,11 @@ bool Batch::Place(const std::string& staged, const std::string& target, std::str
     }
     madeFolder_ = std::move(folder);
   }
-  if (std::rename(staged.c_str(), target.c_str()) != 0) {
-    if (why != nullptr) *why = "cannot move it into " + target + ": " + std::strerror(errno);
+  // Over what an earlier run left there, which Windows' own rename refuses.
+  std::error_code moved;
+  fs::rename(FileSystemPath(staged), FileSystemPath(target), moved);
+  if (moved) {
+    if (why != nullptr) *why = "cannot move it into " + target + ": " + moved.message();
     RemoveFile(staged);
     return false;
   }

@@ -134,9 +134,7 @@ class FileLock {
   FileLock() = default;
   FileLock(const FileLock&) = delete;
   FileLock& operator=(const FileLock&) = delete;
-  ~FileLock() { Release(); }
-  // Lets the lock go now.
-  void Release();
+  ~FileLock();
 
   // Makes the file, private to its owner, when it is missing, and waits for
   // its lock.

@@ -208,9 +208,8 @@ std::optional<uint64_t> FreeSpace(const std::string& folder) {
 
 bool RemoveFile(const std::string& path) { return ::unlink(ToNativePath(path).c_str()) == 0; }
 
-void FileLock::Release() {
+FileLock::~FileLock() {
   if (file_ != kNoFile) ::close(Descriptor(file_));
-  file_ = kNoFile;
 }
 
 bool FileLock::Take(const std::string& path, std::string& reason) {

@@ -99,6 +99,37 @@ constexpr WideGroup kWideGroups[] = {
     {WinBuiltinUsersSid, "BUILTIN\\Users", "*S-1-5-32-545"},
 };
 
+// What a discretionary list grants one SID, read as the system reads it: in
+// order, where the first entry that names a right allows or denies it.
+// GetEffectiveRightsFromAcl would do, but Wine answers it with an error, and
+// a check of who may read a secret must not pass because it could not look.
+ACCESS_MASK RightsOf(const ACL* acl, PSID sid) {
+  ACL_SIZE_INFORMATION size{};
+  if (!GetAclInformation(const_cast<ACL*>(acl), &size, sizeof size, AclSizeInformation)) return FILE_ALL_ACCESS;
+  GENERIC_MAPPING mapping{FILE_GENERIC_READ, FILE_GENERIC_WRITE, FILE_GENERIC_EXECUTE, FILE_ALL_ACCESS};
+  ACCESS_MASK allowed = 0;
+  ACCESS_MASK denied = 0;
+  for (DWORD i = 0; i < size.AceCount; ++i) {
+    void* entry = nullptr;
+    if (!GetAce(const_cast<ACL*>(acl), i, &entry)) return FILE_ALL_ACCESS;
+    const auto* header = static_cast<const ACE_HEADER*>(entry);
+    if ((header->AceFlags & INHERIT_ONLY_ACE) != 0) continue;
+    const bool allows = header->AceType == ACCESS_ALLOWED_ACE_TYPE;
+    if (!allows && header->AceType != ACCESS_DENIED_ACE_TYPE) continue;
+    // Both kinds share ACCESS_ALLOWED_ACE's layout.
+    const auto* ace = static_cast<ACCESS_ALLOWED_ACE*>(entry);
+    if (!EqualSid(const_cast<DWORD*>(&ace->SidStart), sid)) continue;
+    ACCESS_MASK mask = ace->Mask;
+    MapGenericMask(&mask, &mapping);
+    if (allows) {
+      allowed |= mask & ~denied;
+    } else {
+      denied |= mask & ~allowed;
+    }
+  }
+  return allowed;
+}
+
 }  // namespace
 
 ReplacementFile::~ReplacementFile() {
@@ -309,12 +340,7 @@ std::optional<FilePermissions> PermissionsOf(const std::string& path, std::strin
     if (!CreateWellKnownSid(group.type, nullptr, sid, &sidSize)) continue;
     removed += std::string(" ") + group.sid;
     // No list at all lets everyone do everything.
-    ACCESS_MASK rights = FILE_ALL_ACCESS;
-    if (acl != nullptr) {
-      TRUSTEE_W trustee{};
-      BuildTrusteeWithSidW(&trustee, sid);
-      if (GetEffectiveRightsFromAclW(acl, &trustee, &rights) != ERROR_SUCCESS) rights = 0;
-    }
+    const ACCESS_MASK rights = acl == nullptr ? FILE_ALL_ACCESS : RightsOf(acl, sid);
     if ((rights & (FILE_READ_DATA | FILE_WRITE_DATA | FILE_APPEND_DATA)) != 0) {
       readers += std::string(readers.empty() ? "" : ", ") + group.name;
     }
@@ -337,9 +363,8 @@ std::optional<uint64_t> FreeSpace(const std::string& folder) {
 
 bool RemoveFile(const std::string& path) { return DeleteFileW(ToNativePath(path).c_str()) != 0; }
 
-void FileLock::Release() {
+FileLock::~FileLock() {
   if (file_ != kNoFile) CloseHandle(HandleOf(file_));
-  file_ = kNoFile;
 }
 
 bool FileLock::Take(const std::string& path, std::string& reason) {

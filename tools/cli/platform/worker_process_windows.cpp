@@ -114,17 +114,25 @@ bool WorkerProcess::Start(const std::string& executable, std::span<const std::st
     }
   };
   HANDLE inherited[] = {requestsRead, repliesWrite, nowhere};
+  HANDLE job = WorkersJob();
   SIZE_T attributeBytes = 0;
-  InitializeProcThreadAttributeList(nullptr, 1, 0, &attributeBytes);
+  InitializeProcThreadAttributeList(nullptr, 2, 0, &attributeBytes);
   std::string attributeStore(attributeBytes, '\0');
   auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeStore.data());
-  if (nowhere == INVALID_HANDLE_VALUE || !InitializeProcThreadAttributeList(attributes, 1, 0, &attributeBytes) ||
+  if (nowhere == INVALID_HANDLE_VALUE || job == nullptr ||
+      !InitializeProcThreadAttributeList(attributes, 2, 0, &attributeBytes) ||
       !UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, inherited, sizeof inherited,
                                  nullptr, nullptr)) {
     error = "cannot start a worker (" + executable + "): " + SystemMessage(GetLastError());
     closeAll();
     return false;
   }
+  // Where the system can (Windows 10 on), the worker is born in the job: a
+  // batch killed between making a worker and tying it to the job would
+  // leave it suspended for ever. Elsewhere it is tied to the job before it
+  // runs.
+  const bool bornInJob = UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_JOB_LIST, &job,
+                                                   sizeof job, nullptr, nullptr) != 0;
   STARTUPINFOEXW startup{};
   startup.StartupInfo.cb = sizeof startup;
   startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
@@ -153,8 +161,7 @@ bool WorkerProcess::Start(const std::string& executable, std::span<const std::st
     error = "cannot start a worker (" + executable + "): " + SystemMessage(failure);
     return false;
   }
-  const HANDLE job = WorkersJob();
-  if (job == nullptr || !AssignProcessToJobObject(job, process.hProcess)) {
+  if (!bornInJob && !AssignProcessToJobObject(job, process.hProcess)) {
     const DWORD why = GetLastError();
     TerminateProcess(process.hProcess, kKilledCode);
     CloseHandle(process.hThread);
@@ -223,10 +230,24 @@ unsigned ProcessorCount() {
   return system.dwNumberOfProcessors > 0 ? system.dwNumberOfProcessors : 1u;
 }
 
+namespace {
+
+// A crash ends the worker with the exception's code before the system hands
+// it to a debugger: one named in AeDebug (Wine's winedbg always is) would
+// start, and would write its report into the worker's standard output, the
+// batch's pipe of replies.
+LONG WINAPI EndAtOnce(EXCEPTION_POINTERS* exception) {
+  TerminateProcess(GetCurrentProcess(), exception->ExceptionRecord->ExceptionCode);
+  return EXCEPTION_EXECUTE_HANDLER;
+}
+
+}  // namespace
+
 void EndWithParent() {
   // The batch's job object ends its workers with it. A crash must end the
   // worker at once, with no dialog and no debugger waiting for a person.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+  SetUnhandledExceptionFilter(EndAtOnce);
 }
 
 ByteStream TakeStandardOutput() {
