@@ -3,19 +3,9 @@
 # (the C and C++ runtimes are linked in).
 #   cmake -DOBJDUMP=<objdump> -DDLL=<file.dll> "-DEXPORTS=<name;...>" -P check_dll_tables.cmake
 cmake_minimum_required(VERSION 3.25)
-execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${DLL} failed")
-endif()
-
-string(REGEX MATCHALL "DLL Name: [^\n]+" import_lines "${dump}")
-set(imports)
-foreach(line ${import_lines})
-  string(REGEX REPLACE "DLL Name: " "" name "${line}")
-  string(TOLOWER "${name}" name)
-  list(APPEND imports ${name})
-endforeach()
-list(SORT imports)
+include(${CMAKE_CURRENT_LIST_DIR}/pe_imports.cmake)
+lx_pe_imports(${OBJDUMP} ${DLL} imports)
+set(dump "${imports_dump}")
 if(NOT imports STREQUAL "kernel32.dll;msvcrt.dll")
   message(FATAL_ERROR "imports: ${imports}; expected kernel32.dll and msvcrt.dll only")
 endif()

@@ -20,6 +20,8 @@ import shutil
 import subprocess
 import sys
 
+from wine_session import start_wine
+
 MODE, NATIVE, EXE, DLL, EXAMPLES, SCRATCH = sys.argv[1:7]
 GOLDEN = sys.argv[7] if len(sys.argv) > 7 else ""
 
@@ -409,24 +411,13 @@ def compare_equivalence(linux, windows):
     return failures
 
 
-def start_wine():
-    """Starts the prefix's wineserver, to stay a while, and Wine's own services,
-    detached from every pipe: a test's first wine process starts the
-    services, they keep its standard streams open, and reading those to their
-    end would wait until the server shuts down. A running server also makes
-    each start of the exe cheap."""
-    quiet = dict(env=ENV, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    subprocess.run(["wineserver", "-p10"], **quiet)
-    subprocess.run(["wine", EXE, "--version"], **quiet)
-
-
 def main():
     if not os.path.exists(NATIVE):
         print("no native lximport at " + NATIVE + "; build the native tree first")
         return 77
     linux, windows = sides()
     prepare(linux, windows)
-    start_wine()
+    start_wine(ENV, EXE)
     failures = compare_cases(linux, windows) if MODE == "cases" else compare_equivalence(linux, windows)
     for failure in failures:
         print(failure)

@@ -16,6 +16,8 @@ import sys
 import termios
 import time
 
+from wine_session import start_wine
+
 NATIVE, EXE, EXAMPLES, SCRATCH = sys.argv[1:5]
 ENV = dict(os.environ, LANG="C.UTF-8", WINEDEBUG="-all", TERM="xterm")
 
@@ -64,17 +66,6 @@ def on_terminal(args, typed):
     return (os.WEXITSTATUS(status) if os.WIFEXITED(status) else -1), screen.decode("utf-8", "replace")
 
 
-def start_wine():
-    """Starts the prefix's wineserver, to stay a while, and Wine's own services,
-    detached from every pipe: a test's first wine process starts the
-    services, they keep its standard streams open, and reading those to their
-    end would wait until the server shuts down. A running server also makes
-    each start of the exe cheap."""
-    quiet = dict(env=ENV, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    subprocess.run(["wineserver", "-p10"], **quiet)
-    subprocess.run(["wine", EXE, "--version"], **quiet)
-
-
 def main():
     if not os.path.exists(NATIVE):
         print("no native lximport at " + NATIVE + "; build the native tree first")
@@ -87,7 +78,7 @@ def main():
         os.path.join(EXAMPLES, "sample-password.txt"))
     run("convert", "protected.ret", "-o", "linux.json", "-q", "--password-file",
         os.path.join(EXAMPLES, "sample-password.txt"))
-    start_wine()
+    start_wine(ENV, EXE)
 
     failures = []
     status, screen = on_terminal(["convert", "protected.ret", "-o", "typed.json"], password)

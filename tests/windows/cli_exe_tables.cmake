@@ -4,19 +4,8 @@
 # beside it is the reference library it loads by path.
 #   cmake -DOBJDUMP=<objdump> -DEXE=<lximport.exe> -P cli_exe_tables.cmake
 cmake_minimum_required(VERSION 3.25)
-execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${OBJDUMP} -p ${EXE} failed")
-endif()
-
-string(REGEX MATCHALL "DLL Name: [^\n]+" import_lines "${dump}")
-set(imports)
-foreach(line ${import_lines})
-  string(REGEX REPLACE "DLL Name: " "" name "${line}")
-  string(TOLOWER "${name}" name)
-  list(APPEND imports ${name})
-endforeach()
-list(SORT imports)
+include(${CMAKE_CURRENT_LIST_DIR}/pe_imports.cmake)
+lx_pe_imports(${OBJDUMP} ${EXE} imports)
 foreach(needed kernel32.dll msvcrt.dll)
   if(NOT needed IN_LIST imports)
     message(FATAL_ERROR "imports: ${imports}; ${needed} is missing")

@@ -1,0 +1,18 @@
+# lx_pe_imports(OBJDUMP FILE OUT): the DLLs a Windows binary imports from, in
+# lower case and sorted, read from objdump -p; the whole dump in OUT_dump.
+function(lx_pe_imports objdump file out)
+  execute_process(COMMAND ${objdump} -p ${file} OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${objdump} -p ${file} failed")
+  endif()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" import_lines "${dump}")
+  set(imports)
+  foreach(line ${import_lines})
+    string(REGEX REPLACE "DLL Name: " "" name "${line}")
+    string(TOLOWER "${name}" name)
+    list(APPEND imports ${name})
+  endforeach()
+  list(SORT imports)
+  set(${out} ${imports} PARENT_SCOPE)
+  set(${out}_dump "${dump}" PARENT_SCOPE)
+endfunction()
