@@ -36,8 +36,6 @@
 #include "page_scan.h"
 #include "review_html.h"
 #include "review_report.h"
-#include "base/trace.h"
-#include "entry/conversion_entry.h"
 #include "seed_returns.h"
 #include "value_counter.h"
 #include "writer/container_writer.h"
@@ -279,16 +277,6 @@ void CheckSamePage(const std::vector<PageToken>& page, const std::vector<PageTok
   }
 }
 
-// The host as the review's is: every call accepted, nothing written, so that
-// the counter a batch's worker uses sees the review's conversion.
-int32_t CountOpen(const char*) { return 1; }
-int32_t CountClose() { return 1; }
-int32_t CountBeginForm(int32_t, int32_t) { return 1; }
-int32_t CountBeginChildForm(int32_t, int32_t, int32_t) { return 1; }
-int32_t CountEndForm() { return 1; }
-int32_t CountWriteNum(double, int32_t, int32_t) { return 1; }
-int32_t CountWriteStr(const char*, int32_t, int32_t) { return 1; }
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -309,11 +297,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   CheckTotals(report);
   // What a batch's results line carries comes from a counter of its own.
   lx::cli::ValueCounter counter;
-  const lx::TargetApi host{CountOpen,    CountClose,    CountBeginForm, CountBeginChildForm,
-                           CountEndForm, CountWriteNum, CountWriteStr};
-  const uint16_t code = lx::ConvertReturnWithHost(ScratchPath().c_str(), "(count)", nullptr, host,
-                                                  lx::SilentTrace(), &counter);
-  if (code != run.code) __builtin_trap();
+  if (lx::cli::ConvertInMemory(ScratchPath(), nullptr, counter) != run.code) __builtin_trap();
   if (lx::cli::TotalsJson(counter.Totals()) != report["totals"]) __builtin_trap();
 
   const std::vector<PageToken> page = Scanned(lx::cli::RenderReviewHtml(report));

@@ -1,7 +1,9 @@
 #include "batch_progress.h"
-#include "printed_text.h"
 
 #include <cinttypes>
+
+#include "printed_text.h"
+#include "standard_streams.h"
 
 namespace lx::cli {
 namespace {
@@ -50,7 +52,7 @@ std::string BatchProgress::Line() const {
 
 void BatchProgress::Clear() {
   if (!drawn_) return;
-  PrintText(out_, "\r\033[K");
+  WriteWhole(out_, "\r\033[K");
   drawn_ = false;
 }
 

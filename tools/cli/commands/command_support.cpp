@@ -1,14 +1,13 @@
 #include "command_support.h"
 
 #include <CLI/CLI.hpp>
-#include <cstdlib>
 #include <cstdio>
 #include <string>
 
 #include "dash_paths.h"
-#include "returnfile/container_info.h"
-#include "printed_text.h"
 #include "paths.h"
+#include "printed_text.h"
+#include "returnfile/container_info.h"
 
 namespace lx::cli {
 

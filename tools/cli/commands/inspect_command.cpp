@@ -15,7 +15,7 @@
 #include "opened_return.h"
 #include "return_problems.h"
 #include "secret_text.h"
-#include "printed_text.h"
+#include "standard_streams.h"
 
 namespace lx::cli {
 namespace {
@@ -57,7 +57,7 @@ int RunInspect(const InspectOptions& options) {
   }
   if (options.json) {
     const std::string text = InspectJson(report);
-    PrintText(stdout, text);
+    WriteWhole(stdout, text);
   } else {
     PrintInspectText(stdout, report);
   }

@@ -10,10 +10,10 @@
 
 #include "command_help.h"
 #include "commands.h"
-#include "exit_status.h"
 #include "entry/version_text.h"
-#include "standard_streams.h"
+#include "exit_status.h"
 #include "printed_text.h"
+#include "standard_streams.h"
 
 namespace {
 
@@ -54,8 +54,8 @@ int main(int argc, char** argv) {
       std::ostringstream out;
       std::ostringstream err;
       const int exitStatus = app.exit(done, out, err);
-      lx::cli::PrintText(stdout, out.str());
-      lx::cli::PrintText(stderr, err.str());
+      lx::cli::WriteWhole(stdout, out.str());
+      lx::cli::WriteWhole(stderr, err.str());
       return exitStatus;
     } catch (const CLI::ParseError& error) {
       lx::cli::ComplainAboutParse(app, error);

@@ -18,8 +18,8 @@
 #include "review_report.h"
 #include "schedule_stop.h"
 #include "secret_text.h"
+#include "standard_streams.h"
 #include "summary_report.h"
-#include "printed_text.h"
 
 namespace lx::cli {
 namespace {
@@ -35,7 +35,7 @@ struct ReportOptions {
 };
 
 bool WriteStandardOutput(const std::string& text) {
-  return PrintText(stdout, text) && std::fflush(stdout) == 0;
+  return WriteWhole(stdout, text) && std::fflush(stdout) == 0;
 }
 
 int RunReport(const ReportOptions& options) {

@@ -16,8 +16,8 @@
 #include "opened_return.h"
 #include "return_problems.h"
 #include "secret_text.h"
+#include "standard_streams.h"
 #include "writer/return_description.h"
-#include "printed_text.h"
 
 namespace lx::cli {
 namespace {
@@ -57,7 +57,7 @@ int RunUnpack(const UnpackOptions& options) {
 
   const std::string text = FormatDescription(DescribeForms(opened.forms, opened.flags));
   if (!toFile) {
-    if (!PrintText(stdout, text) || std::fflush(stdout) != 0) {
+    if (!WriteWhole(stdout, text) || std::fflush(stdout) != 0) {
       Complain(kCommand, "cannot write the standard output");
       return StatusCode(ExitStatus::kOutputFailed);
     }

@@ -4,8 +4,8 @@
 
 #include "byte_text.h"
 #include "path_json.h"
-#include "text_table.h"
 #include "printed_text.h"
+#include "text_table.h"
 
 namespace lx::cli {
 namespace {

@@ -37,10 +37,6 @@ std::string NameKey(const std::string& name);
 // Windows also a backslash and a drive's ":"), 0 when it has none.
 size_t LeafStart(const std::string& path);
 
-// Whether two names in one folder name one file: on Windows, names that
-// differ only in letter case do.
-bool SameLeafName(const std::string& a, const std::string& b);
-
 // The running executable's own path, or empty when the system does not say.
 std::string RunningExecutablePath();
 

@@ -20,8 +20,6 @@ size_t LeafStart(const std::string& path) {
   return slash == std::string::npos ? 0 : slash + 1;
 }
 
-bool SameLeafName(const std::string& a, const std::string& b) { return a == b; }
-
 std::string RunningExecutablePath() {
   std::array<char, 4096> buffer{};
   const ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);

@@ -30,15 +30,6 @@ size_t LeafStart(const std::string& path) {
   return separator == std::string::npos ? 0 : separator + 1;
 }
 
-// NTFS and FAT tell names apart without letter case, by the ordinal upper
-// case of each UTF-16 unit, which CompareStringOrdinal's ignore-case applies.
-bool SameLeafName(const std::string& a, const std::string& b) {
-  const std::wstring first = WideFromUtf8(a);
-  const std::wstring second = WideFromUtf8(b);
-  return CompareStringOrdinal(first.data(), static_cast<int>(first.size()), second.data(),
-                              static_cast<int>(second.size()), TRUE) == CSTR_EQUAL;
-}
-
 std::string RunningExecutablePath() {
   std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {

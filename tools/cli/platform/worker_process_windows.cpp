@@ -51,32 +51,32 @@ HANDLE WorkersJob() {
   return job;
 }
 
+// The exceptions a crashing host library is known to end a worker with.
+struct ExceptionName {
+  DWORD code;
+  const char* name;
+};
+constexpr ExceptionName kExceptionNames[] = {
+    {0xC0000005u, "an access violation"},
+    {0xC00000FDu, "a stack overflow"},
+    {0xC0000409u, "a fast fail"},
+};
+
 // What ended a process, from its exit code: an exception's code, or an exit
 // status.
 ProcessEnd EndOf(DWORD code) {
   ProcessEnd end;
+  end.number = static_cast<int>(code);
   if ((code & 0xF0000000u) != 0xC0000000u) {
     end.kind = ProcessEnd::Kind::kExited;
-    end.number = static_cast<int>(code);
     return end;
   }
   end.kind = ProcessEnd::Kind::kKilled;
-  end.number = static_cast<int>(code);
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08lX", static_cast<unsigned long>(code));
-  switch (code) {
-    case 0xC0000005u:
-      end.reason = std::string("was ended by exception ") + hex + " (an access violation)";
-      break;
-    case 0xC00000FDu:
-      end.reason = std::string("was ended by exception ") + hex + " (a stack overflow)";
-      break;
-    case 0xC0000409u:
-      end.reason = std::string("was ended by exception ") + hex + " (a fast fail)";
-      break;
-    default:
-      end.reason = std::string("was ended by exception ") + hex;
-      break;
+  end.reason = std::string("was ended by exception ") + hex;
+  for (const ExceptionName& known : kExceptionNames) {
+    if (known.code == code) end.reason += std::string(" (") + known.name + ")";
   }
   return end;
 }

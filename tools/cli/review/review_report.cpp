@@ -203,12 +203,16 @@ void BeginReview(const std::string& returnPath, const char* password, ReviewRun&
   run.isProtected = container.isProtected;
 }
 
-void RunReview(const std::string& returnPath, const char* password, ReviewRun& run) {
-  BeginReview(returnPath, password, run);
+uint16_t ConvertInMemory(const std::string& returnPath, const char* password, ProvenanceObserver& observer) {
   const TargetApi host{ReviewOpen,    ReviewClose,    ReviewBeginForm, ReviewBeginChildForm,
                        ReviewEndForm, ReviewWriteNum, ReviewWriteStr};
-  run.code = ConvertReturnWithHost(ToNativePath(returnPath).c_str(), kNoOutput, password, host, SilentTrace(),
-                                   &run.recorder);
+  return ConvertReturnWithHost(ToNativePath(returnPath).c_str(), kNoOutput, password, host, SilentTrace(),
+                               &observer);
+}
+
+void RunReview(const std::string& returnPath, const char* password, ReviewRun& run) {
+  BeginReview(returnPath, password, run);
+  run.code = ConvertInMemory(returnPath, password, run.recorder);
 }
 
 json TotalsJson(const ValueTotals& totals) {

@@ -44,6 +44,10 @@ void BeginReview(const std::string& returnPath, const char* password, ReviewRun&
 // in-memory host and records where every value went.
 void RunReview(const std::string& returnPath, const char* password, ReviewRun& run);
 
+// The same conversion over the in-memory host, told to any observer: its
+// result code.
+uint16_t ConvertInMemory(const std::string& returnPath, const char* password, ProvenanceObserver& observer);
+
 // The totals as the report names them; a batch's results line carries the same.
 nlohmann::json TotalsJson(const ValueTotals& totals);
 

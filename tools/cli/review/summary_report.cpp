@@ -1,8 +1,8 @@
 #include "summary_report.h"
 
 #include "byte_text.h"
-#include "text_table.h"
 #include "printed_text.h"
+#include "text_table.h"
 
 namespace lx::cli {
 namespace {

@@ -11,7 +11,7 @@ struct Identity {
   // Two names not yet made in one folder are one file when the system takes
   // them for one (on Windows, letter case does not tell them apart).
   bool operator==(const Identity& other) const {
-    return known == other.known && file == other.file && SameLeafName(leaf, other.leaf);
+    return known == other.known && file == other.file && NameKey(leaf) == NameKey(other.leaf);
   }
 };
 

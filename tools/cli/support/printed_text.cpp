@@ -12,14 +12,21 @@ bool Print(std::FILE* to, const char* format, ...) {
   va_start(arguments, format);
   std::va_list again;
   va_copy(again, arguments);
-  const int size = std::vsnprintf(nullptr, 0, format, arguments);
+  // Most lines fit here and are formatted once; a longer one is formatted
+  // again into a buffer of its size.
+  char line[512];
+  const int size = std::vsnprintf(line, sizeof line, format, arguments);
   va_end(arguments);
-  std::string text(size > 0 ? static_cast<size_t>(size) : 0, '\0');
-  if (size > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+  bool ok = size >= 0;
+  if (ok && static_cast<size_t>(size) < sizeof line) {
+    ok = WriteWhole(to, std::string_view(line, static_cast<size_t>(size)));
+  } else if (ok) {
+    std::string text(static_cast<size_t>(size), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, again);
+    ok = WriteWhole(to, text);
+  }
   va_end(again);
-  return size >= 0 && WriteWhole(to, text);
+  return ok;
 }
-
-bool PrintText(std::FILE* to, std::string_view text) { return WriteWhole(to, text); }
 
 }  // namespace lx::cli

@@ -4,14 +4,10 @@
 #pragma once
 
 #include <cstdio>
-#include <string_view>
 
 namespace lx::cli {
 
 // As std::fprintf, in one write. False when not all of it was written.
 bool Print(std::FILE* to, const char* format, ...) __attribute__((format(printf, 2, 3)));
-
-// The text as it is, in one write.
-bool PrintText(std::FILE* to, std::string_view text);
 
 }  // namespace lx::cli

@@ -1,8 +1,9 @@
 #include "text_table.h"
-#include "printed_text.h"
 
 #include <algorithm>
 #include <utility>
+
+#include "printed_text.h"
 
 namespace lx::cli {
 namespace {
