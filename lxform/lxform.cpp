@@ -1,6 +1,9 @@
 // The seven exported functions over the one output return a process may have
 // open at a time. Nothing is thrown across them: running out of memory is a
-// refusal (0), and the return stays as it was before the refused call.
+// refusal (0), and the return stays as it was before the refused call. A host
+// that shares one copy between threads gets refusals, never a mixed return:
+// each call holds the session's lock, and only the thread that opened the
+// return may write into it or close it.
 #include "lxform.h"
 
 #include <optional>
@@ -9,6 +12,7 @@
 #include "output_return.h"
 #include "pending_file.h"
 #include "return_json.h"
+#include "session_guard.h"
 
 namespace {
 
@@ -18,13 +22,20 @@ namespace {
 struct Session {
   std::optional<lxform::OutputReturn> output;  // set while a return is open
   lxform::PendingFile file;
+  uint64_t owner = 0;  // the thread that opened it
 };
 
 Session session;
 
+// Whether a return is open and the calling thread opened it.
+bool CallerOwnsReturn() {
+  return session.output && session.owner == lxform::CurrentThreadNumber();
+}
+
 template <typename Step>
 int32_t OnOpenReturn(Step step) {
-  if (!session.output) return 0;
+  const lxform::SessionGuard guard;
+  if (!CallerOwnsReturn()) return 0;
   try {
     return step(*session.output) ? 1 : 0;
   } catch (...) {
@@ -37,10 +48,12 @@ int32_t OnOpenReturn(Step step) {
 extern "C" {
 
 int32_t lxOpen(const char* path) {
+  const lxform::SessionGuard guard;
   if (session.output) return 0;
   try {
     if (!session.file.Create(path)) return 0;
     session.output.emplace();
+    session.owner = lxform::CurrentThreadNumber();
     return 1;
   } catch (...) {
     session.file.Discard();
@@ -49,7 +62,8 @@ int32_t lxOpen(const char* path) {
 }
 
 int32_t lxClose(void) {
-  if (!session.output) return 0;
+  const lxform::SessionGuard guard;
+  if (!CallerOwnsReturn()) return 0;
   bool written = false;
   try {
     written = session.file.Commit(lxform::ReturnJson(*session.output));
@@ -57,6 +71,7 @@ int32_t lxClose(void) {
     session.file.Discard();
   }
   session.output.reset();
+  session.owner = 0;
   return written ? 1 : 0;
 }
 

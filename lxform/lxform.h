@@ -19,8 +19,11 @@
 #include <lximport/lxhost.h>
 
 /* What lxform refuses (returns 0 for):
-   - lxOpen: a return is already open (one per process), or the path cannot
-     be written (missing folder, no permission, a folder's own name);
+   - lxOpen: a return is already open (one per process, whichever thread
+     opened it), or the path cannot be written (missing folder, no
+     permission, a folder's own name);
+   - every other function, called from a thread other than the one whose
+     lxOpen opened the return: the return is that thread's alone;
    - lxClose: no return is open, or the file could not be written (the path
      then keeps whatever it held before);
    - lxEndForm, lxWriteNum, lxWriteStr: no form instance is current, or a
