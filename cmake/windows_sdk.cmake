@@ -3,7 +3,8 @@
 # their debug sections, the .def that names the exports as
 # callers see them, the mingw import library made from it, the MSVC-style one
 # when llvm-dlltool is at hand, the headers, the SDK's README, the copyright
-# file and the sample return with its description. Their debug
+# file and the sample returns (plain and protected, with the protected one's
+# password file) with their description. Their debug
 # information goes to a folder of its own, which scripts/package.sh zips as
 # lximport-<version>-win32-symbols.zip.
 #
@@ -70,10 +71,12 @@ foreach(binary lximport:lximport.dll lxform:lxform.dll lximport_cli:lximport.exe
 endforeach()
 add_custom_target(lx_sdk_binaries ALL DEPENDS ${lx_sdk_binaries})
 
-# The sample return is packed by the native tree's CLI, which the cross build
-# has not got; scripts/package.sh builds that tree first.
+# The sample returns are packed by the native tree's CLI, which the cross
+# build has not got; scripts/package.sh builds that tree first.
 set(LX_SDK_SAMPLE_RETURN ${PROJECT_SOURCE_DIR}/build/native/examples/sample-return.ret
     CACHE FILEPATH "The packed sample return the Windows SDK ships")
+set(LX_SDK_PROTECTED_SAMPLE_RETURN ${PROJECT_SOURCE_DIR}/build/native/examples/sample-return-protected.ret
+    CACHE FILEPATH "The packed protected sample return the Windows SDK ships, with its password file")
 
 install(FILES ${lx_sdk_dir}/bin/lximport.dll ${lx_sdk_dir}/bin/lxform.dll
         DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -81,5 +84,6 @@ install(PROGRAMS ${lx_sdk_dir}/bin/lximport.exe DESTINATION ${CMAKE_INSTALL_BIND
 install(FILES ${lx_sdk_def} ${lx_import_libraries} DESTINATION ${CMAKE_INSTALL_LIBDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright DESTINATION . RENAME copyright.txt)
-install(FILES ${LX_SDK_SAMPLE_RETURN} ${PROJECT_SOURCE_DIR}/examples/sample-return.json
+install(FILES ${LX_SDK_SAMPLE_RETURN} ${LX_SDK_PROTECTED_SAMPLE_RETURN}
+              ${PROJECT_SOURCE_DIR}/examples/sample-password.txt ${PROJECT_SOURCE_DIR}/examples/sample-return.json
         DESTINATION examples)

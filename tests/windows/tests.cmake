@@ -27,6 +27,16 @@ add_test(NAME lxform_dll_tables
           "-DEXPORTS=lxOpen\\;lxClose\\;lxBeginForm\\;lxBeginChildForm\\;lxEndForm\\;lxWriteNum\\;lxWriteStr"
           -P ${CMAKE_CURRENT_LIST_DIR}/check_dll_tables.cmake)
 
+# The version resources of the binaries that ship, as the SDK's stripped
+# copies carry them (the MSI installs the same files).
+set(lx_shipped_binaries ${CMAKE_BINARY_DIR}/sdk/bin/lximport.dll ${CMAKE_BINARY_DIR}/sdk/bin/lxform.dll)
+if(TARGET lximport_cli)
+  list(APPEND lx_shipped_binaries ${CMAKE_BINARY_DIR}/sdk/bin/lximport.exe)
+endif()
+add_test(NAME windows_version_resources
+  COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/pe_version.py check ${PROJECT_VERSION}
+          "${CPACK_PACKAGE_VENDOR}" "${lx_version_copyright}" ${lx_shipped_binaries})
+
 # Hosts that load a DLL for every piece of work and free it again, 10,000
 # times in one process, on the DLL files that ship. The lximport.dll host
 # converts the sample the native tree packed (the full test run builds that

@@ -1,19 +1,27 @@
 // lximport report: the conversion review of a return, where every written
 // line came from and which values were not carried, as a JSON report or an
-// HTML page (by the output's extension), or either on the standard output.
+// HTML page (by the output's extension), or either on the standard output;
+// with --open, the page is then opened in the user's browser, and without -o
+// it goes into the user's reviews folder.
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "command_support.h"
 #include "commands.h"
 #include "conversion_outcome.h"
 #include "dash_paths.h"
+#include "desktop.h"
 #include "entry/result_codes.h"
 #include "exit_status.h"
 #include "path_checks.h"
+#include "paths.h"
 #include "result_messages.h"
+#include "review_place.h"
 #include "review_render.h"
 #include "review_report.h"
 #include "schedule_stop.h"
@@ -30,6 +38,7 @@ struct ReportOptions {
   std::string returnPath;
   std::string output;
   std::string format;  // only with -o -: json (default) or html
+  bool open = false;   // open the page in the browser once written
   PasswordOptions password;
   Verbosity verbosity = Verbosity::kNormal;
 };
@@ -38,7 +47,63 @@ bool WriteStandardOutput(const std::string& text) {
   return WriteWhole(stdout, text) && std::fflush(stdout) == 0;
 }
 
-int RunReport(const ReportOptions& options) {
+// Where --open without -o puts the page: the user's reviews folder, under a
+// name of the return's own. The return is then named by its absolute path,
+// which is how the page recognises its own return next time.
+bool PlaceOpenedReview(ReportOptions& options) {
+  std::string reason;
+  const std::string folder = MakeReviewsFolder(reason);
+  if (folder.empty()) {
+    Complain(kCommand, reason);
+    return false;
+  }
+  std::error_code failed;
+  const std::filesystem::path absolute = std::filesystem::absolute(FileSystemPath(options.returnPath), failed);
+  if (failed) {
+    Complain(kCommand, "cannot tell where " + options.returnPath + " is: " + failed.message());
+    return false;
+  }
+  options.returnPath = PathText(absolute.lexically_normal());
+  options.output = ReviewPagePlace(folder, options.returnPath, reason);
+  if (options.output.empty()) {
+    Complain(kCommand, reason);
+    return false;
+  }
+  return true;
+}
+
+int Concluded(const ReportOptions& options, const ReviewRun& run,
+              const std::optional<std::string>& returnProblem);
+
+int OpenPage(const std::string& page, int status, bool& opened) {
+  std::error_code failed;
+  const std::filesystem::path absolute = std::filesystem::absolute(FileSystemPath(page), failed);
+  std::string reason;
+  if (failed || !OpenInBrowser(PathText(absolute), reason)) {
+    Complain(kCommand, "wrote " + page + ", but cannot open it: " + (failed ? failed.message() : reason));
+    return StatusCode(ExitStatus::kFailed);
+  }
+  opened = true;
+  return status;
+}
+
+// Opened says whether the page was handed to the browser.
+int RunReport(ReportOptions options, bool& opened) {
+  if (options.open && options.output == kStandardStream) {
+    Complain(kCommand, "--open opens a page file: give -o REPORT.html, or no -o for the reviews folder");
+    return StatusCode(ExitStatus::kUsage);
+  }
+  if (options.open && !options.output.empty() && ReportFormatOf(options.output) != ReportFormat::kHtml) {
+    Complain(kCommand, "--open opens an HTML page: the report must be an .html file: " + options.output);
+    return StatusCode(ExitStatus::kUsage);
+  }
+  if (options.output.empty()) {
+    if (!options.open) {
+      Complain(kCommand, "-o REPORT is required without --open");
+      return StatusCode(ExitStatus::kUsage);
+    }
+    if (!PlaceOpenedReview(options)) return StatusCode(ExitStatus::kOutputFailed);
+  }
   const bool toStandardOutput = options.output == kStandardStream;
   if (!options.format.empty() && !toStandardOutput) {
     Complain(kCommand, "--format is for -o - only; a report file's extension (.json or .html) "
@@ -75,6 +140,14 @@ int RunReport(const ReportOptions& options) {
     Complain(kCommand, error);
     return StatusCode(ExitStatus::kOutputFailed);
   }
+  const int status = Concluded(options, run, returnProblem);
+  return options.open ? OpenPage(options.output, status, opened) : status;
+}
+
+// What the review found, said on stderr, and its exit status.
+int Concluded(const ReportOptions& options, const ReviewRun& run,
+              const std::optional<std::string>& returnProblem) {
+  const bool toStandardOutput = options.output == kStandardStream;
   const ConversionSummary summary = SummaryOf(run);
   if (options.verbosity != Verbosity::kQuiet) {
     const std::string where = toStandardOutput ? "the review" : options.output;
@@ -104,15 +177,25 @@ void AddReportCommand(CLI::App& app, int& status) {
   command->add_option("RETURN", options->returnPath, "The return file")->required();
   command->add_option("-o,--output", options->output,
                       "The report: .json or .html, or - for the standard output")
-      ->required()
       ->type_name("REPORT");
   command->add_option("--format", options->format,
                       "With -o -: json (the default) or html")
       ->check(CLI::IsMember({"json", "html"}))
       ->type_name("json|html");
+  command->add_flag("--open", options->open,
+                    "Open the page in the browser once written; without -o it goes into the reviews "
+                    "folder");
   AddPasswordOptions(*command, options->password, true);
   AddVerbosityOptions(*command, options->verbosity);
-  command->callback([options, &status] { status = RunReport(*options); });
+  command->callback([options, &status] {
+    bool opened = false;
+    status = RunReport(*options, opened);
+    // Started from Explorer, the window would close before its words are
+    // read; a page that opened says what went wrong itself.
+    if (options->open && !opened) {
+      HoldOwnWindow("\nPress Enter to close this window.");
+    }
+  });
 }
 
 }  // namespace lx::cli

@@ -28,6 +28,12 @@ using nlohmann::json;
 
 constexpr char kReportFormat[] = "lximport-report/1";
 
+// How every review page begins: IsReviewPageOf knows the tool's own pages by it.
+constexpr std::string_view kReviewPageStart =
+    "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+    "<meta name=\"generator\" content=\"lximport report\">\n";
+constexpr std::string_view kWorklistPath = "<section id=\"worklist\" data-path=\"";
+
 // ---- Reading the report without trusting its shape ------------------------
 
 const json& Member(const json& object, const char* key) {
@@ -404,7 +410,7 @@ void WritePrintedHeader(Page& page, const Identity& identity) {
 }
 
 void WriteHead(Page& page, const json& report, const Identity& identity) {
-  page.Raw("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
+  page.Raw(kReviewPageStart);
   // Nothing is fetched, no form is sent, and no script runs but the page's own.
   page.Raw("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
            "style-src 'unsafe-inline'; script-src '");
@@ -753,7 +759,8 @@ void WriteWorklistLead(Page& page, const json& report, const Counts& counts) {
 
 void WriteWorklist(Page& page, const json& report, const Counts& counts) {
   const json& file = Member(report, "file");
-  page.Raw("<main>\n<section id=\"worklist\" data-path=\"");
+  page.Raw("<main>\n");
+  page.Raw(kWorklistPath);
   page.Attribute(Shown(Member(file, "path")));
   page.Raw("\" data-size=\"");
   page.Attribute(Shown(Member(file, "size")));
@@ -997,6 +1004,14 @@ std::string RenderReviewHtml(const json& report) {
   page.Raw(kReviewScript);
   page.Raw("</script>\n</body>\n</html>\n");
   return page.Take();
+}
+
+bool IsReviewPageOf(std::string_view page, std::string_view returnPath) {
+  if (!page.starts_with(kReviewPageStart)) return false;
+  std::string attribute(kWorklistPath);
+  AppendHtmlAttribute(attribute, returnPath);
+  attribute += '"';
+  return page.find(attribute) != std::string_view::npos;
 }
 
 }  // namespace lx::cli

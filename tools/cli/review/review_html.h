@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -27,5 +28,11 @@ bool NothingToEnter(const nlohmann::json& value);
 // Any JSON value gives a page: a key that is missing or of another type than
 // the report's shows as absent or as its JSON text. May throw std::bad_alloc.
 std::string RenderReviewHtml(const nlohmann::json& report);
+
+// Whether the page is a review page this tool wrote of the return at that
+// path (as the report names it): what may be replaced by a new review of the
+// same return. The text may be the page's beginning alone, up to past the
+// worklist's first tag.
+bool IsReviewPageOf(std::string_view page, std::string_view returnPath);
 
 }  // namespace lx::cli
