@@ -16,8 +16,11 @@ class PendingFile {
   PendingFile& operator=(const PendingFile&) = delete;
   ~PendingFile() { Discard(); }
 
-  // Creates the temporary file beside finalPath. False when it cannot be
-  // created (missing folder, no permission) or finalPath names a folder.
+  // Creates the temporary file beside the file finalPath leads to (through
+  // a symbolic link, which stays). False when it cannot be created (missing
+  // folder, no permission) or finalPath names what a file must not replace:
+  // a folder, a device, a FIFO, a socket, a link that leads nowhere, or on
+  // Windows a device's name (NUL, CON...).
   bool Create(const char* finalPath);
   // Writes the bytes to the temporary file, flushes them to the disk and
   // replaces the final path with it. False on any failure, the temporary file

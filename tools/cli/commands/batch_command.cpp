@@ -116,6 +116,7 @@ class Batch {
     return EntryExists(OutputPath(file)) && (reportSuffix_.empty() || EntryExists(ReportPath(file)));
   }
   bool RefuseOverwritingInputs(std::string& error) const;
+  bool RefuseHarmfulOutputs(std::string& error);
   bool WriteOverview(std::string& error) const;
   void WarnUnmatched(const std::vector<std::string>& unmatched) const;
   void Record(size_t file, const BatchResult& result);
@@ -141,6 +142,7 @@ class Batch {
   std::array<size_t, kBatchStatuses> counts_{};  // per BatchStatus
   int64_t notCarried_ = 0;              // over the returns this batch converted
   std::string overview_;                // where the overview goes; empty: none
+  std::vector<std::string> badNames_;   // per file: why its output's name cannot be; empty: it can
   OverviewFiles lines_;                 // this run's files, for an overview without a results file
 };
 
@@ -182,6 +184,37 @@ bool Batch::RefuseOverwritingInputs(std::string& error) const {
   if (!overview_.empty() && !options_.results.empty() && SameFile(overview_, options_.results)) {
     error = "the overview " + overview_ + " is the results file; nothing was converted";
     return false;
+  }
+  return true;
+}
+
+// What no output may replace (a device, a link to nothing, a read-only file
+// without --force) refuses the batch; a return whose output a name of the
+// system's devices keeps from being made gets its own failed result.
+bool Batch::RefuseHarmfulOutputs(std::string& error) {
+  badNames_.assign(tree_.files.size(), {});
+  for (size_t i = 0; i < tree_.files.size(); ++i) {
+    const BatchFile& file = tree_.files[i];
+    if (!file.isReturn) continue;
+    for (const std::string& written : {OutputPath(file), ReportPath(file)}) {
+      if (written.empty()) continue;
+      const OutputDecision decision = DecideOutput(written, {options_.force});
+      // Folders under OUTDIR are made as the returns come.
+      if (decision.writable() || decision.verdict == OutputVerdict::kNoFolder) continue;
+      if (decision.reservedName) {
+        badNames_[i] = "not converted: its output " + decision.words;
+        break;
+      }
+      error = decision.words + "; nothing was converted";
+      return false;
+    }
+  }
+  if (!options_.results.empty()) {
+    const OutputDecision results = DecideOutput(options_.results);
+    if (!results.writable() && results.verdict != OutputVerdict::kNoFolder) {
+      error = "the results file: " + results.words + "; nothing was converted";
+      return false;
+    }
   }
   return true;
 }
@@ -236,7 +269,7 @@ void Batch::Record(size_t file, const BatchResult& result) {
 // A file that was written but could not be put in place gets its reason.
 bool Batch::Place(const std::string& staged, const std::string& target, std::string* why) {
   if (!EntryExists(staged)) {
-    RemoveFile(target);
+    RemoveStaleOutput(target);
     return false;
   }
   // Returns come folder by folder: make each folder once.
@@ -251,11 +284,9 @@ bool Batch::Place(const std::string& staged, const std::string& target, std::str
     }
     madeFolder_ = std::move(folder);
   }
-  // Over what an earlier run left there, which Windows' own rename refuses.
-  std::error_code moved;
-  fs::rename(FileSystemPath(staged), FileSystemPath(target), moved);
-  if (moved) {
-    if (why != nullptr) *why = "cannot move it into " + target + ": " + moved.message();
+  std::string error;
+  if (!PutFileInPlace(staged, target, {options_.force}, error)) {
+    if (why != nullptr) *why = error;
     RemoveFile(staged);
     return false;
   }
@@ -304,8 +335,8 @@ void Batch::Converted(PoolOutcome& outcome) {
       break;
   }
   if (outcome.kind != PoolOutcome::Kind::kReplied) {  // what an earlier run left would now mislead
-    RemoveFile(target);
-    if (!reportSuffix_.empty()) RemoveFile(ReportPath(file));
+    RemoveStaleOutput(target);
+    if (!reportSuffix_.empty()) RemoveStaleOutput(ReportPath(file));
   }
   const bool failed = result.status != BatchStatus::kConverted;
   if (failed || options_.verbosity == Verbosity::kVerbose) {
@@ -353,10 +384,11 @@ int Batch::Run() {
   }
   if (!RefuseOverwritingInputs(error)) return Refuse(error);
   if (!overview_.empty()) {
-    if (const std::optional<std::string> problem = OutputPathProblem(overview_)) {
-      return Refuse("no overview can be written: " + *problem + "; nothing was converted");
+    if (const OutputDecision page = DecideOutput(overview_); !page.writable()) {
+      return Refuse("no overview can be written: " + page.words + "; nothing was converted");
     }
   }
+  if (!RefuseHarmfulOutputs(error)) return Refuse(error);
 
   std::vector<size_t> chosen;
   for (size_t i = 0; i < tree_.files.size(); ++i) {
@@ -403,6 +435,14 @@ int Batch::Run() {
     if (!file.isReturn) {
       result.status = BatchStatus::kNotReturn;
       result.message = "not a return file: it starts with neither \"DIVA\" nor \"DADA\"";
+      Record(i, result);
+      continue;
+    }
+    if (!badNames_[i].empty()) {
+      result.status = BatchStatus::kFailed;
+      result.message = badNames_[i];
+      progress_->Note(result.input + ": " + result.message);
+      progress_->Done(true);
       Record(i, result);
       continue;
     }

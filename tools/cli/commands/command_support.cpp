@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dash_paths.h"
+#include "path_checks.h"
 #include "paths.h"
 #include "printed_text.h"
 #include "returnfile/container_info.h"
@@ -14,6 +15,13 @@ namespace lx::cli {
 void Complain(std::string_view command, std::string_view line) {
   Print(stderr, "lximport %.*s: %.*s\n", static_cast<int>(command.size()), command.data(),
                static_cast<int>(line.size()), line.data());
+}
+
+bool OutputAllowed(std::string_view command, const std::string& path) {
+  const OutputDecision decision = DecideOutput(path);
+  if (decision.writable() || decision.verdict == OutputVerdict::kNoFolder) return true;
+  Complain(command, decision.words + "; nothing was written");
+  return false;
 }
 
 void AddPasswordOptions(CLI::App& command, PasswordOptions& options, bool withStdin) {

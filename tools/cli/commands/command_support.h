@@ -18,6 +18,11 @@ namespace lx::cli {
 // "lximport <command>: <line>" on stderr.
 void Complain(std::string_view command, std::string_view line);
 
+// False, after complaining, when DecideOutput refuses to let an output be
+// written at the path (before anything is read or asked); a missing folder
+// is left to the writing itself, whose words name the system's cause.
+bool OutputAllowed(std::string_view command, const std::string& path);
+
 // How much a command says on stderr: -q only errors (and a conversion in
 // part, which needs a person), -v the details as well. Standard output is
 // the same at every level.

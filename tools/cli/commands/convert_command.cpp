@@ -58,6 +58,14 @@ bool RefuseSameFiles(const ConvertOptions& options) {
 
 int RunConvert(const ConvertOptions& options) {
   if (RefuseSameFiles(options)) return StatusCode(ExitStatus::kUsage);
+  // What the output must never replace is refused before the conversion; a
+  // missing folder or a folder as the output is the library's to refuse.
+  const OutputDecision output = DecideOutput(options.output);
+  if (!output.writable() && output.verdict != OutputVerdict::kNoFolder &&
+      output.verdict != OutputVerdict::kFolder) {
+    Complain(kCommand, output.words + "; nothing was converted");
+    return StatusCode(ExitStatus::kOutputRefused);
+  }
   std::string error;
   if (!options.report.empty() && !CheckReportPath(options.report, error)) {
     Complain(kCommand, error);

@@ -36,6 +36,7 @@ int RunOverview(const OverviewOptions& options) {
       return StatusCode(ExitStatus::kUsage);
     }
   }
+  if (!OutputAllowed(kCommand, options.output)) return StatusCode(ExitStatus::kOutputFailed);
   OverviewFiles files;
   std::string error;
   std::string named;

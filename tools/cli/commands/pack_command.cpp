@@ -59,6 +59,7 @@ int RunPack(const PackOptions& options) {
     Complain(kCommand, "the output " + options.output + " is the password file; nothing was written");
     return StatusCode(ExitStatus::kUsage);
   }
+  if (!OutputAllowed(kCommand, options.output)) return StatusCode(ExitStatus::kOutputFailed);
   std::string text;
   std::string error;
   if (!ReadWholeFile(options.description, kMaxDescriptionBytes, text, error)) {
@@ -96,6 +97,8 @@ int RunPack(const PackOptions& options) {
                                              "too long for a 32-bit size");
     return StatusCode(ExitStatus::kBadInput);
   }
+  // The return holds what the description does: no one else may read it.
+  const NewFileAccess access(NewFileAccess::Rule::kNoWiderThanSource, options.description);
   if (!WriteFileAtomically(options.output, file, error)) {
     Complain(kCommand, error);
     return StatusCode(ExitStatus::kOutputFailed);

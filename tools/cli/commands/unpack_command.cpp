@@ -13,6 +13,7 @@
 #include "path_checks.h"
 #include "description_json.h"
 #include "exit_status.h"
+#include "files.h"
 #include "opened_return.h"
 #include "return_problems.h"
 #include "secret_text.h"
@@ -37,6 +38,7 @@ int RunUnpack(const UnpackOptions& options) {
     Complain(kCommand, "the output " + options.output + " is the return itself; nothing was written");
     return StatusCode(ExitStatus::kUsage);
   }
+  if (toFile && !OutputAllowed(kCommand, options.output)) return StatusCode(ExitStatus::kOutputFailed);
   SecretText secret;
   ReturnPassword password;
   if (!PasswordForReturn(kCommand, options.returnPath, options.password, secret, password)) {
@@ -63,6 +65,10 @@ int RunUnpack(const UnpackOptions& options) {
     }
     return StatusCode(ExitStatus::kOk);
   }
+  // The description holds the return's values, in the clear.
+  const NewFileAccess access(opened.container.isProtected ? NewFileAccess::Rule::kOwnerOnly
+                                                          : NewFileAccess::Rule::kNoWiderThanSource,
+                             options.returnPath);
   std::string error;
   if (!WriteFileAtomically(options.output, text, error)) {
     Complain(kCommand, error);

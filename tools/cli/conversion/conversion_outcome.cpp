@@ -66,9 +66,19 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review, Sch
   // These only choose the words of a failure: the library is called all the
   // same, and its code decides. A staged output's folder is the batch's own.
   const std::optional<std::string> returnProblem = ReturnPathProblem(job.returnPath);
+  const OutputDecision decision = DecideOutput(job.outputPath);
   const std::optional<std::string> outputProblem =
-      job.outputPath == job.shownOutput ? OutputPathProblem(job.outputPath) : std::nullopt;
-  const FileStamp before = StampOf(job.outputPath);
+      job.outputPath != job.shownOutput || decision.writable() ? std::nullopt
+                                                               : std::optional<std::string>(decision.words);
+  // The library writes where a link leads, so that the link stays.
+  const std::string written = decision.writable() ? decision.place : job.outputPath;
+  const FileStamp before = StampOf(written);
+  // The output and the report hold the return's values: no one may read
+  // them who may not read the return, and a protected return's are its
+  // user's alone.
+  const NewFileAccess access(job.fileIsProtected ? NewFileAccess::Rule::kOwnerOnly
+                                                 : NewFileAccess::Rule::kNoWiderThanSource,
+                             job.returnPath);
 
   ScheduleStop plain;
   ScheduleStop* stop = observer != nullptr ? observer : &plain;
@@ -79,7 +89,7 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review, Sch
   // The library is given the system's own names, which on Windows reach any
   // file, whatever the code page.
   const NativePath returnPath = ToNativePath(job.returnPath);
-  const NativePath outputPath = ToNativePath(job.outputPath);
+  const NativePath outputPath = ToNativePath(written);
   const NativePath hostLibrary = ToNativePath(job.hostLibrary);
   outcome.code = ConvertReturn(returnPath.c_str(), outputPath.c_str(), job.password, hostLibrary.c_str(),
                                job.trace != nullptr ? *job.trace : SilentTrace(), stop);
@@ -109,11 +119,20 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review, Sch
   // The reference library writes the output at lxClose, whose result the
   // conversion does not read: a file that was not replaced was not written.
   if (job.referenceHost) {
-    const FileStamp after = StampOf(job.outputPath);
+    const FileStamp after = StampOf(written);
     if (!after.exists || after == before) {
       outcome.status = ExitStatus::kOutputFailed;
       outcome.message = "the conversion ran, but the form-writing library could not write " +
                         job.shownOutput + "; " + WhyNotWritten(job.outputPath);
+      return outcome;
+    }
+    // Where the system has no umask for the library's own file (Windows),
+    // the protected return's output is made its user's alone now.
+    std::string reason;
+    if (job.fileIsProtected && !MakeOwnerOnly(written, reason)) {
+      outcome.status = ExitStatus::kOutputFailed;
+      outcome.message = "the conversion ran, but " + job.shownOutput +
+                        " could not be made its user's alone: " + reason;
       return outcome;
     }
   }

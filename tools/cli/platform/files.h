@@ -31,7 +31,8 @@ class ReplacementFile {
   ~ReplacementFile();
 
   // Makes the new file in the target's folder, with the permissions any new
-  // file of this process gets.
+  // file of this process gets (NewFileAccess); run as root over an existing
+  // target, it keeps the target's owner and group.
   bool Create(const std::string& target, std::string& reason);
   bool Write(const void* data, size_t size, std::string& reason);
   // Flushes the bytes to the disk and closes the file.
@@ -102,6 +103,62 @@ struct FileFacts {
   int64_t modified = 0;  // nanoseconds since 1970
 };
 FileFacts LookAt(const std::string& path);
+
+// What stands where an output is to go, its last link not followed: what an
+// output would replace there, and whether it may.
+enum class EntryKind : uint8_t {
+  kMissing,      // nothing: a new file is made
+  kRegular,
+  kFolder,
+  kCharDevice,   // a terminal, /dev/null; on Windows any device (NUL, CON, COM1)
+  kBlockDevice,  // a disk
+  kFifo,
+  kSocket,
+  kUnknown,      // the system would not say
+};
+struct OutputEntry {
+  EntryKind kind = EntryKind::kMissing;  // of what the path leads to, through its links
+  bool link = false;                     // the path itself is a symbolic link
+  std::string linkTarget;                // what the link says, as written
+  std::string place;        // the file an output replaces: where the links lead, or the path itself
+  bool readOnly = false;    // an existing file whose mode or attribute forbids writing it
+  bool reservedName = false;  // a name the system keeps for a device (Windows: CON, NUL, COM1...)
+};
+OutputEntry LookAtOutput(const std::string& path);
+
+// Whether the name, a path's last part, is one Windows keeps for a device:
+// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 (and their superscript
+// digits), in any case, with or without an extension; never on POSIX.
+bool IsReservedDeviceName(const std::string& name);
+
+// Who may read the files this process makes while this lives, the outputs
+// of a return: no more than its source allows others (the owner's own
+// permissions stay what the process gives any new file), or its user alone.
+// On POSIX the process's umask, which every writer in the process (a host
+// library too) obeys; on Windows the outputs the tool itself puts in place
+// get a list that grants their user alone.
+class NewFileAccess {
+ public:
+  enum class Rule : uint8_t { kNoWiderThanSource, kOwnerOnly };
+  NewFileAccess(Rule rule, const std::string& source);
+  NewFileAccess(const NewFileAccess&) = delete;
+  NewFileAccess& operator=(const NewFileAccess&) = delete;
+  ~NewFileAccess();
+
+  // Whether files made now are their user's alone.
+  static bool OwnerOnly();
+
+ private:
+  uint32_t was_ = 0;  // the umask, or the rule, to restore
+};
+
+// Makes an existing file its user's alone (mode 0600; on Windows a list
+// that grants its user alone, inheriting nothing).
+bool MakeOwnerOnly(const std::string& path, std::string& reason);
+
+// Clears what keeps a file from being replaced where the system stops a
+// rename over it: Windows' read-only attribute; nothing on POSIX.
+bool AllowReplacing(const std::string& path, std::string& reason);
 
 // Whether the folder holds an entry of that name: a file, a folder, or a link,
 // even one that leads nowhere.

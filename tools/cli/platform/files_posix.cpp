@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -39,6 +41,22 @@ FileKind KindOf(mode_t mode) {
   return FileKind::kOther;
 }
 
+EntryKind EntryKindOf(mode_t mode) {
+  if (S_ISREG(mode)) return EntryKind::kRegular;
+  if (S_ISDIR(mode)) return EntryKind::kFolder;
+  if (S_ISCHR(mode)) return EntryKind::kCharDevice;
+  if (S_ISBLK(mode)) return EntryKind::kBlockDevice;
+  if (S_ISFIFO(mode)) return EntryKind::kFifo;
+  if (S_ISSOCK(mode)) return EntryKind::kSocket;
+  return EntryKind::kUnknown;
+}
+
+mode_t CurrentUmask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
 }  // namespace
 
 ReplacementFile::~ReplacementFile() {
@@ -61,9 +79,15 @@ bool ReplacementFile::Create(const std::string& target, std::string& reason) {
   temp_ = temp.data();
   file_ = fd;
   // mkstemp makes the file readable by its owner only; a new file follows umask.
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  ::fchmod(fd, static_cast<mode_t>(0666 & ~mask));
+  ::fchmod(fd, static_cast<mode_t>(0666 & ~CurrentUmask()));
+  // Root replacing a user's file gives it back to that user, as an editor
+  // writing in place would leave it.
+  struct stat existing {};
+  if (::geteuid() == 0 && ::stat(native.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+      ::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+    reason = Reason();
+    return false;
+  }
   return true;
 }
 
@@ -177,6 +201,65 @@ FileFacts LookAt(const std::string& path) {
   facts.modified = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
   return facts;
 }
+
+OutputEntry LookAtOutput(const std::string& path) {
+  OutputEntry entry;
+  entry.place = path;
+  const NativePath native = ToNativePath(path);
+  struct stat info {};
+  if (::lstat(native.c_str(), &info) != 0) {
+    entry.kind = errno == ENOENT || errno == ENOTDIR ? EntryKind::kMissing : EntryKind::kUnknown;
+    return entry;
+  }
+  if (S_ISLNK(info.st_mode)) {
+    entry.link = true;
+    std::vector<char> target(PATH_MAX + 1, '\0');
+    const ssize_t length = ::readlink(native.c_str(), target.data(), target.size() - 1);
+    if (length > 0) entry.linkTarget = FromNativePath(std::string(target.data(), static_cast<size_t>(length)));
+    char* resolved = ::realpath(native.c_str(), nullptr);
+    if (resolved == nullptr) {
+      // A link that leads nowhere, or round in a loop.
+      entry.kind = errno == ENOENT ? EntryKind::kMissing : EntryKind::kUnknown;
+      return entry;
+    }
+    entry.place = FromNativePath(resolved);
+    std::free(resolved);
+    if (::stat(native.c_str(), &info) != 0) {
+      entry.kind = EntryKind::kUnknown;
+      return entry;
+    }
+  }
+  entry.kind = EntryKindOf(info.st_mode);
+  // No write permission for anyone is read-only to root too, as the user meant.
+  entry.readOnly = entry.kind == EntryKind::kRegular &&
+                   ((info.st_mode & 0222) == 0 || ::access(native.c_str(), W_OK) != 0);
+  return entry;
+}
+
+bool IsReservedDeviceName(const std::string&) { return false; }
+
+NewFileAccess::NewFileAccess(Rule rule, const std::string& source) {
+  const mode_t mask = CurrentUmask();
+  was_ = mask;
+  mode_t narrowed = mask | 077;
+  struct stat info {};
+  if (rule == Rule::kNoWiderThanSource && ::stat(ToNativePath(source).c_str(), &info) == 0) {
+    narrowed = mask | (~info.st_mode & 077);
+  }
+  ::umask(narrowed);
+}
+
+NewFileAccess::~NewFileAccess() { ::umask(static_cast<mode_t>(was_)); }
+
+bool NewFileAccess::OwnerOnly() { return (CurrentUmask() & 077) == 077; }
+
+bool MakeOwnerOnly(const std::string& path, std::string& reason) {
+  if (::chmod(ToNativePath(path).c_str(), 0600) == 0) return true;
+  reason = Reason();
+  return false;
+}
+
+bool AllowReplacing(const std::string&, std::string&) { return true; }
 
 bool EntryExists(const std::string& path) {
   struct stat info {};

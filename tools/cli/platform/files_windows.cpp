@@ -4,6 +4,8 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "wide_text_windows.h"
@@ -86,6 +88,38 @@ std::wstring UserSid() {
   return text;
 }
 
+// A security descriptor that grants the current user alone, inheriting
+// nothing from the folder: what a staging folder and a protected return's
+// outputs get. OICI: a folder passes it on to what is made in it.
+class OwnerOnlyDescriptor {
+ public:
+  explicit OwnerOnlyDescriptor(bool folder) {
+    const std::wstring sid = UserSid();
+    const std::wstring sddl = std::wstring(L"D:P(A;") + (folder ? L"OICI" : L"") + L";FA;;;" + sid + L")";
+    if (!sid.empty()) {
+      ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor_, nullptr);
+    }
+  }
+  OwnerOnlyDescriptor(const OwnerOnlyDescriptor&) = delete;
+  OwnerOnlyDescriptor& operator=(const OwnerOnlyDescriptor&) = delete;
+  ~OwnerOnlyDescriptor() {
+    if (descriptor_ != nullptr) LocalFree(descriptor_);
+  }
+  PSECURITY_DESCRIPTOR get() const { return descriptor_; }
+
+ private:
+  PSECURITY_DESCRIPTOR descriptor_ = nullptr;
+};
+
+// Whether the outputs made now are their user's alone (NewFileAccess).
+bool ownerOnlyOutputs = false;
+
+// The names Windows keeps for devices, in every folder.
+constexpr std::string_view kDeviceNames[] = {
+    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7", "COM8",
+    "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9", "CONIN$", "CONOUT$",
+    "COM\xC2\xB9", "COM\xC2\xB2", "COM\xC2\xB3", "LPT\xC2\xB9", "LPT\xC2\xB2", "LPT\xC2\xB3"};
+
 // The groups through which anyone with an account on the machine may read a
 // file, as icacls names them.
 struct WideGroup {
@@ -141,8 +175,14 @@ bool ReplacementFile::Create(const std::string& target, std::string& reason) {
   target_ = ToNativePath(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::wstring temp = FolderOf(target_) + L"\\.tmp-" + UniqueSuffix();
-    const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
-                                    nullptr);
+    const OwnerOnlyDescriptor owner(false);
+    SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), owner.get(), FALSE};
+    if (ownerOnlyOutputs && owner.get() == nullptr) {
+      reason = "cannot make a file its user's alone: " + Reason();
+      return false;
+    }
+    const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, ownerOnlyOutputs ? &attributes : nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file != INVALID_HANDLE_VALUE) {
       file_ = FileOf(file);
       temp_ = std::move(temp);
@@ -298,6 +338,119 @@ FileFacts LookAt(const std::string& path) {
   return facts;
 }
 
+bool IsReservedDeviceName(const std::string& name) {
+  // The part before any extension, without the spaces Windows drops.
+  std::string base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  for (const std::string_view device : kDeviceNames) {
+    if (base == device) return true;
+  }
+  return false;
+}
+
+OutputEntry LookAtOutput(const std::string& path) {
+  OutputEntry entry;
+  entry.place = path;
+  // A device's name anywhere on the way: a folder so named cannot be made.
+  bool reserved = false;
+  for (size_t start = 0; start <= path.size();) {
+    const size_t end = std::min(path.find_first_of("/\\", start), path.size());
+    reserved = reserved || IsReservedDeviceName(path.substr(start, end - start));
+    start = end + 1;
+  }
+  if (reserved) {
+    entry.reservedName = true;
+    entry.kind = EntryKind::kCharDevice;
+    return entry;
+  }
+  const std::wstring native = ToNativePath(path);
+  const DWORD attributes = GetFileAttributesW(native.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const DWORD failure = GetLastError();
+    const bool missing = failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND ||
+                         failure == ERROR_INVALID_NAME || failure == ERROR_BAD_NETPATH;
+    entry.kind = missing ? EntryKind::kMissing : EntryKind::kUnknown;
+    if (missing || LookAt(path).kind != FileKind::kOther) return entry;
+    entry.kind = EntryKind::kCharDevice;  // a device has no attributes to tell
+    return entry;
+  }
+  entry.link = (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+  // Through the links: what the handle opens is the file an output replaces.
+  const HANDLE file = CreateFileW(native.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                  nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    const DWORD failure = GetLastError();
+    entry.kind = failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND ? EntryKind::kMissing
+                                                                                    : EntryKind::kUnknown;
+    return entry;
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    entry.kind = EntryKind::kCharDevice;
+  } else if (!GetFileInformationByHandle(file, &info)) {
+    entry.kind = EntryKind::kUnknown;
+  } else {
+    entry.kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kFolder : EntryKind::kRegular;
+    entry.readOnly = entry.kind == EntryKind::kRegular && (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  }
+  if (entry.link) {
+    std::wstring final(32768, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(file, final.data(), static_cast<DWORD>(final.size()),
+                                                   FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length > 0 && length < final.size()) {
+      final.resize(length);
+      if (final.starts_with(L"\\\\?\\UNC\\")) {
+        final = L"\\" + final.substr(7);
+      } else if (final.starts_with(L"\\\\?\\")) {
+        final = final.substr(4);
+      }
+      entry.place = FromNativePath(final);
+      entry.linkTarget = entry.place;
+    }
+  }
+  CloseHandle(file);
+  return entry;
+}
+
+NewFileAccess::NewFileAccess(Rule rule, const std::string&) {
+  was_ = ownerOnlyOutputs ? 1 : 0;
+  if (rule == Rule::kOwnerOnly) ownerOnlyOutputs = true;
+}
+
+NewFileAccess::~NewFileAccess() { ownerOnlyOutputs = was_ != 0; }
+
+bool NewFileAccess::OwnerOnly() { return ownerOnlyOutputs; }
+
+bool MakeOwnerOnly(const std::string& path, std::string& reason) {
+  const OwnerOnlyDescriptor owner(false);
+  BOOL present = FALSE;
+  BOOL defaulted = FALSE;
+  PACL acl = nullptr;
+  if (owner.get() == nullptr || !GetSecurityDescriptorDacl(owner.get(), &present, &acl, &defaulted)) {
+    reason = Reason();
+    return false;
+  }
+  std::wstring native = ToNativePath(path);
+  const DWORD set = SetNamedSecurityInfoW(native.data(), SE_FILE_OBJECT,
+                                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                                          nullptr, acl, nullptr);
+  if (set == ERROR_SUCCESS) return true;
+  reason = SystemMessage(set);
+  return false;
+}
+
+bool AllowReplacing(const std::string& path, std::string& reason) {
+  const std::wstring native = ToNativePath(path);
+  const DWORD attributes = GetFileAttributesW(native.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) == 0) return true;
+  if (SetFileAttributesW(native.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) return true;
+  reason = Reason();
+  return false;
+}
+
 bool EntryExists(const std::string& path) {
   return GetFileAttributesW(ToNativePath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
@@ -401,15 +554,12 @@ std::optional<bool> FileLock::Held(const std::string& path) {
 
 std::string MakeFreshFolder(const std::string& start, std::string& reason) {
   // Protected from its parent's rights, and open to this user alone.
-  const std::wstring sid = UserSid();
-  PSECURITY_DESCRIPTOR descriptor = nullptr;
-  const std::wstring sddl = L"D:P(A;OICI;FA;;;" + sid + L")";
-  if (sid.empty() || !ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1,
-                                                                           &descriptor, nullptr)) {
+  const OwnerOnlyDescriptor owner(true);
+  if (owner.get() == nullptr) {
     reason = Reason();
     return {};
   }
-  SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), descriptor, FALSE};
+  SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), owner.get(), FALSE};
   std::string made;
   for (int attempt = 0; attempt < 100 && made.empty(); ++attempt) {
     const std::wstring path = ToNativePath(start) + UniqueSuffix();
@@ -420,7 +570,6 @@ std::string MakeFreshFolder(const std::string& start, std::string& reason) {
       break;
     }
   }
-  LocalFree(descriptor);
   return made;
 }
 

@@ -12,6 +12,7 @@
 #include "files.h"
 #include "forms/form_schedule.h"
 #include "made_time.h"
+#include "path_checks.h"
 #include "path_json.h"
 #include "result_messages.h"
 #include "returnfile/container_info.h"
@@ -181,17 +182,15 @@ bool CheckReportPath(const std::string& path, std::string& error) {
     error = "the report must be a .json or an .html file: " + path;
     return false;
   }
-  if (LookAt(path).kind == FileKind::kFolder) {
+  const OutputDecision decision = DecideOutput(path);
+  if (decision.verdict == OutputVerdict::kFolder) {
     error = "the report path is a folder: " + path;
-    return false;
+  } else if (decision.verdict == OutputVerdict::kNoFolder) {
+    error = "cannot write a report into " + FolderOf(decision.place);
+  } else {
+    error = decision.words;
   }
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  if (!MayWriteInto(folder)) {
-    error = "cannot write a report into " + folder;
-    return false;
-  }
-  return true;
+  return decision.writable();
 }
 
 void BeginReview(const std::string& returnPath, const char* password, ReviewRun& run) {
@@ -342,6 +341,10 @@ bool WriteReviewFile(const ReviewRun& run, const std::string& reportPath, std::s
     error = "the report must be a .json or an .html file: " + reportPath;
     return false;
   }
+  // The page shows the return's values: no wider than the return.
+  const NewFileAccess access(run.isProtected ? NewFileAccess::Rule::kOwnerOnly
+                                             : NewFileAccess::Rule::kNoWiderThanSource,
+                             run.path);
   return WriteFileAtomically(reportPath, RenderReport(ReviewJson(run), *format), error);
 }
 

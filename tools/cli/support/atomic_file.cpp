@@ -1,11 +1,24 @@
 #include "atomic_file.h"
 
+#include <filesystem>
+#include <system_error>
+
+#include "paths.h"
+
 namespace lx::cli {
 
-bool AtomicFileWriter::Open(const std::string& path, std::string& error) {
+bool AtomicFileWriter::Open(const std::string& path, std::string& error, OutputRules rules) {
   path_ = path;
+  const OutputDecision decision = DecideOutput(path, rules);
+  // A missing or closed folder is left to the system's own words below.
+  if (!decision.writable() && decision.verdict != OutputVerdict::kNoFolder) {
+    error = decision.words;
+    return false;
+  }
+  place_ = decision.place;
+  replaceReadOnly_ = rules.replaceReadOnly;
   std::string reason;
-  if (file_.Create(path, reason)) return true;
+  if (file_.Create(place_, reason)) return true;
   error = "cannot create a file next to " + path + ": " + reason;
   return false;
 }
@@ -23,6 +36,11 @@ bool AtomicFileWriter::Commit(std::string& error) {
     error = "cannot write " + path_ + ": " + reason;
     return false;
   }
+  // Only now, with the whole file at hand, is a read-only one let go.
+  if (replaceReadOnly_ && !AllowReplacing(place_, reason)) {
+    error = "cannot replace the read-only " + path_ + ": " + reason;
+    return false;
+  }
   if (!file_.PutInPlace(reason)) {
     error = "cannot replace " + path_ + ": " + reason;
     return false;
@@ -31,17 +49,44 @@ bool AtomicFileWriter::Commit(std::string& error) {
 }
 
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
-                         std::string& error) {
+                         std::string& error, OutputRules rules) {
   AtomicFileWriter writer;
-  return writer.Open(path, error) &&
+  return writer.Open(path, error, rules) &&
          writer.Append({reinterpret_cast<const char*>(bytes.data()), bytes.size()}, error) &&
          writer.Commit(error);
 }
 
-bool WriteFileAtomically(const std::string& path, std::string_view text, std::string& error) {
+bool WriteFileAtomically(const std::string& path, std::string_view text, std::string& error,
+                         OutputRules rules) {
   return WriteFileAtomically(
       path, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()),
-      error);
+      error, rules);
+}
+
+bool PutFileInPlace(const std::string& from, const std::string& target, OutputRules rules,
+                    std::string& error) {
+  const OutputDecision decision = DecideOutput(target, rules);
+  if (!decision.writable()) {
+    error = decision.words;
+    return false;
+  }
+  if (!EntryExists(decision.place)) {
+    std::error_code moved;
+    std::filesystem::rename(FileSystemPath(from), FileSystemPath(decision.place), moved);
+    if (!moved) return true;
+    error = "cannot move it into " + target + ": " + moved.message();
+    return false;
+  }
+  // No bound but the file system's: the file is this tool's own output.
+  constexpr uint64_t kAnySize = uint64_t{1} << 40;
+  std::string bytes;
+  if (!ReadWholeFile(from, kAnySize, bytes, error)) return false;
+  std::string reason;
+  const std::optional<FilePermissions> permissions = PermissionsOf(from, reason);
+  const NewFileAccess access(permissions && !permissions->othersMay ? NewFileAccess::Rule::kOwnerOnly
+                                                                    : NewFileAccess::Rule::kNoWiderThanSource,
+                             from);
+  return WriteFileAtomically(target, bytes, error, rules);
 }
 
 bool ReadWholeFile(const std::string& path, uint64_t maxBytes, std::string& bytes,

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "files.h"
+#include "path_checks.h"
 
 namespace lx::cli {
 
@@ -20,19 +21,33 @@ class AtomicFileWriter {
   AtomicFileWriter(const AtomicFileWriter&) = delete;
   AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-  bool Open(const std::string& path, std::string& error);
+  // Refused, with the reason, where DecideOutput refuses the path; a link
+  // is followed and its target replaced.
+  bool Open(const std::string& path, std::string& error, OutputRules rules = {});
   bool Append(std::string_view bytes, std::string& error);
   bool Commit(std::string& error);
 
  private:
-  std::string path_;
+  std::string path_;   // as given, for the words
+  std::string place_;  // the file replaced: the path, or where its links lead
+  bool replaceReadOnly_ = false;
   ReplacementFile file_;
 };
 
 // False with the reason in error; the target is then as it was before.
 bool WriteFileAtomically(const std::string& path, std::span<const uint8_t> bytes,
-                         std::string& error);
-bool WriteFileAtomically(const std::string& path, std::string_view text, std::string& error);
+                         std::string& error, OutputRules rules = {});
+bool WriteFileAtomically(const std::string& path, std::string_view text, std::string& error,
+                         OutputRules rules = {});
+
+// Puts a finished file (made by another process, in a folder of the same
+// file system) at target, as DecideOutput allows: moved there when nothing
+// is there yet, else copied over what is there through a replacement in its
+// folder, which follows a link, keeps a file's owner when run as root, and
+// lets no one read the copy whom the finished file did not let read it.
+// False with the reason in error; from is left for the caller to remove.
+bool PutFileInPlace(const std::string& from, const std::string& target, OutputRules rules,
+                    std::string& error);
 
 // The whole file, or false with the reason in error. Files above maxBytes are
 // refused before anything is read.

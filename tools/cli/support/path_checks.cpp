@@ -66,18 +66,76 @@ std::optional<std::string> ReturnPathProblem(const std::string& path) {
   return std::nullopt;
 }
 
-std::optional<std::string> OutputPathProblem(const std::string& path) {
-  if (LookAt(path).kind == FileKind::kFolder) {
-    return "the output " + path + " is a folder; name a file in it";
+namespace {
+
+// What the entry is, in the words that follow its path.
+std::string WhatItIs(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::kCharDevice: return "is a device (a character device)";
+    case EntryKind::kBlockDevice: return "is a device (a block device, a disk)";
+    case EntryKind::kFifo: return "is a FIFO (a named pipe)";
+    case EntryKind::kSocket: return "is a socket";
+    default: return "is not a regular file";
   }
-  const std::string folder = Split(path).first;
+}
+
+}  // namespace
+
+OutputDecision DecideOutput(const std::string& path, OutputRules rules) {
+  const OutputEntry entry = LookAtOutput(path);
+  OutputDecision decision;
+  decision.place = entry.place;
+  const auto refuse = [&decision](OutputVerdict verdict, std::string words) {
+    decision.verdict = verdict;
+    decision.words = std::move(words);
+    return decision;
+  };
+  if (entry.reservedName) {
+    decision.reservedName = true;
+    return refuse(OutputVerdict::kNotAFile, path + " is a name Windows keeps for a device (CON, NUL, AUX, PRN, "
+                                                   "COM1..., LPT1..., also with an extension); choose another name");
+  }
+  switch (entry.kind) {
+    case EntryKind::kFolder:
+      return refuse(OutputVerdict::kFolder, "the output " + path + " is a folder; name a file in it");
+    case EntryKind::kCharDevice:
+    case EntryKind::kBlockDevice:
+    case EntryKind::kFifo:
+    case EntryKind::kSocket:
+      return refuse(OutputVerdict::kNotAFile, path + " " + WhatItIs(entry.kind) +
+                                                  ", not a file; an output is only ever written to a file");
+    case EntryKind::kUnknown:
+      return refuse(OutputVerdict::kUnknown,
+                    "cannot look at " + path + "; check the path and its folders' permissions");
+    case EntryKind::kMissing:
+      if (entry.link) {
+        return refuse(OutputVerdict::kDanglingLink,
+                      path + " is a symbolic link to " + (entry.linkTarget.empty() ? "a file" : entry.linkTarget) +
+                          ", which does not exist; an output is not written through a link that leads nowhere");
+      }
+      break;
+    case EntryKind::kRegular:
+      if (entry.readOnly && !rules.replaceReadOnly) {
+        return refuse(OutputVerdict::kReadOnly, path + " is read-only; remove it or make it writable first");
+      }
+      break;
+  }
+  // The new file is made beside the file it replaces.
+  const std::string folder = Split(entry.place).first;
   if (LookAt(folder).kind != FileKind::kFolder) {
-    return "the output's folder " + folder + " does not exist; make it first";
+    return refuse(OutputVerdict::kNoFolder, "the output's folder " + folder + " does not exist; make it first");
   }
   if (!MayWriteInto(folder)) {
-    return "you may not write into the output's folder " + folder + "; check its permissions";
+    return refuse(OutputVerdict::kNoFolder,
+                  "you may not write into the output's folder " + folder + "; check its permissions");
   }
-  return std::nullopt;
+  return decision;
+}
+
+void RemoveStaleOutput(const std::string& path) {
+  const OutputEntry entry = LookAtOutput(path);
+  if (entry.link || entry.kind != EntryKind::kRegular || entry.readOnly) return;
+  RemoveFile(path);
 }
 
 }  // namespace lx::cli

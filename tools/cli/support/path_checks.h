@@ -33,9 +33,39 @@ inline constexpr uint64_t kNearlyFullBytes = 1024 * 1024;
 // The folder a path's last name is in ("." for a bare name).
 std::string FolderOf(const std::string& path);
 
-// Why an output cannot be written there, with the path: its folder is
-// missing or cannot be written, or the path is a folder; none when it looks
-// writable.
-std::optional<std::string> OutputPathProblem(const std::string& path);
+// Whether an output may be written at a path: the one place every output of
+// every command asks. An output never replaces what is not a regular file
+// (a device, a FIFO, a socket, a name Windows keeps for a device, a link
+// that leads nowhere), nor a file its user made read-only unless told to; a
+// link is followed, so that its target is replaced and the link stays.
+enum class OutputVerdict : uint8_t {
+  kWritable,      // nothing there yet, or a regular file that may be replaced
+  kNoFolder,      // its folder is missing, or may not be written into
+  kFolder,        // the path is a folder
+  kNotAFile,      // a device, a FIFO, a socket, or a device's name
+  kDanglingLink,  // a link to nothing, which a new file would replace
+  kReadOnly,      // a file that its mode or attribute keeps from being written
+  kUnknown,       // the system would not say what is there
+};
+
+struct OutputDecision {
+  OutputVerdict verdict = OutputVerdict::kWritable;
+  std::string words;   // why not, with the path; empty when writable
+  std::string place;   // the file to replace: the path, or the end of its links
+  bool reservedName = false;  // refused for its name alone (Windows' device names)
+
+  bool writable() const { return verdict == OutputVerdict::kWritable; }
+};
+
+struct OutputRules {
+  bool replaceReadOnly = false;  // batch --force, as cp -f
+};
+
+OutputDecision DecideOutput(const std::string& path, OutputRules rules = {});
+
+// Removes what an earlier run left at an output path that this run does
+// not replace: a regular file the user may change, never a link (nor what
+// it leads to), a read-only file or anything that is not a file.
+void RemoveStaleOutput(const std::string& path);
 
 }  // namespace lx::cli
