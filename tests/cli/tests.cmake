@@ -21,6 +21,16 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
   target_include_directories(cli_platform_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
   target_link_libraries(cli_platform_test PRIVATE lx_cli_platform)
 
+  # The one place that decides whether an output may be written, over every
+  # kind of target; again as an ordinary user when the suite runs as root.
+  lx_add_test(cli_output_target_test ${CMAKE_CURRENT_LIST_DIR}/output_target_test.cpp)
+  target_include_directories(cli_output_target_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+  target_link_libraries(cli_output_target_test PRIVATE lximport_cli_support)
+  add_test(NAME cli_output_target_test_as_user
+    COMMAND sh -c "[ \"$(id -u)\" = 0 ] || exit 77; exec setpriv --reuid=nobody --regid=nogroup --clear-groups \"$0\""
+            $<TARGET_FILE:cli_output_target_test>)
+  set_tests_properties(cli_output_target_test_as_user PROPERTIES SKIP_RETURN_CODE 77)
+
   # The heap of the passwords and results files and the description at and
   # past their bounds, with the same counting operator new.
   lx_add_test(cli_input_bounds_test ${CMAKE_CURRENT_LIST_DIR}/input_bounds_test.cpp

@@ -3,6 +3,10 @@
 // replacement of the output path.
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
+
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -222,6 +226,34 @@ TEST_F(LxformTest, RefusesWhatItCannotTake) {
   EXPECT_EQ(api_.lxClose(), 1);
   EXPECT_EQ(ReadText(output_), "{\"forms\":[\n{\"form\":1,\"arg\":0,\"ended\":true,\"writes\":[]}\n]}\n");
   EXPECT_FALSE(std::filesystem::exists(folder_.PathOf("second.json")));
+}
+
+// A host may give any path: a link is followed and stays, and what a file
+// must not replace is refused at the open, so the conversion answers 0xFFFE.
+TEST_F(LxformTest, FollowsALinkAndNeverReplacesADevice) {
+#if defined(_WIN32)
+  for (const char* device : {"NUL", "CON", "nul.json", "COM1.json"}) {
+    EXPECT_EQ(api_.lxOpen(device), 0) << device;
+  }
+#else
+  folder_.Write("target.json", {'o', 'l', 'd'});
+  std::filesystem::create_symlink("target.json", folder_.PathOf("link.json"));
+  const std::string link = folder_.PathOf("link.json");
+  ASSERT_EQ(api_.lxOpen(link.c_str()), 1);
+  EXPECT_EQ(api_.lxClose(), 1);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_EQ(ReadText(folder_.PathOf("target.json")), "{\"forms\":[\n]}\n");
+
+  std::filesystem::create_symlink("gone.json", folder_.PathOf("dangling.json"));
+  ASSERT_EQ(mkfifo(folder_.PathOf("fifo").c_str(), 0644), 0);
+  for (const std::string& refused :
+       {folder_.PathOf("dangling.json"), folder_.PathOf("fifo"), std::string("/dev/null")}) {
+    EXPECT_EQ(api_.lxOpen(refused.c_str()), 0) << refused;
+  }
+  EXPECT_TRUE(std::filesystem::is_symlink(folder_.PathOf("dangling.json")));
+  EXPECT_TRUE(std::filesystem::is_fifo(folder_.PathOf("fifo")));
+  EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+#endif
 }
 
 TEST_F(LxformTest, ReplacesTheOutputOnlyAtClose) {
