@@ -444,6 +444,81 @@ TEST_F(BatchTest, ResumeTriesAgainWhatFailedAndForceOverwrites) {
   EXPECT_EQ(ReadFile(out + "/plain.json"), ReadFile(out + "/locked.json"));
 }
 
+// A return that leaves no output takes away what an earlier run left only
+// when it is a plain file the user may change: never a read-only one, nor a
+// link or what it leads to.
+TEST_F(BatchTest, AReturnLeftWithoutOutputKeepsAnEarlierReadOnlyOutputOrLink) {
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/kept.ret", true);
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/linked.ret", true);
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/stale.ret", true);
+  const std::string out = Path("out");
+  fs::create_directory(out);
+  Write("out/kept.json", "earlier");
+  fs::permissions(out + "/kept.json", fs::perms::owner_read);
+  Write("elsewhere.json", "earlier");
+  fs::create_symlink(Path("elsewhere.json"), out + "/linked.json");
+  Write("out/stale.json", "earlier");
+  // No password: each fails, and --force lets it go over what is there.
+  const CliRun run = RunCli({"batch", Path("in"), "-o", out, "--force"});
+  EXPECT_EQ(run.status, 20) << run.err;
+  EXPECT_EQ(ReadFile(out + "/kept.json"), "earlier");
+  EXPECT_EQ(fs::status(out + "/kept.json").permissions(), fs::perms::owner_read);
+  EXPECT_TRUE(fs::is_symlink(out + "/linked.json"));
+  EXPECT_EQ(ReadFile(Path("elsewhere.json")), "earlier");
+  EXPECT_FALSE(Exists(out + "/stale.json")) << "a plain earlier output would mislead";
+}
+
+// The outputs and review pages hold the return's values: no one reads them
+// who may not read the return, and a protected return's are its user's
+// alone, whatever the umask; the results file and the overview hold no
+// values and get the umask's mode.
+TEST_F(BatchTest, OutputsAreNoMoreReadableThanTheirReturn) {
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/locked.ret", true);
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/private.ret");
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/shared.ret");
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/group.ret");
+  fs::permissions(Path("in/private.ret"), fs::perms::owner_read | fs::perms::owner_write);
+  fs::permissions(Path("in/group.ret"), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  const std::string passwordFile = Path("password.txt");
+  Write("password.txt", kPassword);
+  fs::permissions(passwordFile, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string passwords = PasswordsFile({{"locked.ret", kPassword}});
+  const mode_t was = ::umask(022);
+  const auto mode = [](const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? static_cast<int>(info.st_mode & 0777) : -1;
+  };
+  const std::map<std::string, int> expected = {{"locked", 0600}, {"private", 0600}, {"shared", 0644}, {"group", 0640}};
+  for (const auto& [name, made] : expected) {
+    SCOPED_TRACE(name);
+    const std::string input = Path("in/" + name + ".ret");
+    std::vector<std::string> password;
+    if (name == "locked") password = {"--password-file", passwordFile};
+    const auto with = [&](std::vector<std::string> args) {
+      args.insert(args.end(), password.begin(), password.end());
+      const CliRun run = RunCli(args);
+      EXPECT_EQ(run.status, 0) << run.err;
+    };
+    with({"convert", input, "-o", Path(name + ".json"), "--report", Path(name + ".report.html")});
+    with({"report", input, "-o", Path(name + ".review.json")});
+    with({"unpack", input, "-o", Path(name + ".description.json")});
+    for (const std::string suffix : {".json", ".report.html", ".review.json", ".description.json"}) {
+      EXPECT_EQ(mode(Path(name + suffix)), made) << std::oct << suffix;
+    }
+  }
+  const std::string out = Path("out");
+  const CliRun batch = RunCli({"batch", Path("in"), "-o", out, "--passwords", passwords, "--report", "html",
+                               "--results", Path("results.jsonl")});
+  EXPECT_EQ(batch.status, 0) << batch.err;
+  for (const auto& [name, made] : expected) {
+    EXPECT_EQ(mode(out + "/" + name + ".json"), made) << std::oct << name;
+    EXPECT_EQ(mode(out + "/" + name + ".report.html"), made) << std::oct << name;
+  }
+  EXPECT_EQ(mode(Path("results.jsonl")), 0644);
+  EXPECT_EQ(mode(Path("results.html")), 0644);
+  ::umask(was);
+}
+
 TEST_F(BatchTest, EachReportIsWhatConvertWritesBesideItsOutput) {
   Pack(ReadFile(LX_SAMPLE_JSON), "in/sub/good.ret");
   Write("in/truncated.ret", ReadFile(Path("in/sub/good.ret")).substr(0, 300));

@@ -5,7 +5,11 @@
 // inspect reports.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -253,6 +257,119 @@ TEST_F(CliTest, NoCommandWritesOverAFileItReads) {
   const CliRun onPassword = RunCli({"pack", description, "-o", password, "--password-file", password});
   EXPECT_EQ(onPassword.status, 2) << onPassword.err;
   EXPECT_EQ(ReadFile(password), "secret\n");
+}
+
+// Every output of every command asks the same place: a FIFO, a link to
+// nothing and a read-only file are refused with the command's refusal
+// status before anything is converted, and left as they were; a link is
+// followed, its target replaced and the link kept.
+TEST_F(CliTest, NoCommandReplacesWhatIsNotAFileOrWasMadeReadOnly) {
+  namespace fs = std::filesystem;
+  const test::TempFolder scratch;
+  const std::string inputs = scratch.PathOf("in");
+  fs::create_directory(inputs);
+  fs::copy_file(sample_, inputs + "/client.ret");
+  const std::string results = scratch.Write("one.jsonl", {'{', '}', '\n'});
+  struct Command {
+    const char* what;
+    std::function<std::vector<std::string>(const std::string&)> args;  // with the output there
+    int status;
+    std::string name;  // the output's name, which some commands need
+    std::vector<std::string> overExisting = {};  // what lets it replace an existing output
+  };
+  const std::string outdir = scratch.PathOf("out");
+  const std::vector<Command> commands = {
+      {"convert -o", [&](const std::string& at) { return std::vector<std::string>{"convert", sample_, "-o", at}; },
+       11, "c.json"},
+      {"convert --report",
+       [&](const std::string& at) {
+         return std::vector<std::string>{"convert", sample_, "-o", scratch.PathOf("fine.json"), "--report", at};
+       },
+       4, "c.report.html"},
+      {"report -o", [&](const std::string& at) { return std::vector<std::string>{"report", sample_, "-o", at}; },
+       4, "r.json"},
+      {"pack -o", [&](const std::string& at) { return std::vector<std::string>{"pack", kSample, "-o", at}; }, 4,
+       "p.ret"},
+      {"unpack -o", [&](const std::string& at) { return std::vector<std::string>{"unpack", sample_, "-o", at}; },
+       4, "u.json"},
+      {"overview -o",
+       [&](const std::string& at) { return std::vector<std::string>{"overview", results, "-o", at}; }, 4,
+       "o.html"},
+      {"batch's output",
+       [&](const std::string&) { return std::vector<std::string>{"batch", inputs, "-o", outdir}; }, 21,
+       "out/client.json", {"--force"}},
+      {"batch --report",
+       [&](const std::string&) {
+         return std::vector<std::string>{"batch", inputs, "-o", outdir, "--report", "html"};
+       },
+       21, "out/client.report.html", {"--force"}},
+      {"batch --results",
+       [&](const std::string& at) {
+         return std::vector<std::string>{"batch", inputs, "-o", scratch.PathOf("out2"), "--results", at};
+       },
+       21, "res.jsonl"},
+      {"batch --overview",
+       [&](const std::string& at) {
+         return std::vector<std::string>{"batch", inputs, "-o", scratch.PathOf("out3"), "--overview", at};
+       },
+       21, "b.html"},
+  };
+  fs::create_directory(outdir);
+  struct Target {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    std::string says;
+  };
+  const std::vector<Target> targets = {
+      {"a FIFO", [](const std::string& at) { ASSERT_EQ(::mkfifo(at.c_str(), 0644), 0); },
+       "is a FIFO (a named pipe), not a file"},
+      {"a link to nothing", [](const std::string& at) { fs::create_symlink("gone", at); },
+       "is a symbolic link to gone, which does not exist"},
+      {"a read-only file",
+       [](const std::string& at) {
+         WriteFile(at, "mine");
+         fs::permissions(at, fs::perms::owner_read | fs::perms::group_read);
+       },
+       "is read-only; remove it or make it writable first"},
+  };
+  for (const Command& command : commands) {
+    const std::string at = scratch.PathOf(command.name);
+    for (const Target& target : targets) {
+      SCOPED_TRACE(std::string(command.what) + " onto " + target.what);
+      target.make(at);
+      const auto before = fs::symlink_status(at);
+      const CliRun run = RunCli(command.args(at));
+      EXPECT_EQ(run.status, command.status) << run.err;
+      EXPECT_NE(run.err.find(at + " " + target.says), std::string::npos) << run.err;
+      EXPECT_EQ(fs::symlink_status(at).type(), before.type());
+      EXPECT_EQ(fs::symlink_status(at).permissions(), before.permissions());
+      if (fs::is_regular_file(fs::symlink_status(at))) {
+        EXPECT_EQ(ReadFile(at), "mine");
+      }
+      EXPECT_FALSE(Exists(scratch.PathOf("fine.json"))) << "nothing was converted";
+      fs::remove(at);
+    }
+    // A link is followed: its target gets the output, and the link stays.
+    const std::string kept = scratch.PathOf("kept-target");
+    WriteFile(kept, "mine");
+    fs::create_symlink(kept, at);
+    std::vector<std::string> args = command.args(at);
+    args.insert(args.end(), command.overExisting.begin(), command.overExisting.end());
+    const CliRun run = RunCli(args);
+    EXPECT_LT(run.status, 2) << command.what << "\n" << run.err;
+    EXPECT_TRUE(fs::is_symlink(at)) << command.what;
+    EXPECT_NE(ReadFile(kept), "mine") << command.what;
+    fs::remove(at);
+    fs::remove(kept);
+    fs::remove(scratch.PathOf("fine.json"));
+  }
+  // --force replaces a read-only output, as cp -f does.
+  const std::string output = outdir + "/client.json";
+  WriteFile(output, "mine");
+  fs::permissions(output, fs::perms::owner_read);
+  const CliRun forced = RunCli({"batch", inputs, "-o", outdir, "--force"});
+  EXPECT_EQ(forced.status, 0) << forced.err;
+  EXPECT_EQ(ReadFile(output), referenceOutput_);
 }
 
 // "-" is the standard stream where a command can use one, and refused with
