@@ -397,6 +397,69 @@ def refusals():
     check(read("existing/good.json") == b"earlier" and read("in/good.ret") == good, "a file was written over")
 
 
+def others_may(path):
+    """Whether lximport.exe's own reading of a file's rights, which a passwords file gets, lets others read it."""
+    _, _, err = exe(["batch", "in/good.ret", "-o", "rights-check", "--passwords", path])
+    shutil.rmtree("rights-check", ignore_errors=True)
+    return "can be read or changed by others" in err
+
+
+def outputs_that_never_hurt():
+    """Device names, the read-only attribute and a protected return's rights, as lximport.exe meets them."""
+    pack(SAMPLE, "in/good.ret")
+    pack(SAMPLE, "locked/locked.ret", protect=True)
+    failures = []
+    for name in ("NUL", "CON", "con.json", "AUX.report.html", "COM1.json"):
+        for args, expected in ((["convert", "in/good.ret", "-o", name], 11),
+                               (["convert", "in/good.ret", "-o", "fine.json", "--report", name + ".html"], 4),
+                               (["report", "in/good.ret", "-o", name + ".json"], 4),
+                               (["unpack", "in/good.ret", "-o", name], 4)):
+            status, _, err = exe(args)
+            if status != expected or "is a name Windows keeps for a device" not in err or os.path.exists("fine.json"):
+                failures.append("%s: exit status %d\n%s" % (" ".join(args), status, err))
+    check(not failures, "\n".join(failures))
+
+    # Wine shows a file without write permission as read-only, and clears
+    # the attribute by giving it back: refused before converting, replaced
+    # by batch --force.
+    write("kept.json", "mine")
+    os.chmod("kept.json", 0o444)
+    status, _, err = exe(["convert", "in/good.ret", "-o", "kept.json"])
+    check(status == 11 and "kept.json is read-only; remove it or make it writable first" in err, err)
+    check(read("kept.json") == b"mine" and os.stat("kept.json").st_mode & 0o777 == 0o444, "the read-only file changed")
+    write("out/good.json", "mine")
+    os.chmod("out/good.json", 0o444)
+    status, _, err = exe(["batch", "in", "-o", "out", "--resume", "--results", "r.jsonl"])
+    check(status == 21 and "good.json is read-only" in err and read("out/good.json") == b"mine", err)
+    status, _, err = exe(["batch", "in", "-o", "out", "--force"])
+    check(status == 0 and read("out/good.json") != b"mine", err)
+
+    # A return or folder named for a device is found, not read, and told why.
+    pack(SAMPLE, "named/con.ret")
+    pack(SAMPLE, "named/aux/x.ret")
+    status, _, err = exe(["batch", "named", "-o", "named-out", "--results", "named.jsonl"])
+    lines = {slash(line["input"]): line for line in results("named.jsonl")}
+    check(status == 20 and set(lines) == {"named/con.ret", "named/aux"}, "exit status %d: %s" % (status, lines))
+    for line in lines.values():
+        check(line["status"] == "failed" and "its name is one Windows keeps for a device" in line["message"], line)
+
+    # A protected return's outputs are their user's alone; an open one's as any new file.
+    password = ["--password-file", SAMPLE_PASSWORD]
+    for args in (["convert", "locked/locked.ret", "-o", "locked.json", "--report", "locked.html"] + password,
+                 ["report", "locked/locked.ret", "-o", "locked.review.json"] + password,
+                 ["convert", "in/good.ret", "-o", "open.json"]):
+        status, _, err = exe(args)
+        check(status == 0, err)
+    for name in ("locked.json", "locked.html", "locked.review.json"):
+        check(not others_may(name), "others may read " + name)
+    check(others_may("open.json"), "the open return's output is no longer what any new file gets")
+    passwords = passwords_file({"locked.ret": PASSWORD})
+    status, _, err = exe(["batch", "locked", "-o", "locked-out", "--passwords", passwords, "--report", "html"])
+    check(status == 0, err)
+    for name in ("locked-out/locked.json", "locked-out/locked.report.html"):
+        check(not others_may(name), "others may read " + name)
+
+
 def host_refuses_write():
     """A host DLL that refuses one write gives a conversion in part, in the batch as in convert."""
     pack(with_ein("TRAP-REFUSE"), "in/refused.ret")
@@ -519,7 +582,8 @@ def shards_shared_with_linux():
 
 
 CASES = {f.__name__: f for f in (mixed_tree, crash_and_hang, greek_cjk_resume, sigkill_leaves_no_worker, ctrl_c,
-                                 passwords_everyone_may_read, refusals, host_refuses_write, progress, equivalence,
+                                 passwords_everyone_may_read, refusals, outputs_that_never_hurt, host_refuses_write,
+                                 progress, equivalence,
                                  shards_shared_with_linux)}
 
 

@@ -102,6 +102,14 @@ target_compile_definitions(wide_names_test PRIVATE
   LX_LIBRARY_PATH="$<TARGET_FILE:lximport>")
 add_dependencies(wide_names_test lxfakehost_split lxform lximport)
 
+# The one place that decides whether an output may be written, with what
+# only Windows has: device names, the read-only attribute, rights lists.
+if(TARGET lximport_cli_support)
+  lx_add_test(output_target_windows_test ${CMAKE_CURRENT_LIST_DIR}/output_target_windows_test.cpp)
+  target_include_directories(output_target_windows_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+  target_link_libraries(output_target_windows_test PRIVATE lximport_cli_support)
+endif()
+
 # lximport.exe as people run it, against the Linux tool the native tree built
 # (skipped when that tree has not been built): every command's cases with the
 # same exit statuses, texts and output bytes, names outside the code page,
@@ -150,7 +158,7 @@ if(TARGET lximport_cli)
 
   set(lx_batch_exe_cases
     mixed_tree crash_and_hang greek_cjk_resume sigkill_leaves_no_worker ctrl_c
-    passwords_everyone_may_read refusals host_refuses_write progress equivalence
+    passwords_everyone_may_read refusals outputs_that_never_hurt host_refuses_write progress equivalence
     shards_shared_with_linux)
   foreach(case ${lx_batch_exe_cases})
     add_test(NAME batch_exe_${case}

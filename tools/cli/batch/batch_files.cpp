@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "byte_stream.h"
+#include "path_checks.h"
 #include "paths.h"
 
 namespace lx::cli {
@@ -38,7 +39,10 @@ bool AddFolder(const BatchInput& input, uint32_t index, std::vector<BatchFile>& 
   fs::recursive_directory_iterator it(FileSystemPath(input.given), failure);
   for (; !failure && it != fs::recursive_directory_iterator(); it.increment(failure)) {
     std::error_code ignored;
-    if (!it->is_regular_file(ignored)) continue;  // folders, links to folders, devices, sockets
+    // Folders, links to folders, devices, sockets; but a return or folder
+    // that bears a Windows device's name is kept, to be told why it is not
+    // converted.
+    if (!it->is_regular_file(ignored) && !HasDeviceName(PathText(it->path().filename()))) continue;
     // "/" between the parts everywhere, as the results, the passwords file
     // and the shards name them.
     std::string relative = GenericPathText(it->path()).substr(input.given.size());
@@ -94,7 +98,10 @@ bool FindBatchFiles(const std::vector<std::string>& given, BatchTree& tree, std:
       tree.files.push_back({index, PathText(FileSystemPath(path).filename()), false});
     }
   }
-  for (BatchFile& file : tree.files) file.isReturn = StartsLikeReturn(tree.PathOf(file));
+  // A device's name opens the device (CON waits for a key): never read.
+  for (BatchFile& file : tree.files) {
+    file.isReturn = HasDeviceName(file.relative) || StartsLikeReturn(tree.PathOf(file));
+  }
   return true;
 }
 

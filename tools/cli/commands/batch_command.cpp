@@ -196,6 +196,11 @@ bool Batch::RefuseHarmfulOutputs(std::string& error) {
   for (size_t i = 0; i < tree_.files.size(); ++i) {
     const BatchFile& file = tree_.files[i];
     if (!file.isReturn) continue;
+    if (HasDeviceName(file.relative)) {
+      badNames_[i] = "not converted: its name is one Windows keeps for a device (CON, NUL, AUX, PRN, COM1..., "
+                     "LPT1..., also with an extension), which can be neither read nor written as a file; rename it";
+      continue;
+    }
     for (const std::string& written : {OutputPath(file), ReportPath(file)}) {
       if (written.empty()) continue;
       const OutputDecision decision = DecideOutput(written, {options_.force});

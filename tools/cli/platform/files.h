@@ -152,8 +152,9 @@ class NewFileAccess {
   uint32_t was_ = 0;  // the umask, or the rule, to restore
 };
 
-// Makes an existing file its user's alone (mode 0600; on Windows a list
-// that grants its user alone, inheriting nothing).
+// Makes an existing file its user's alone: mode 0600; on Windows the file
+// is replaced by a copy made with a list that grants its user alone,
+// inheriting nothing.
 bool MakeOwnerOnly(const std::string& path, std::string& reason);
 
 // Clears what keeps a file from being replaced where the system stops a

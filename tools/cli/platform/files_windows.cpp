@@ -425,21 +425,27 @@ NewFileAccess::~NewFileAccess() { ownerOnlyOutputs = was_ != 0; }
 bool NewFileAccess::OwnerOnly() { return ownerOnlyOutputs; }
 
 bool MakeOwnerOnly(const std::string& path, std::string& reason) {
-  const OwnerOnlyDescriptor owner(false);
-  BOOL present = FALSE;
-  BOOL defaulted = FALSE;
-  PACL acl = nullptr;
-  if (owner.get() == nullptr || !GetSecurityDescriptorDacl(owner.get(), &present, &acl, &defaulted)) {
-    reason = Reason();
-    return false;
+  // A file's list of rights set after the fact is not kept everywhere (Wine
+  // maps it onto the file's mode as it can), but a file made with one is:
+  // the bytes go to a new file that is its user's alone from the start,
+  // which then takes the file's place.
+  OpenFile source;
+  if (!source.Open(path, OpenFile::Mode::kRead, reason)) return false;
+  ReplacementFile copy;
+  const bool was = ownerOnlyOutputs;
+  ownerOnlyOutputs = true;
+  const bool made = copy.Create(path, reason);
+  ownerOnlyOutputs = was;
+  if (!made) return false;
+  char block[64 * 1024];
+  for (;;) {
+    const ptrdiff_t n = source.Read(block, sizeof block, reason);
+    if (n < 0) return false;
+    if (n == 0) break;
+    if (!copy.Write(block, static_cast<size_t>(n), reason)) return false;
   }
-  std::wstring native = ToNativePath(path);
-  const DWORD set = SetNamedSecurityInfoW(native.data(), SE_FILE_OBJECT,
-                                          DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, nullptr,
-                                          nullptr, acl, nullptr);
-  if (set == ERROR_SUCCESS) return true;
-  reason = SystemMessage(set);
-  return false;
+  source.Close();
+  return copy.Finish(reason) && copy.PutInPlace(reason);
 }
 
 bool AllowReplacing(const std::string& path, std::string& reason) {

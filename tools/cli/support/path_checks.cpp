@@ -1,5 +1,7 @@
 #include "path_checks.h"
 
+#include <algorithm>
+
 namespace lx::cli {
 namespace {
 
@@ -130,6 +132,15 @@ OutputDecision DecideOutput(const std::string& path, OutputRules rules) {
                   "you may not write into the output's folder " + folder + "; check its permissions");
   }
   return decision;
+}
+
+bool HasDeviceName(const std::string& path) {
+  for (size_t start = 0; start <= path.size();) {
+    const size_t end = std::min(path.find_first_of("/\\", start), path.size());
+    if (IsReservedDeviceName(path.substr(start, end - start))) return true;
+    start = end + 1;
+  }
+  return false;
 }
 
 void RemoveStaleOutput(const std::string& path) {

@@ -63,6 +63,10 @@ struct OutputRules {
 
 OutputDecision DecideOutput(const std::string& path, OutputRules rules = {});
 
+// Whether any name on the path is one Windows keeps for a device (CON,
+// NUL, AUX...), which can be neither read nor written as a file there.
+bool HasDeviceName(const std::string& path);
+
 // Removes what an earlier run left at an output path that this run does
 // not replace: a regular file the user may change, never a link (nor what
 // it leads to), a read-only file or anything that is not a file.
