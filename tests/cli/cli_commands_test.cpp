@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -349,9 +350,12 @@ TEST_F(CliTest, NoCommandReplacesWhatIsNotAFileOrWasMadeReadOnly) {
       EXPECT_FALSE(Exists(scratch.PathOf("fine.json"))) << "nothing was converted";
       fs::remove(at);
     }
-    // A link is followed: its target gets the output, and the link stays.
+    // A link is followed: its target gets the output, and the link stays;
+    // root gives the file back to its owner.
     const std::string kept = scratch.PathOf("kept-target");
     WriteFile(kept, "mine");
+    const bool root = ::geteuid() == 0;
+    if (root) ASSERT_EQ(::chown(kept.c_str(), 65534, 65534), 0);
     fs::create_symlink(kept, at);
     std::vector<std::string> args = command.args(at);
     args.insert(args.end(), command.overExisting.begin(), command.overExisting.end());
@@ -359,6 +363,9 @@ TEST_F(CliTest, NoCommandReplacesWhatIsNotAFileOrWasMadeReadOnly) {
     EXPECT_LT(run.status, 2) << command.what << "\n" << run.err;
     EXPECT_TRUE(fs::is_symlink(at)) << command.what;
     EXPECT_NE(ReadFile(kept), "mine") << command.what;
+    struct stat owner {};
+    ASSERT_EQ(::stat(kept.c_str(), &owner), 0);
+    if (root) EXPECT_EQ(owner.st_uid, 65534u) << command.what;
     fs::remove(at);
     fs::remove(kept);
     fs::remove(scratch.PathOf("fine.json"));
