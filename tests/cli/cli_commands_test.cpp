@@ -355,7 +355,9 @@ TEST_F(CliTest, NoCommandReplacesWhatIsNotAFileOrWasMadeReadOnly) {
     const std::string kept = scratch.PathOf("kept-target");
     WriteFile(kept, "mine");
     const bool root = ::geteuid() == 0;
-    if (root) ASSERT_EQ(::chown(kept.c_str(), 65534, 65534), 0);
+    if (root) {
+      ASSERT_EQ(::chown(kept.c_str(), 65534, 65534), 0);
+    }
     fs::create_symlink(kept, at);
     std::vector<std::string> args = command.args(at);
     args.insert(args.end(), command.overExisting.begin(), command.overExisting.end());
@@ -365,7 +367,9 @@ TEST_F(CliTest, NoCommandReplacesWhatIsNotAFileOrWasMadeReadOnly) {
     EXPECT_NE(ReadFile(kept), "mine") << command.what;
     struct stat owner {};
     ASSERT_EQ(::stat(kept.c_str(), &owner), 0);
-    if (root) EXPECT_EQ(owner.st_uid, 65534u) << command.what;
+    if (root) {
+      EXPECT_EQ(owner.st_uid, 65534u) << command.what;
+    }
     fs::remove(at);
     fs::remove(kept);
     fs::remove(scratch.PathOf("fine.json"));
