@@ -68,6 +68,17 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review, Sch
   const std::optional<std::string> returnProblem = ReturnPathProblem(job.returnPath);
   const std::optional<std::string> outputProblem =
       job.outputPath == job.shownOutput ? OutputPathProblem(job.outputPath) : std::nullopt;
+  // The form-writing library is given a name the system's code page holds,
+  // as the host gives it; on Windows the output is moved onto its own name
+  // afterwards when that name is outside the code page.
+  std::string reason;
+  const std::optional<HostOutputName> hostOutput = HostOutputNameFor(job.outputPath, reason);
+  if (!hostOutput) {
+    outcome.code = kResultOutputRefused;
+    outcome.status = DescribeResult(outcome.code).status;
+    outcome.message = "cannot convert into " + job.shownOutput + ": " + reason;
+    return outcome;
+  }
   const FileStamp before = StampOf(job.outputPath);
 
   ScheduleStop plain;
@@ -79,11 +90,19 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review, Sch
   // The library is given the system's own names, which on Windows reach any
   // file, whatever the code page.
   const NativePath returnPath = ToNativePath(job.returnPath);
-  const NativePath outputPath = ToNativePath(job.outputPath);
+  const NativePath outputPath = ToNativePath(hostOutput->path);
   const NativePath hostLibrary = ToNativePath(job.hostLibrary);
   outcome.code = ConvertReturn(returnPath.c_str(), outputPath.c_str(), job.password, hostLibrary.c_str(),
                                job.trace != nullptr ? *job.trace : SilentTrace(), stop);
   outcome.partial = ConvertedInPart(outcome.code, *stop);
+  std::string notMoved;  // why a written output could not be moved onto its name
+  if (hostOutput->moved && EntryExists(hostOutput->path)) {
+    if (outcome.code != kResultOk) {
+      RemoveFile(hostOutput->path);
+    } else if (!MoveOntoOutput(*hostOutput, job.outputPath, notMoved) && notMoved.empty()) {
+      notMoved = "it could not be moved";
+    }
+  }
   if (review != nullptr) {
     review->code = outcome.code;
     std::string error;
@@ -116,6 +135,12 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review, Sch
                         job.shownOutput + "; " + WhyNotWritten(job.outputPath);
       return outcome;
     }
+  }
+  if (!notMoved.empty()) {
+    outcome.status = ExitStatus::kOutputFailed;
+    outcome.message = "the conversion ran, but its output could not be moved onto " + job.shownOutput +
+                      ": " + notMoved;
+    return outcome;
   }
   if (outcome.partial) {
     outcome.status = ExitStatus::kPartial;
