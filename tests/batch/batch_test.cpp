@@ -97,6 +97,19 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
 
   const std::vector<Json> lines = Results(results);
   ASSERT_EQ(lines.size(), 18u);
+  // The summary's one count of what was not carried is the lines' own.
+  int64_t notCarried = 0, nothingToEnter = 0;
+  for (const Json& line : lines) {
+    if (!line.contains("totals")) continue;
+    notCarried += line["totals"]["notRead"].get<int64_t>();
+    nothingToEnter += line["totals"]["nothingToEnter"].get<int64_t>();
+  }
+  EXPECT_GT(nothingToEnter, 0);
+  EXPECT_NE(run.err.find("; of the returns converted, " + std::to_string(notCarried) + " not carried: " +
+                         std::to_string(notCarried - nothingToEnter) + " to retype, " +
+                         std::to_string(nothingToEnter) + " with nothing to enter\n"),
+            std::string::npos)
+      << run.err;
   std::vector<std::string> inputs;
   for (const Json& line : lines) inputs.push_back(PathIn(line, "input"));
   std::vector<std::string> sorted(inputs.begin(), inputs.end() - 1);  // the folder's, then the lone file

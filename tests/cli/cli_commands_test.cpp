@@ -335,7 +335,8 @@ TEST_F(CliTest, ConvertWritesTheOutputAndSummarizesTheSample) {
 // By default convert says what it did in two lines, -v adds the per-form
 // table, -q says nothing unless something needs a person.
 TEST_F(CliTest, ConvertSaysAsMuchAsItIsAskedTo) {
-  const std::string counts = "641 values: 535 written, 5 consulted, 6 read only to number child forms, 95 not read";
+  const std::string counts = "641 values: 535 written, 5 consulted, 6 read only to number child forms, 95 not carried: 69 to retype, 26 with "
+      "nothing to enter";
   const CliRun plain = RunCli({"convert", sample_, "-o", Path("v0.json")});
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_EQ(plain.ErrLines().size(), 2u) << plain.err;

@@ -21,6 +21,7 @@
 #include "batch_staging.h"
 #include "batch_results.h"
 #include "command_support.h"
+#include "conversion_summary.h"
 #include "commands.h"
 #include "dash_paths.h"
 #include "exit_status.h"
@@ -140,6 +141,7 @@ class Batch {
   std::string madeFolder_;  // the output folder made last
   std::array<size_t, kBatchStatuses> counts_{};  // per BatchStatus
   int64_t notCarried_ = 0;              // over the returns this batch converted
+  int64_t nothingToEnter_ = 0;          // of those, the values with nothing to enter
   std::string overview_;                // where the overview goes; empty: none
   OverviewFiles lines_;                 // this run's files, for an overview without a results file
 };
@@ -292,7 +294,10 @@ void Batch::Converted(PoolOutcome& outcome) {
       }
       if (result.status == BatchStatus::kConverted || result.status == BatchStatus::kPartial) {
         result.totals = outcome.totals;
-        if (outcome.totals) notCarried_ += outcome.totals->notRead;
+        if (outcome.totals) {
+          notCarried_ += outcome.totals->notRead;
+          nothingToEnter_ += outcome.totals->nothingToEnter;
+        }
       }
       break;
     }
@@ -327,7 +332,7 @@ std::string Batch::Summary() const {
          std::to_string(Count(BatchStatus::kTimedOut)) + " timed out), " +
          Plural(Count(BatchStatus::kNotReturn), "not a return", "not returns") + ", " +
          std::to_string(Count(BatchStatus::kSkipped)) + " skipped, in " + seconds + " s; " +
-         Plural(static_cast<size_t>(notCarried_), "value", "values") + " not carried by the returns converted";
+         "of the returns converted, " + NotCarriedWords(notCarried_, nothingToEnter_);
 }
 
 int Batch::Run() {

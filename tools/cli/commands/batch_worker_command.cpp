@@ -86,7 +86,7 @@ int RunBatchWorker() {
     std::string totals;
     if (outcome.code == kResultOk) {
       const ValueTotals t = review ? review->recorder.Totals() : counter.Totals();
-      for (const int32_t n : {t.values, t.written, t.consulted, t.selection, t.notRead}) {
+      for (const int32_t n : {t.values, t.written, t.consulted, t.selection, t.notRead, t.nothingToEnter}) {
         totals += (totals.empty() ? "" : " ") + std::to_string(n);
       }
     }

@@ -13,6 +13,7 @@
 
 #include "command_support.h"
 #include "commands.h"
+#include "conversion_summary.h"
 #include "conversion_outcome.h"
 #include "dash_paths.h"
 #include "desktop.h"
@@ -151,8 +152,8 @@ int Concluded(const ReportOptions& options, const ReviewRun& run,
   const ConversionSummary summary = SummaryOf(run);
   if (options.verbosity != Verbosity::kQuiet) {
     const std::string where = toStandardOutput ? "the review" : options.output;
-    Complain(kCommand, "wrote " + where + ": " + std::to_string(summary.totals.values) +
-                           " values, " + std::to_string(summary.totals.notRead) + " not read");
+    Complain(kCommand, "wrote " + where + ": " + std::to_string(summary.totals.values) + " values, " +
+                           NotCarriedWords(summary.totals.notRead, summary.totals.nothingToEnter));
   }
   if (options.verbosity == Verbosity::kVerbose) {
     PrintSummary(stderr, options.returnPath, summary, true);

@@ -17,6 +17,7 @@
 #include "returnfile/container_info.h"
 #include "review_render.h"
 #include "schedule_stop.h"
+#include "value_unit.h"
 #include "windows1252.h"
 #include "paths.h"
 
@@ -220,7 +221,8 @@ json TotalsJson(const ValueTotals& totals) {
           {"written", totals.written},
           {"consulted", totals.consulted},
           {"selection", totals.selection},
-          {"notRead", totals.notRead}};
+          {"notRead", totals.notRead},
+          {"nothingToEnter", totals.nothingToEnter}};
 }
 
 json ReviewJson(const ReviewRun& run) {
@@ -234,9 +236,13 @@ json ReviewJson(const ReviewRun& run) {
       if (value.name) v["name"] = Text(*value.name);
       v["copy"] = value.copy;
       v["value"] = value.value;
+      const std::optional<uint32_t> divisor = DivisorOf(source.code, value.name.value_or(""));
+      v["divisor"] = divisor ? json(*divisor) : json(nullptr);
+      v["amount"] = divisor ? Number(value.value / static_cast<double>(*divisor)) : json(nullptr);
       v["flags"] = value.flags;
       if (value.text) v["text"] = Text(*value.text);
       if (value.namedText) v["namedText"] = Text(*value.namedText);
+      if (value.textMissing) v["textMissing"] = true;
       v["status"] = StatusName(source.StatusOf(value));
       if (source.StatusOf(value) == ValueStatus::kWritten) {
         json targets = json::array();
