@@ -357,9 +357,13 @@ int Batch::Run() {
     WarnUnmatched(passwords_.Unmatched(tree_));
   }
   if (!RefuseOverwritingInputs(error)) return Refuse(error);
-  if (!overview_.empty()) {
-    if (const std::optional<std::string> problem = OutputPathProblem(overview_)) {
-      return Refuse("no overview can be written: " + *problem + "; nothing was converted");
+  // Each file the batch writes beside OUTDIR, named by what it is.
+  const std::pair<std::string_view, const std::string&> written[] = {
+      {"results file", options_.results}, {"overview page", overview_}};
+  for (const auto& [what, path] : written) {
+    if (path.empty()) continue;
+    if (const std::optional<std::string> problem = OutputPathProblem(path, what)) {
+      return Refuse(*problem + "; nothing was converted");
     }
   }
 
@@ -505,45 +509,26 @@ int Batch::Run() {
 
 void AddBatchCommand(CLI::App& app, int& status) {
   auto options = std::make_shared<BatchOptions>();
-  CLI::App* command = app.add_subcommand(
-      std::string(kCommand), "Convert every return in folders of returns, in parallel, going on past failures");
-  command->add_option("INPUT", options->inputs, "Return files, and folders searched for them")
-      ->required();
-  command->add_option("-o,--output", options->outdir, "The folder the outputs go to")
+  CLI::App* command = app.add_subcommand(std::string(kCommand));
+  command->add_option("INPUT", options->inputs)->required();
+  command->add_option("-o,--output", options->outdir)
       ->required()
-      ->type_name("OUTDIR")
       ->check(NotStandardStream("the outputs go into a folder"));
-  command->add_option("--jobs", options->jobs, "Conversions at once (default: one per core)")
-      ->check(CLI::Range(1u, 1024u))
-      ->type_name("N");
-  CLI::Option* results =
-      command->add_option("--results", options->results, "Record one JSON line per file here")
-          ->type_name("FILE")
-          ->check(NotStandardStream("--resume reads the results file back by path"));
-  command->add_option("--passwords", options->passwords,
-                      "A private JSON file from return paths, folders (ending in /) or \"*\" to passwords")
-      ->type_name("FILE")
+  command->add_option("--jobs", options->jobs)->check(WholeNumberIn(1, 1024));
+  CLI::Option* results = command->add_option("--results", options->results)
+                             ->check(NotStandardStream("--resume reads the results file back by path"));
+  command->add_option("--passwords", options->passwords)
       ->check(NotStandardStream("the passwords file is read by path"));
-  CLI::Option* resume = command->add_flag(
-      "--resume", options->resume, "Go on from an earlier batch: skip what its results say is converted");
+  CLI::Option* resume = command->add_flag("--resume", options->resume);
   resume->needs(results);
-  CLI::Option* force = command->add_flag("--force", options->force, "Overwrite existing outputs");
+  CLI::Option* force = command->add_flag("--force", options->force);
   force->excludes(resume);
-  command->add_option("--timeout", options->timeout, "Seconds a return may take (default 60)")
-      ->check(CLI::PositiveNumber)
-      ->type_name("SECONDS");
-  command->add_option("--host-lib", options->hostLibrary,
-                      "The form-writing library to write through (default: the reference library)")
-      ->type_name("PATH");
-  command->add_option("--shard", options->shard, "Convert only share K of N of the files")
-      ->type_name("K/N");
-  command->add_option("--overview", options->overview,
-                      "Write the batch's overview page here (default: beside --results, as .html)")
-      ->type_name("FILE.html")
+  command->add_option("--timeout", options->timeout)->check(SecondsAboveZero());
+  command->add_option("--host-lib", options->hostLibrary);
+  command->add_option("--shard", options->shard);
+  command->add_option("--report", options->report)->check(OneOf({"html", "json"}));
+  command->add_option("--overview", options->overview)
       ->check(NotStandardStream("the page's links are relative to its folder"));
-  command->add_option("--report", options->report, "Write a review report beside each output")
-      ->check(CLI::IsMember({"html", "json"}))
-      ->type_name("html|json");
   AddVerbosityOptions(*command, options->verbosity);
   command->callback([options, &status] { status = Batch(*options).Run(); });
 }

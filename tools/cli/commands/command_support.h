@@ -5,12 +5,14 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "password_source.h"
 #include "secret_text.h"
 
 namespace CLI {
 class App;
+class Validator;
 }
 
 namespace lx::cli {
@@ -28,6 +30,12 @@ void AddVerbosityOptions(CLI::App& command, Verbosity& verbosity);
 // --password-file FILE and, when withStdin, --password-stdin, which exclude
 // each other.
 void AddPasswordOptions(CLI::App& command, PasswordOptions& options, bool withStdin);
+
+// Checks of an option's value that say what was wrong in words: "0 is not a
+// whole number from 1 to 1024".
+CLI::Validator WholeNumberIn(unsigned low, unsigned high);
+CLI::Validator SecondsAboveZero();
+CLI::Validator OneOf(std::vector<std::string> words);
 
 // Whether the file's container says it is protected (false when it cannot be read).
 bool ReturnIsProtected(const std::string& returnPath);

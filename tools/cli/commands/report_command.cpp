@@ -173,19 +173,11 @@ int Concluded(const ReportOptions& options, const ReviewRun& run,
 
 void AddReportCommand(CLI::App& app, int& status) {
   auto options = std::make_shared<ReportOptions>();
-  CLI::App* command = app.add_subcommand(
-      std::string(kCommand), "Review a conversion: where each line came from, what was not carried");
-  command->add_option("RETURN", options->returnPath, "The return file")->required();
-  command->add_option("-o,--output", options->output,
-                      "The report: .json or .html, or - for the standard output")
-      ->type_name("REPORT");
-  command->add_option("--format", options->format,
-                      "With -o -: json (the default) or html")
-      ->check(CLI::IsMember({"json", "html"}))
-      ->type_name("json|html");
-  command->add_flag("--open", options->open,
-                    "Open the page in the browser once written; without -o it goes into the reviews "
-                    "folder");
+  CLI::App* command = app.add_subcommand(std::string(kCommand));
+  command->add_option("RETURN", options->returnPath)->required();
+  command->add_option("-o,--output", options->output);
+  command->add_option("--format", options->format)->check(OneOf({"json", "html"}));
+  command->add_flag("--open", options->open);
   AddPasswordOptions(*command, options->password, true);
   AddVerbosityOptions(*command, options->verbosity);
   command->callback([options, &status] {

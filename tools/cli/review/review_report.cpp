@@ -1,4 +1,7 @@
 #include "review_report.h"
+#include "path_checks.h"
+
+#include <cctype>
 
 #include <cmath>
 #include <cstdio>
@@ -12,6 +15,7 @@
 #include "files.h"
 #include "forms/form_schedule.h"
 #include "made_time.h"
+#include "path_checks.h"
 #include "path_json.h"
 #include "result_messages.h"
 #include "returnfile/container_info.h"
@@ -171,25 +175,42 @@ json TaxpayerJson(const ReviewRecorder& recorder) {
 
 }  // namespace
 
+namespace {
+
+// The extensions of a report, in any letter case ("X.HTML" as saved by a
+// Windows dialog).
+struct ReportExtension {
+  std::string_view extension;
+  ReportFormat format;
+};
+constexpr ReportExtension kReportExtensions[] = {
+    {".json", ReportFormat::kJson}, {".html", ReportFormat::kHtml}, {".htm", ReportFormat::kHtml}};
+
+bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  for (size_t i = 0; i < end.size(); ++i) {
+    const char c = text[text.size() - end.size() + i];
+    if (std::tolower(static_cast<unsigned char>(c)) != end[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<ReportFormat> ReportFormatOf(const std::string& path) {
-  if (path.ends_with(".json")) return ReportFormat::kJson;
-  if (path.ends_with(".html")) return ReportFormat::kHtml;
+  for (const ReportExtension& known : kReportExtensions) {
+    if (EndsWithIgnoringCase(path, known.extension)) return known.format;
+  }
   return std::nullopt;
 }
 
 bool CheckReportPath(const std::string& path, std::string& error) {
   if (!ReportFormatOf(path)) {
-    error = "the report must be a .json or an .html file: " + path;
+    error = "the report " + path + " must end in .json or .html, which give its format";
     return false;
   }
-  if (LookAt(path).kind == FileKind::kFolder) {
-    error = "the report path is a folder: " + path;
-    return false;
-  }
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-  if (!MayWriteInto(folder)) {
-    error = "cannot write a report into " + folder;
+  if (const std::optional<std::string> problem = OutputPathProblem(path, "report")) {
+    error = *problem;
     return false;
   }
   return true;

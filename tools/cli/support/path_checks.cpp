@@ -66,16 +66,17 @@ std::optional<std::string> ReturnPathProblem(const std::string& path) {
   return std::nullopt;
 }
 
-std::optional<std::string> OutputPathProblem(const std::string& path) {
+std::optional<std::string> OutputPathProblem(const std::string& path, std::string_view what) {
+  const std::string named(what);
   if (LookAt(path).kind == FileKind::kFolder) {
-    return "the output " + path + " is a folder; name a file in it";
+    return "the " + named + " " + path + " is a folder; name a file in it";
   }
   const std::string folder = Split(path).first;
   if (LookAt(folder).kind != FileKind::kFolder) {
-    return "the output's folder " + folder + " does not exist; make it first";
+    return "the " + named + "'s folder " + folder + " does not exist; make it first";
   }
   if (!MayWriteInto(folder)) {
-    return "you may not write into the output's folder " + folder + "; check its permissions";
+    return "you may not write into the " + named + "'s folder " + folder + "; check its permissions";
   }
   return std::nullopt;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "files.h"
 
@@ -35,7 +36,9 @@ std::string FolderOf(const std::string& path);
 
 // Why an output cannot be written there, with the path: its folder is
 // missing or cannot be written, or the path is a folder; none when it looks
-// writable.
-std::optional<std::string> OutputPathProblem(const std::string& path);
+// writable. What names the output in the words: "output", "report",
+// "results file".
+std::optional<std::string> OutputPathProblem(const std::string& path,
+                                             std::string_view what = "output");
 
 }  // namespace lx::cli
