@@ -1,8 +1,8 @@
 #include "session_guard.h"
 
 #include <pthread.h>
-#include <sys/syscall.h>
-#include <unistd.h>
+
+#include <type_traits>
 
 namespace lxform {
 
@@ -13,8 +13,10 @@ pthread_mutex_t sessionLock = PTHREAD_MUTEX_INITIALIZER;
 SessionGuard::SessionGuard() { pthread_mutex_lock(&sessionLock); }
 SessionGuard::~SessionGuard() { pthread_mutex_unlock(&sessionLock); }
 
-// The kernel's thread id rather than pthread_self, whose value is an opaque
-// type: the id is a number, unique among the live threads of the system.
-uint64_t CurrentThreadNumber() { return static_cast<uint64_t>(syscall(SYS_gettid)); }
+// pthread_self, which asks the system nothing (the kernel's thread id would
+// cost a system call at every one of a conversion's hundreds of calls). It is
+// a number on the systems this library is built for.
+static_assert(std::is_integral_v<pthread_t> && sizeof(pthread_t) <= sizeof(uint64_t));
+uint64_t CurrentThreadNumber() { return static_cast<uint64_t>(pthread_self()); }
 
 }  // namespace lxform

@@ -9,6 +9,7 @@
 
 #include "convert/field_io.h"
 #include "convert/mapping.h"
+#include "forms/converter_rows.h"
 #include "forms/converters.h"
 #include "forms/home_use_assets.h"
 
@@ -203,5 +204,17 @@ int ConvertFASS8(ConversionContext& ctx, int32_t f8829CopyNumber) {
   }
   return 1;
 }
+
+namespace {
+constexpr CodeRows kCodeRows[] = {
+    {"FASSC", kFASSCRows},
+    {"FASSE", kFASSERows},
+    {"FASSF", kFASSFRows},
+    {"FASS2", kFASS2Rows},
+    {"FASSR", kFASSRRows},
+};
+}  // namespace
+
+std::span<const CodeRows> AssetRows() { return kCodeRows; }
 
 }  // namespace lx

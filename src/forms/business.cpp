@@ -2,6 +2,7 @@
 // business assets and vehicles converted after it.
 #include "convert/field_io.h"
 #include "convert/mapping.h"
+#include "forms/converter_rows.h"
 #include "forms/converters.h"
 
 namespace lx {
@@ -45,5 +46,13 @@ int ConvertFSCHC(ConversionContext& ctx) {
   if (shortSchedule.found && shortSchedule.value != 0) return 1;
   return ConvertMapped(ctx, kBusinessForm, 0, kBusinessRows, &ctx.counters.FSCHCCount);
 }
+
+namespace {
+constexpr CodeRows kCodeRows[] = {
+    {"FSCHC", kBusinessRows},
+};
+}  // namespace
+
+std::span<const CodeRows> BusinessRows() { return kCodeRows; }
 
 }  // namespace lx

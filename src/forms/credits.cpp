@@ -5,6 +5,7 @@
 #include <span>
 
 #include "convert/mapping.h"
+#include "forms/converter_rows.h"
 #include "forms/converters.h"
 
 namespace lx {
@@ -121,5 +122,20 @@ int ConvertF8839(ConversionContext& ctx) {
 int ConvertF8812(ConversionContext& ctx) {
   return ConvertMapped(ctx, 160, 0, kF8812Rows, nullptr);
 }
+
+namespace {
+constexpr CodeRows kCodeRows[] = {
+    {"FWCHTXCR", kFWCHTXCRRows},
+    {"F2441", kF2441Rows},
+    {"F4136", kF4136Rows},
+    {"F8885T", kF8885TRows},
+    {"F8885S", kF8885SRows},
+    {"F8396", kF8396Rows},
+    {"F8839", kF8839Rows},
+    {"F8812", kF8812Rows},
+};
+}  // namespace
+
+std::span<const CodeRows> CreditRows() { return kCodeRows; }
 
 }  // namespace lx

@@ -8,6 +8,7 @@
 
 #include "convert/field_io.h"
 #include "convert/mapping.h"
+#include "forms/converter_rows.h"
 #include "forms/converters.h"
 
 namespace lx {
@@ -190,8 +191,7 @@ struct KeptLine {
 };
 
 constexpr int32_t kScheduleDForm = 8;
-constexpr FieldName kScheduleDL19{"L19     "};
-constexpr int32_t kScheduleDL19Line = 576;
+constexpr Row kScheduleDL19Row[] = {{kCopyNumber, "L19     ", 0, 576, kFirst, 1}};
 constexpr KeptLine kCapitalGainsTaxLines[] = {
     {&KeptValues::StoredFWCGTAXL6, 568},
     {&KeptValues::StoredFWCGTAXL7, 575},
@@ -293,7 +293,7 @@ int ReadFWCGTAX(ConversionContext& ctx) {
 int ConvertFSCHD(ConversionContext& ctx) {
   const KeptValues& k = ctx.kept;
   if (!BeginForm(ctx, kScheduleDForm, 0)) return 0;
-  if (!CopyNumber(ctx, kScheduleDL19.text, kScheduleDL19Line, 0, 1, 1)) return 0;
+  if (!WriteRow(ctx, kScheduleDL19Row[0], 0)) return 0;
   if (!WriteKeptLines(ctx, kCapitalGainsTaxLines)) return 0;
   if (k.StoredFWCGTAXL3BY.found) {
     NoteKeptUsed(ctx, &k.StoredFWCGTAXL3BY);
@@ -313,5 +313,22 @@ int ConvertF2210(ConversionContext& ctx) { return ConvertMapped(ctx, 21, 0, kF22
 int ConvertF8801(ConversionContext& ctx) { return ConvertMapped(ctx, 79, 0, kF8801Rows, nullptr); }
 
 int ConvertF6251(ConversionContext& ctx) { return ConvertMapped(ctx, 41, 0, kF6251Rows, nullptr); }
+
+namespace {
+constexpr CodeRows kCodeRows[] = {
+    {"FSCHA", kFSCHARows},
+    {kCarryoverSourceCode, kCarryoverAmountRows},
+    {"FCO13", kFCO13FirstRows},
+    {"FCO13", kFCO13SecondRows},
+    {"FCO13", kFCO13GainsRows},
+    {"F6252", kF6252Rows},
+    {"F2210", kF2210Rows},
+    {"F8801", kF8801Rows},
+    {"F6251", kF6251Rows},
+    {"FSCHD", kScheduleDL19Row},
+};
+}  // namespace
+
+std::span<const CodeRows> DeductionRows() { return kCodeRows; }
 
 }  // namespace lx

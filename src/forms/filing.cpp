@@ -6,6 +6,7 @@
 
 #include "convert/field_io.h"
 #include "convert/mapping.h"
+#include "forms/converter_rows.h"
 #include "forms/converters.h"
 
 namespace lx {
@@ -166,6 +167,14 @@ constexpr OtherTaxRoute kOtherTaxRoutes[] = {
 // The L57E step: its own value, or "L57H    " when the text names this word.
 constexpr std::string_view kL57EWord = "EDT";
 constexpr int32_t kL57ELine = 530;
+// "L57H    " as every route writes it, to the line of its route.
+constexpr Row kOtherTaxRouteRow[] = {{kCopyNumber, "L57H    ", 0, kL57ELine, kFirst, 1}};
+
+int WriteL57HTo(ConversionContext& ctx, int32_t line) {
+  Row row = kOtherTaxRouteRow[0];
+  row.line = line;
+  return WriteRow(ctx, row, 0);
+}
 
 // F1040A and F1040EZ: plain mappings.
 constexpr Row kShortFormRows[] = {
@@ -215,7 +224,7 @@ int RouteOtherTax(ConversionContext& ctx, const std::string* routing) {
   for (const OtherTaxRoute& route : kOtherTaxRoutes) {
     if (!Contains(*routing, route.words[0]) && !Contains(*routing, route.words[1])) continue;
     if (route.line == kNotWritten) return 1;
-    return CopyNumber(ctx, "L57H    ", route.line, 0, 1, 1);
+    return WriteL57HTo(ctx, route.line);
   }
   return 1;
 }
@@ -226,7 +235,7 @@ int WriteL57E(ConversionContext& ctx, const std::string* routing) {
   if (LookupStored(ctx, "L57E    ", l57e, 0) == 0) return 1;
   if (l57e.found) return ttWriteNum(ctx, static_cast<double>(l57e.value), kL57ELine, 1);
   if (routing != nullptr && Contains(*routing, kL57EWord)) {
-    return CopyNumber(ctx, "L57H    ", kL57ELine, 0, 1, 1);
+    return WriteL57HTo(ctx, kL57ELine);
   }
   return 1;
 }
@@ -342,5 +351,21 @@ int ConvertFINFOWKSDependents(ConversionContext& ctx) {
   }
   return result;
 }
+
+namespace {
+constexpr CodeRows kCodeRows[] = {
+    {"FINFOWKS", kFilerRows},
+    {"FINFOWKS", kDependentRows},
+    {"F1040", kMainRowsBeforeIsBox},
+    {"F1040", kMainRowsBeforeN35A},
+    {"F1040", kMainRowsAfterN35A},
+    {"F1040", kOtherTaxRows},
+    {"F1040", kOtherTaxRouteRow},
+    {"F1040A", kShortFormRows},
+    {"F1040EZ", kEasyFormRows},
+};
+}  // namespace
+
+std::span<const CodeRows> FilingRows() { return kCodeRows; }
 
 }  // namespace lx

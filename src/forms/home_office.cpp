@@ -9,6 +9,7 @@
 
 #include "convert/field_io.h"
 #include "convert/mapping.h"
+#include "forms/converter_rows.h"
 #include "forms/converters.h"
 #include "forms/home_use_assets.h"
 
@@ -144,5 +145,15 @@ int ConvertFEMPHOME(ConversionContext& ctx) {
   if (!WriteAssetText(ctx, text, kDayCareAssetTextLine, target)) return 0;
   return EndForm(ctx, &counter);
 }
+
+namespace {
+constexpr CodeRows kCodeRows[] = {
+    {"F8829", kDayCareRows},
+    {"F8829", kHomeRows},
+    {"FEMPHOME", kEmployeeRows},
+};
+}  // namespace
+
+std::span<const CodeRows> HomeOfficeRows() { return kCodeRows; }
 
 }  // namespace lx

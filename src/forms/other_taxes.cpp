@@ -7,6 +7,7 @@
 #include <span>
 
 #include "convert/mapping.h"
+#include "forms/converter_rows.h"
 #include "forms/converters.h"
 
 namespace lx {
@@ -150,5 +151,22 @@ int ConvertFSSINCW(ConversionContext& ctx) {
 int ConvertFNONCASH(ConversionContext& ctx) {
   return ConvertMapped(ctx, 208, 0, kFNONCASHRows, &ctx.counters.FNONCASHCount);
 }
+
+namespace {
+constexpr CodeRows kCodeRows[] = {
+    {"F25553T", kF25553TRows},
+    {"F25553S", kF25553SRows},
+    {"FTDFP1", kFTDFP1Rows},
+    {"F8814", kF8814Rows},
+    {"F5329T", kF5329TRows},
+    {"F5329S", kF5329SRows},
+    {"FSCHHT", kFSCHHTRows},
+    {"FSCHHS", kFSCHHSRows},
+    {"FSSINCW", kFSSINCWRows},
+    {"FNONCASH", kFNONCASHRows},
+};
+}  // namespace
+
+std::span<const CodeRows> OtherTaxRows() { return kCodeRows; }
 
 }  // namespace lx

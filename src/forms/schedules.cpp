@@ -6,6 +6,7 @@
 
 #include "convert/field_io.h"
 #include "convert/mapping.h"
+#include "forms/converter_rows.h"
 #include "forms/converters.h"
 
 namespace lx {
@@ -139,5 +140,19 @@ int ConvertF2106(ConversionContext& ctx) {
 int ConvertF4835(ConversionContext& ctx) {
   return ConvertMapped(ctx, 75, 0, kF4835Rows, &ctx.counters.F4835Count);
 }
+
+namespace {
+constexpr CodeRows kCodeRows[] = {
+    {"FSCHE1WS", kFSCHE1WSRows},
+    {"FSCHF", kFSCHFRows},
+    {"FK1PW", kFK1PWRows},
+    {"FK1SW", kFK1SWRows},
+    {"FK1EW", kFK1EWRows},
+    {"F2106", kF2106Rows},
+    {"F4835", kF4835Rows},
+};
+}  // namespace
+
+std::span<const CodeRows> ScheduleRows() { return kCodeRows; }
 
 }  // namespace lx

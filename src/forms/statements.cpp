@@ -8,6 +8,7 @@
 
 #include "convert/field_io.h"
 #include "convert/mapping.h"
+#include "forms/converter_rows.h"
 #include "forms/converters.h"
 
 namespace lx {
@@ -51,8 +52,8 @@ constexpr Row kF1099ITailRows[] = {
 
 constexpr FieldName kExemptInterest{"INTE    "};
 constexpr FieldName kInterestM{"INTM    "};
-constexpr FieldName kInterest{"L1      "};
-constexpr int32_t kInterestLine = 201;
+// Line 1, written only for interest that is neither exempt nor of the other kind.
+constexpr Row kInterestRow[] = {{kCopyNumber, "L1      ", 0, 201, kNext, 100}};
 constexpr int32_t kTaxableInterestMark = 195;
 
 // ConvertF1099O: the "X" on line 196, these rows, then the box rows.
@@ -225,7 +226,7 @@ int ConvertF1099I(ConversionContext& ctx) {
   if (!LookupNumber(ctx, kInterestM.text, &hasM, &m, 0)) return 0;
   // Interest that is exempt or of the other kind leaves line 1 and its mark out.
   if (!(hasExempt && exempt != 0) && !(hasM && m != 0)) {
-    if (!CopyNumber(ctx, kInterest.text, kInterestLine, 0, target, 100)) return 0;
+    if (!WriteRow(ctx, kInterestRow[0], counter)) return 0;
     if (!ttWriteStr(ctx, "X", kTaxableInterestMark, target)) return 0;
   }
   if (!WriteRows(ctx, kF1099ITailRows, counter)) return 0;
@@ -283,5 +284,21 @@ int ConvertFSCHBTIN(ConversionContext& ctx) {
     return 0;
   }
 }
+
+namespace {
+constexpr CodeRows kCodeRows[] = {
+    {"F1099I", kF1099IHeadRows},
+    {"F1099I", kInterestRow},
+    {"F1099I", kF1099ITailRows},
+    {"F1099I", kInterestBoxRows},
+    {"F1099O", kF1099ORows},
+    {"F1099O", kInterestBoxRows},
+    {"F1099D", kF1099DRows},
+    {"F1099G", kF1099GHeadRows},
+    {"F1099G", kF1099GTailRows},
+};
+}  // namespace
+
+std::span<const CodeRows> StatementRows() { return kCodeRows; }
 
 }  // namespace lx

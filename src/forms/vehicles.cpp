@@ -6,6 +6,7 @@
 
 #include "convert/field_io.h"
 #include "convert/mapping.h"
+#include "forms/converter_rows.h"
 #include "forms/converters.h"
 
 namespace lx {
@@ -92,6 +93,16 @@ constexpr bool FollowsBlock(const VehicleForm& v) {
 static_assert(FollowsBlock(kFAUTOCW) && FollowsBlock(kFAUTOE) && FollowsBlock(kFAUTOFW) &&
               FollowsBlock(kFAUTORW) && FollowsBlock(kFAUTO2W));
 
+// The vehicle's cost, a whole amount, read at the vehicle's own copy.
+constexpr Row CostRow(const VehicleForm& v, int32_t copy = 0) {
+  return {Writer::kCopyNumber, kCost, copy, v.cost, TargetCopy::kNext, 1};
+}
+constexpr Row kFAUTOCWCost[] = {CostRow(kFAUTOCW)};
+constexpr Row kFAUTOECost[] = {CostRow(kFAUTOE)};
+constexpr Row kFAUTOFWCost[] = {CostRow(kFAUTOFW)};
+constexpr Row kFAUTORWCost[] = {CostRow(kFAUTORW)};
+constexpr Row kFAUTO2WCost[] = {CostRow(kFAUTO2W)};
+
 // Writes one vehicle as one child form. The vehicle text and "DES     " are
 // read at copy 0; the vehicle's own fields at copy c.
 int WriteVehicle(ConversionContext& ctx, const VehicleForm& v, int32_t parentCopyNumber,
@@ -103,7 +114,7 @@ int WriteVehicle(ConversionContext& ctx, const VehicleForm& v, int32_t parentCop
   bool mark = false;
   if (!CopyText(ctx, descriptionField, v.description, 0, target)) return 0;
   if (!CopyText(ctx, kInService.text, v.inService, c, target)) return 0;
-  if (!CopyNumber(ctx, kCost.text, v.cost, c, target, 1)) return 0;
+  if (!WriteRow(ctx, CostRow(v, c), counter)) return 0;
   if (!CopyText(ctx, kBusiness.text, v.business, 0, target)) return 0;
   if (v.businessAgain != kNoLine && !CopyText(ctx, kBusiness.text, v.businessAgain, 0, target)) {
     return 0;
@@ -141,5 +152,17 @@ int ConvertFAUTO2W(ConversionContext& ctx, int32_t parentCopyNumber) {
   if (LookupTextAt(ctx, kSecondVehicle.text, 0) == nullptr) return first;
   return WriteVehicle(ctx, kFAUTO2W, parentCopyNumber, kSecondVehicle.text, 2);
 }
+
+namespace {
+constexpr CodeRows kCodeRows[] = {
+    {"FAUTOCW", kFAUTOCWCost},
+    {"FAUTOE", kFAUTOECost},
+    {"FAUTOFW", kFAUTOFWCost},
+    {"FAUTORW", kFAUTORWCost},
+    {"FAUTO2W", kFAUTO2WCost},
+};
+}  // namespace
+
+std::span<const CodeRows> VehicleRows() { return kCodeRows; }
 
 }  // namespace lx

@@ -3,6 +3,7 @@
 // instance is one target form instance with target copy counter + 1.
 #include "convert/field_io.h"
 #include "convert/mapping.h"
+#include "forms/converter_rows.h"
 #include "forms/converters.h"
 
 namespace lx {
@@ -174,5 +175,19 @@ int ConvertFHOMEINT(ConversionContext& ctx) {
   return ConvertMapped(ctx, kMortgageInterestForm, 0, kMortgageInterestRows,
                        &ctx.counters.FHOMEINTCount);
 }
+
+namespace {
+constexpr CodeRows kCodeRows[] = {
+    {"FW2", kWageHeadRows},
+    {"FW2", kFirstStateRow},
+    {"FW2", kSecondStateRow},
+    {"FW2", kWageRestRows},
+    {"FW2G", kGamblingRows},
+    {"F1099R", kPensionRows},
+    {"FHOMEINT", kMortgageInterestRows},
+};
+}  // namespace
+
+std::span<const CodeRows> WageRows() { return kCodeRows; }
 
 }  // namespace lx

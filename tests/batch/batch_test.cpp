@@ -97,6 +97,19 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
 
   const std::vector<Json> lines = Results(results);
   ASSERT_EQ(lines.size(), 18u);
+  // The summary's one count of what was not carried is the lines' own.
+  int64_t notCarried = 0, nothingToEnter = 0;
+  for (const Json& line : lines) {
+    if (!line.contains("totals")) continue;
+    notCarried += line["totals"]["notRead"].get<int64_t>();
+    nothingToEnter += line["totals"]["nothingToEnter"].get<int64_t>();
+  }
+  EXPECT_GT(nothingToEnter, 0);
+  EXPECT_NE(run.err.find("; of the returns converted, " + std::to_string(notCarried) + " not carried: " +
+                         std::to_string(notCarried - nothingToEnter) + " to retype, " +
+                         std::to_string(nothingToEnter) + " with nothing to enter\n"),
+            std::string::npos)
+      << run.err;
   std::vector<std::string> inputs;
   for (const Json& line : lines) inputs.push_back(PathIn(line, "input"));
   std::vector<std::string> sorted(inputs.begin(), inputs.end() - 1);  // the folder's, then the lone file
@@ -353,6 +366,7 @@ TEST_F(BatchTest, PasswordsGoByFileFolderOrDefaultAndMistakesAreNamed) {
   PackLocked("clients/" + muller + "m.ret", "right-muller");
   PackLocked("clients/bytes/caf\xe9.ret", "the-default");  // a name no key can spell
   PackLocked("clients/deep/inner/d.ret", "deepest");
+  PackLocked("clients/zed/z.ret", "its-own");  // only "*" covers it, with the wrong password
   const std::string clients = Path("clients");
   const std::string passwords = PasswordsFile({{jose, "folder-jose"},
                                                {jose + "special.ret", "sp\xc3\xa9" "cial-\xe2\x82\xac"},
@@ -383,6 +397,7 @@ TEST_F(BatchTest, PasswordsGoByFileFolderOrDefaultAndMistakesAreNamed) {
       {muller + "m.ret", {"failed", muller}},
       {"bytes/caf\xe9.ret", {"converted", "*"}},
       {"deep/inner/d.ret", {"converted", "deep/inner/"}},
+      {"zed/z.ret", {"failed", "*"}},
   };
   std::map<std::string, Expected> got;
   for (const Json& line : Results(results)) {
@@ -390,8 +405,14 @@ TEST_F(BatchTest, PasswordsGoByFileFolderOrDefaultAndMistakesAreNamed) {
     got[relative] = {line["status"], line.value("passwordEntry", "")};
     if (line["status"] == "failed") {
       EXPECT_EQ(line["code"], 0xFFFA);
-      EXPECT_EQ(line["message"], "the password of the passwords file's entry \"" + muller +
-                                     "\" is wrong for this protected return (0xFFFA); check that entry");
+      // The default's failure says that nothing closer matched.
+      EXPECT_EQ(line["message"],
+                relative == "zed/z.ret"
+                    ? "no key of the passwords file names this return or one of its folders, and the "
+                      "password of the default entry \"*\" is wrong for it (0xFFFA); add the return's path "
+                      "or its folder with its password"
+                    : "the password of the passwords file's entry \"" + muller +
+                          "\" is wrong for this protected return (0xFFFA); check that entry");
     }
   }
   for (const auto& [relative, want] : expected) {
@@ -401,7 +422,7 @@ TEST_F(BatchTest, PasswordsGoByFileFolderOrDefaultAndMistakesAreNamed) {
   }
   EXPECT_EQ(got.size(), expected.size());
   const std::string everything = run.err + ReadFile(results);
-  for (const std::string secret : {"folder-jose", "own-li", "the-default", "wrong-muller", "deepest"}) {
+  for (const std::string secret : {"folder-jose", "own-li", "the-default", "wrong-muller", "deepest", "its-own"}) {
     EXPECT_EQ(everything.find(secret), std::string::npos) << secret;
   }
 
@@ -562,6 +583,9 @@ TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
   const std::string keyAtBound =
       privateFile("key-at-bound.json", Json({{std::string(4096, 'k'), kPassword}, {"good.ret", 7}}).dump());
   // A key is named as a JSON string, so that its line ends stay in the message's one line.
+  const std::string broken = privateFile("broken.json", "{\"good.ret\": \"secret-one\",\n"
+                                                       " \"other.ret\": \"secret-two\"\n"
+                                                       "  \"third.ret\": \"secret-three\"}");
   const std::string lineEnd = privateFile("line-end.json", Json({{"a\nb.ret", "\u03a9"}}).dump());
   WriteFile(Path("private.json"), Json({{"good.ret", kPassword}}).dump());
   ::chmod(Path("private.json").c_str(), 0600);
@@ -595,10 +619,21 @@ TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
       // A key at the bound is read: the file is refused only for its number.
       {"a passwords key at the bound", {"batch", Path("in"), "-o", Path("o15"), "--passwords", keyAtBound}, 21,
        "gives no text as the password of \"good.ret\"", Path("o15")},
-      {"resume without results", {"batch", Path("in"), "-o", Path("o4"), "--resume"}, 2, "requires --results",
+      {"resume without results", {"batch", Path("in"), "-o", Path("o4"), "--resume"}, 2, "--resume needs --results",
        Path("o4")},
       {"resume and force", {"batch", Path("in"), "-o", Path("o5"), "--results", Path("r"), "--resume", "--force"},
-       2, "excludes", Path("o5")},
+       2, "give --resume or --force, not both", Path("o5")},
+      // A JSON mistake by its place, never by the text around it, which may be a password.
+      {"passwords that are no JSON", {"batch", Path("in"), "-o", Path("o17"), "--passwords", broken}, 21,
+       "the passwords file " + broken + " is not valid JSON at line 3, column 3; nothing was converted", Path("o17")},
+      // Each file beside OUTDIR is named for itself.
+      {"results in a missing folder",
+       {"batch", Path("in"), "-o", Path("o18"), "--results", Path("nodir/r.jsonl")}, 21,
+       "the results file's folder " + Path("nodir") + " does not exist; make it first; nothing was converted",
+       Path("o18")},
+      {"overview in a missing folder",
+       {"batch", Path("in"), "-o", Path("o19"), "--overview", Path("nodir/o.html")}, 21,
+       "the overview page's folder " + Path("nodir") + " does not exist", Path("o19")},
       {"shard out of range", {"batch", Path("in"), "-o", Path("o6"), "--shard", "4/3"}, 2, "--shard takes K/N",
        Path("o6")},
       {"no such input", {"batch", Path("absent"), "-o", Path("o7")}, 21, "neither a folder nor", Path("o7")},
@@ -620,6 +655,7 @@ TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
     const CliRun run = RunCli(c.args);
     EXPECT_EQ(run.status, c.status) << c.what << "\n" << run.err;
     EXPECT_NE(run.err.find(c.says), std::string::npos) << c.what << "\n" << run.err;
+    EXPECT_EQ(run.err.find("secret-"), std::string::npos) << c.what << "\n" << run.err;
     if (!c.outdir.empty()) {
       EXPECT_FALSE(Exists(c.outdir)) << c.what;
     }

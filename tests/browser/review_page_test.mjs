@@ -81,7 +81,7 @@ function shownRows(page) {
       nothingToEnter: document.querySelectorAll('#nothing-to-enter tbody tr').length,
       writes: rows('#targets tbody tr').length,
       valueKeys: rows('#sources tbody tr').map((row) => row.getAttribute('data-key')),
-      writeSources: rows('#targets tbody tr').map((row) => row.cells[3].textContent),
+      writeSources: rows('#targets tbody tr').map((row) => row.querySelector('td[data-label="From"]')?.textContent ?? ''),
       sections: Array.from(document.querySelectorAll('main > section')).map((section) => section.id),
       filterVisible: visible(document.getElementById('filter-bar')),
       shown: shown ? shown.textContent : '',
@@ -371,6 +371,19 @@ await check('failed: the result, where the first part stopped, the forms skipped
   await page.close();
 });
 
+// The worklist's rows: the form's code, the field as shown, what to enter.
+function worklistRows(page) {
+  return page.evaluate(() => Array.from(document.querySelectorAll('#worklist table.work tbody tr'))
+    .map((row) => {
+      // A form without a title is named by its code alone.
+      const heading = row.closest('section').querySelector('h3');
+      const code = (heading.querySelector('small') || heading.querySelector('.title')).textContent.split(' #')[0];
+      return { code, field: row.cells[1].textContent, enter: row.cells[2].textContent, id: row.getAttribute('data-value') };
+    }));
+}
+const enterOf = (work, code, field) => work.filter((r) => r.code === code && r.field.split(' ')[0] === field).map((r) => r.enter);
+const cents = (stored, amount) => `${stored} as stored \u2014 ${amount} if the return kept cents: check the client's document`;
+
 await check('wrong password: says the conversion failed and nothing was carried, never that every value was read', async () => {
   const { page } = await open('wrong-password', { javaScript: false });
   const text = await page.evaluate(() => ({
@@ -394,6 +407,10 @@ await check('partial: says it converted in part, where it stopped and the forms 
   assert.match(text.result, /^warn Converted in part: the conversion stopped while reading the return's data \(row 1\)\./);
   assert.match(text.result, /Forms skipped, so not carried: .*Filer information worksheet FINFOWKS.*Wage and tax statement FW2/);
   assert.doesNotMatch(text.body, /succeeded/);
+  // The converter of the wage statements divides by 100: the amount to type.
+  const work = await worklistRows(page);
+  assert.deepEqual(enterOf(work, 'FW2', 'WAGES').slice(0, 1), ['72,450.00 (stored 7245000)']);
+  assert.deepEqual(enterOf(work, 'FW2', 'FEDTAX').slice(0, 1), ['9,812.40 (stored 981240)']);
   assert.doesNotMatch(text.body, /\(\s*\)/);
   await page.close();
 });
@@ -415,25 +432,44 @@ await check('sample: says it succeeded and names the return, showing only the la
   await page.close();
 });
 
-await check('sample: the worklist shows the texts values name, and nothing to enter apart', async () => {
+await check('sample: the worklist shows the texts values name, amounts with their reading in cents, and nothing to enter apart', async () => {
   const { page } = await open('sample');
-  const work = await page.evaluate(() => Array.from(document.querySelectorAll('#worklist table.work tbody tr'))
-    .map((row) => {
-      // A form without a title is named by its code alone.
-      const heading = row.closest('section').querySelector('h3');
-      const code = (heading.querySelector('small') || heading.querySelector('.title')).textContent.split(' #')[0];
-      return [code, row.cells[1].textContent, row.cells[2].textContent];
-    }));
-  const find = (code, field) => work.filter(([c, f]) => c === code && f === field).map(([, , enter]) => enter);
+  const work = await worklistRows(page);
+  const find = (code, field) => enterOf(work, code, field);
   assert.deepEqual(find('F4255', 'DESC'), ['Drafting workstation recapture']);
   assert.deepEqual(find('F2120', 'NAME'), ['Ruth Whitcombe']);
   assert.deepEqual(find('F2120', 'SSN'), ['322-18-4460']);
   assert.deepEqual(find('F1099R', 'L7'), ['7']);
+  // No converter tells the unit: the stored number and its reading in cents.
   // An amount stays a number, though its high half would name the text "IL".
-  assert.deepEqual(find('F1099R', 'L1'), ['642000']);
+  assert.deepEqual(find('F1099R', 'L1'), [cents('642,000', '6,420.00')]);
+  assert.deepEqual(find('FHOMEINT', 'L1'), [cents('684,210', '6,842.10')]);
+  // A field named for its line says which line.
+  assert.ok(work.some((r) => r.code === 'F1099R' && r.field === 'L7 line 7'), JSON.stringify(work.filter((r) => r.code === 'F1099R')));
   // Shown as texts, not as the numbers that name them.
-  assert.ok(!work.some(([, , enter]) => ['65536', '131072', '524288'].includes(enter)));
-  assert.ok(!work.some(([, field]) => field === 'NOTUSED'));
+  assert.ok(!work.some(({ enter }) => ['65536', '131072', '524288'].includes(enter)));
+  assert.ok(!work.some(({ field }) => field === 'NOTUSED'));
+  // No bare stored amount: an amount of a known unit is shown in it, and one
+  // of two digits or more whose unit no converter tells has both readings.
+  const { report } = pageOf('sample');
+  for (const { code, field, enter, id } of work) {
+    const [, s, v] = /^s(\d+)-v(\d+)$/.exec(id);
+    const value = report.sources[Number(s)].values[Number(v)];
+    if (value.namedText !== undefined) continue;
+    if (value.divisor === 100) assert.match(enter, /^-?[\d,]+\.\d\d \(stored -?\d+\)$/, `${code} ${field}: ${enter}`);
+    else if (value.divisor === 1) assert.equal(enter.replaceAll(',', ''), String(value.value), `${code} ${field}`);
+    else if (Math.abs(value.value) >= 10) assert.match(enter, / as stored \u2014 |: the number, or a text that could not be read$/, `${code} ${field}: ${enter}`);
+  }
+  // No column without content, and every form has a title beside its code.
+  const emptyColumns = await page.$$eval('table', (tables) => tables.flatMap((table) => {
+    const headers = Array.from(table.querySelectorAll('thead th')).map((th) => th.textContent);
+    const rows = Array.from(table.querySelectorAll('tbody tr'));
+    return headers.filter((header, i) => header !== 'Done' && rows.every((row) => row.cells[i].textContent.trim() === ''))
+      .map((header) => `${table.closest('section').querySelector('h3, h4').textContent}: ${header}`);
+  }));
+  assert.deepEqual(emptyColumns, []);
+  const untitled = await page.$$eval('#worklist section.form h3', (all) => all.filter((h) => !h.querySelector('small')).map((h) => h.textContent));
+  assert.deepEqual(untitled, []);
   const heading = await page.$eval('#worklist h3', (h) => h.textContent);
   assert.match(heading, /^Electronic filing summary #1 FEFHDSUM/);
   const nothing = await page.evaluate(() => ({

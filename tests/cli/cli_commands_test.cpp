@@ -122,10 +122,14 @@ TEST_F(CliTest, EachResultCodeIsOneLineAndItsOwnExitStatus) {
        "is a folder, not a return file (0xFFFF)"},
       {"an empty return", {"convert", WriteBytes("empty.ret", ""), "-o", Path("o1.json")}, "", 10,
        Path("empty.ret") + " is empty: it holds no return (0xFFFF)"},
-      {"output folder missing", {"convert", sample_, "-o", Path("no/such/o2.json")}, "", 11,
-       "the output's folder " + Path("no/such") + " does not exist; make it first (0xFFFE)"},
-      {"output is a folder", {"convert", sample_, "-o", Path("")}, "", 11,
-       "is a folder; name a file in it (0xFFFE)"},
+      {"output folder missing", {"convert", sample_, "-o", Path("no/such/o2.json")}, "", 4,
+       "lximport convert: the output's folder " + Path("no/such") + " does not exist; make it first\n"},
+      {"output is a folder", {"convert", sample_, "-o", Path("")}, "", 4,
+       "is a folder; name a file in it\n"},
+      // A file that is there but holds too little is not sent to look at its path.
+      {"a return cut in its header", {"convert", WriteBytes("short.ret", "DIVA" + std::string(100, '\0')),
+       "-o", Path("o1.json")}, "", 10,
+       "(0xFFFF); `lximport inspect RETURN` shows what is wrong with the file\n"},
       {"not a return", {"convert", NotAReturnBody("bad.ret"), "-o", Path("o3.json")}, "", 12, "(0xFFFD)"},
       {"host library missing",
        {"convert", sample_, "-o", Path("o4.json"), "--host-lib", Path("absent.so")}, "", 13, "(0xFFFC)"},
@@ -146,7 +150,7 @@ TEST_F(CliTest, EachResultCodeIsOneLineAndItsOwnExitStatus) {
       {"two password sources",
        {"convert", protected_, "-o", Path("o10.json"), "--password-stdin", "--password-file",
         kSamplePassword},
-       "", 2, "excludes"},
+       "", 2, "give --password-file or --password-stdin, not both"},
   };
   for (const Case& c : cases) {
     const CliRun run = RunCli(c.args, c.input);
@@ -281,7 +285,7 @@ TEST_F(CliTest, NoCommandReplacesWhatIsNotAFileOrWasMadeReadOnly) {
   const std::string outdir = scratch.PathOf("out");
   const std::vector<Command> commands = {
       {"convert -o", [&](const std::string& at) { return std::vector<std::string>{"convert", sample_, "-o", at}; },
-       11, "c.json"},
+       4, "c.json"},
       {"convert --report",
        [&](const std::string& at) {
          return std::vector<std::string>{"convert", sample_, "-o", scratch.PathOf("fine.json"), "--report", at};
@@ -463,7 +467,8 @@ TEST_F(CliTest, ConvertWritesTheOutputAndSummarizesTheSample) {
 // By default convert says what it did in two lines, -v adds the per-form
 // table, -q says nothing unless something needs a person.
 TEST_F(CliTest, ConvertSaysAsMuchAsItIsAskedTo) {
-  const std::string counts = "641 values: 535 written, 5 consulted, 6 read only to number child forms, 95 not read";
+  const std::string counts = "641 values: 535 written, 5 consulted, 6 read only to number child forms, 95 not carried: 69 to retype, 26 with "
+      "nothing to enter";
   const CliRun plain = RunCli({"convert", sample_, "-o", Path("v0.json")});
   ASSERT_EQ(plain.status, 0) << plain.err;
   ASSERT_EQ(plain.ErrLines().size(), 2u) << plain.err;
@@ -654,7 +659,8 @@ TEST_F(CliTest, BadDescriptionsAreRefusedWithoutWritingAnything) {
   // An output that cannot be written leaves no temporary file behind.
   const CliRun unwritable = RunCli({"pack", kSample, "-o", Path("no/such/folder.ret")});
   EXPECT_EQ(unwritable.status, 4);
-  EXPECT_NE(unwritable.err.find("cannot create a file next to"), std::string::npos) << unwritable.err;
+  EXPECT_NE(unwritable.err.find("the output's folder " + Path("no/such") + " does not exist"), std::string::npos)
+      << unwritable.err;
   const CliRun unpackUnwritable = RunCli({"unpack", sample_, "-o", Path("no/such/folder.json")});
   EXPECT_EQ(unpackUnwritable.status, 4);
 }
@@ -669,9 +675,9 @@ TEST_F(CliTest, ReadersNameWhatStopsThemAndTheStatusSaysWhich) {
     const char* says;
   };
   const std::vector<Case> cases = {
-      {{junk}, 3, "not a return file: magic is neither DIVA nor DADA"},
-      {{header}, 3, "not a return file: no body after the header"},
-      {{NotAReturnBody("bad-head.ret")}, 3,
+      {{junk}, 10, "not a return file: magic is neither DIVA nor DADA"},
+      {{header}, 10, "not a return file: no body after the header"},
+      {{NotAReturnBody("bad-head.ret")}, 12,
        "not a tax-year-2005 return: the head check failed at body offset 0 (byte 0x74): head "
        "record tag is not 0xC0"},
       {{protected_, "--password-file", Path("wrong.txt")}, 15, "wrong password"},
@@ -689,6 +695,75 @@ TEST_F(CliTest, ReadersNameWhatStopsThemAndTheStatusSaysWhich) {
     inspect.insert(inspect.end(), c.args.begin(), c.args.end());
     EXPECT_EQ(RunCli(inspect).status, c.status) << c.args[0];
   }
+}
+
+// One cause, one exit status, whichever command meets it: an output whose
+// folder is missing or that is a folder (4, said before anything is read, by
+// the output's name), a wrong password (15), a file that is no return (10) and
+// a return file with no tax-year-2005 return in it (12). Extensions of outputs
+// are read in any letter case.
+TEST_F(CliTest, OneCauseGivesOneStatusInEveryCommand) {
+  WriteFile(Path("cause-wrong.txt"), "not-the-password");
+  WriteFile(Path("cause-results.jsonl"), "");
+  const std::string junk = WriteBytes("cause-junk.ret", "PK\x03\x04 an archive, not a return");
+  const std::string noReturn = NotAReturnBody("cause-body.ret");
+  const std::string missing = Path("cause-nodir");
+  struct Case {
+    const char* cause;
+    std::vector<std::string> args;
+    int status;
+    std::string says;  // on standard error
+  };
+  const std::vector<Case> cases = {
+      {"missing folder", {"convert", sample_, "-o", missing + "/o.json"}, 4,
+       "lximport convert: the output's folder " + missing + " does not exist; make it first\n"},
+      {"missing folder", {"report", sample_, "-o", missing + "/r.html"}, 4,
+       "lximport report: the report's folder " + missing + " does not exist; make it first\n"},
+      {"missing folder", {"convert", sample_, "-o", Path("cause.json"), "--report", missing + "/r.json"}, 4,
+       "lximport convert: the report's folder " + missing + " does not exist; make it first\n"},
+      {"missing folder", {"pack", kSample, "-o", missing + "/r.ret"}, 4,
+       "lximport pack: the output's folder " + missing + " does not exist; make it first\n"},
+      {"missing folder", {"unpack", sample_, "-o", missing + "/d.json"}, 4,
+       "lximport unpack: the output's folder " + missing + " does not exist; make it first\n"},
+      {"missing folder", {"overview", Path("cause-results.jsonl"), "-o", missing + "/o.html"}, 4,
+       "lximport overview: the page's folder " + missing + " does not exist; make it first\n"},
+      {"output is a folder", {"convert", sample_, "-o", Path("")}, 4, "is a folder; name a file in it\n"},
+      {"output is a folder", {"pack", kSample, "-o", Path("")}, 4, "is a folder; name a file in it\n"},
+      {"output is a folder", {"unpack", sample_, "-o", Path("")}, 4, "is a folder; name a file in it\n"},
+      {"output is a folder", {"overview", Path("cause-results.jsonl"), "-o", Path("")}, 4,
+       "is a folder; name a file in it\n"},
+      {"wrong password", {"convert", protected_, "-o", Path("cause.json"), "--password-file", Path("cause-wrong.txt")},
+       15, "the password is wrong for this protected return"},
+      {"wrong password", {"report", protected_, "-o", Path("cause.json"), "--password-file", Path("cause-wrong.txt")},
+       15, "the password is wrong for this protected return"},
+      {"wrong password", {"inspect", protected_, "--password-file", Path("cause-wrong.txt")}, 15, ""},
+      {"wrong password", {"unpack", protected_, "--password-file", Path("cause-wrong.txt")}, 15, "wrong password"},
+      {"no return", {"convert", junk, "-o", Path("cause.json")}, 10, "(0xFFFF)"},
+      {"no return", {"report", junk, "-o", Path("cause.json")}, 10, "(0xFFFF)"},
+      {"no return", {"inspect", junk}, 10, ""},
+      {"no return", {"unpack", junk}, 10, "not a return file"},
+      {"no such file", {"unpack", Path("cause-absent.ret")}, 10,
+       "lximport unpack: there is no file " + Path("cause-absent.ret") + "\n"},
+      {"no tax-year-2005 return", {"convert", noReturn, "-o", Path("cause.json")}, 12, "(0xFFFD)"},
+      {"no tax-year-2005 return", {"report", noReturn, "-o", Path("cause.json")}, 12, "(0xFFFD)"},
+      {"no tax-year-2005 return", {"inspect", noReturn}, 12, ""},
+      {"no tax-year-2005 return", {"unpack", noReturn}, 12, "the head check failed"},
+      {"extension in capitals", {"report", sample_, "-o", Path("cause-review.HTML")}, 0, ""},
+      {"extension in capitals", {"report", sample_, "-o", Path("cause-review.Json")}, 0, ""},
+      {"short extension", {"convert", sample_, "-o", Path("cause.json"), "--report", Path("cause-review.htm")}, 0, ""},
+      {"no report extension", {"report", sample_, "-o", Path("cause-review.pdf")}, 2,
+       "lximport report: the report " + Path("cause-review.pdf") + " must end in .json or .html, which give its format\n"},
+  };
+  for (const Case& c : cases) {
+    const CliRun run = RunCli(c.args);
+    SCOPED_TRACE(std::string(c.cause) + ": lximport " + c.args[0]);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.says), std::string::npos) << run.err;
+  }
+  EXPECT_FALSE(Exists(missing));
+  EXPECT_TRUE(ReadFile(Path("cause-review.HTML")).starts_with("<!DOCTYPE html>"));
+  EXPECT_TRUE(ReadFile(Path("cause-review.Json")).starts_with("{"));
+  EXPECT_TRUE(ReadFile(Path("cause-review.htm")).starts_with("<!DOCTYPE html>"));
 }
 
 TEST_F(CliTest, InspectReportsContainerHeadFormsAndParents) {

@@ -191,8 +191,10 @@ TEST_F(ReportTest, SampleReportMatchesTheOutputAndTheSummary) {
                       std::to_string(totals.at("consulted").get<int>()) + " consulted, " +
                       std::to_string(totals.at("selection").get<int>()) +
                       " read only to number child forms, " +
-                      std::to_string(totals.at("notRead").get<int>()) +
-                      " not read; lximport report shows them");
+                      std::to_string(totals.at("notRead").get<int>()) + " not carried: " +
+                      std::to_string(totals.at("notRead").get<int>() - totals.at("nothingToEnter").get<int>()) +
+                      " to retype, " + std::to_string(totals.at("nothingToEnter").get<int>()) +
+                      " with nothing to enter; lximport report shows them");
 
   // The protected sample gives the same review with its password.
   const std::string locked = Pack("locked", ReadFile(kSample), {"--password-file", kSamplePassword});

@@ -6,7 +6,9 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
+#include <tuple>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,11 +16,13 @@
 
 #include "convert/schedule.h"
 #include "form_titles.h"
+#include "forms/converter_rows.h"
 #include "forms/form_schedule.h"
 #include "html_text.h"
 #include "review_html.h"
 #include "review_page_assets.h"
 #include "script_hash.h"
+#include "value_unit.h"
 
 namespace lx::cli {
 namespace {
@@ -103,20 +107,109 @@ TEST(HtmlText, CssStringsEscapeAllButPlainCharacters) {
   }
 }
 
-// Every code the schedule names has a row, so that a title missing from the
-// table is a choice, not an omission; a prefix row titles the longer codes.
-TEST(FormTitles, EveryScheduledCodeHasARow) {
+// Every code the schedule or a converter's rows name has a title of its own
+// row; a prefix row titles the longer codes, and a form the schedule only
+// selects is titled by its form number.
+TEST(FormTitles, EveryCodeTheConversionNamesHasATitle) {
   for (const ScheduleRow& row : FormSchedule()) {
     if (row.kind == StepKind::kLoad) continue;
     const FormTitle* title = FindFormTitle(row.code);
     ASSERT_NE(title, nullptr) << row.code;
     EXPECT_EQ(title->code, row.code);
+    EXPECT_NE(title->title, "") << row.code;
     EXPECT_EQ(title->prefix, row.kind == StepKind::kEachPrefix) << row.code;
+  }
+  for (const CodeRows& rows : ConverterRows()) {
+    const FormTitle* title = FindFormTitle(rows.code);
+    ASSERT_NE(title, nullptr) << rows.code;
+    EXPECT_EQ(title->code, rows.code);
+    EXPECT_NE(title->title, "") << rows.code;
   }
   EXPECT_EQ(FindFormTitle("FW2")->title, "Wage and tax statement");
   EXPECT_EQ(FindFormTitle("FASSE1")->code, "FASSE");
   EXPECT_EQ(FindFormTitle("FW2X"), nullptr);  // FW2's row takes no longer code
-  EXPECT_EQ(FindFormTitle("F2120")->title, "");
+  EXPECT_EQ(FindFormTitle("F2120")->title, "Form 2120");
+}
+
+// A field's unit is the divisor of the number rows that read it, for the
+// codes a prefix row of the schedule takes too; none where no number row
+// reads it (a text, a field no converter writes) or for a code no row takes.
+TEST(ValueUnit, DivisorOfTheRowsThatReadTheField) {
+  const std::tuple<const char*, const char*, std::optional<uint32_t>> cases[] = {
+      {"FW2", "WAGES", 100},       // a table's row
+      {"FW2", "STATETAX", 100},    // a row written at each state copy
+      {"F1099I", "L1", 100},       // a row the converter writes by hand
+      {"FAUTOCW", "COST", 1},      // the vehicles' own writer
+      {"FASSE2", "BPER", 100},     // under the prefix row FASSE
+      {"F8829", "L1", 1},
+      {"FW2", "EIN", std::nullopt},        // a text row
+      {"F1099R", "L1", std::nullopt},      // no converter writes it
+      {"FW2X", "WAGES", std::nullopt},     // FW2's rows take no longer code
+      {"FNOSUCH", "L1", std::nullopt},
+  };
+  for (const auto& [code, field, divisor] : cases) EXPECT_EQ(DivisorOf(code, field), divisor) << code << " " << field;
+}
+
+TEST(ValueUnit, AmountsInTheUnitOfTheirLine) {
+  const std::tuple<int64_t, uint32_t, const char*> cases[] = {
+      {7245000, 100, "72,450.00"},  {981240, 100, "9,812.40"},  {5, 100, "0.05"},
+      {-250, 100, "-2.50"},         {642, 1, "642"},            {1234567, 1, "1,234,567"},
+      {1000000, 10000, "100.00"},   {125000, 10000, "12.50"},   {123456, 10000, "12.3456"},
+      {1000000, 1000000, "1.00"},   {-2147483648, 1, "-2,147,483,648"},
+  };
+  for (const auto& [stored, divisor, shown] : cases) EXPECT_EQ(AmountShown(stored, divisor), shown) << stored;
+}
+
+// What the worklist asks to enter for a value not carried, by what the
+// report knows of its unit and its text.
+TEST(ReviewPage, TheWorklistSaysWhatToType) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"("name": "WAGES", "value": 7245000, "divisor": 100, "amount": 72450)",
+       R"(<span class="number">72,450.00</span> <small class="code">(stored 7245000)</small>)"},
+      {R"("name": "COST", "value": 2600, "divisor": 1, "amount": 2600)", R"(<span class="number">2,600</span></td>)"},
+      {R"("name": "BPER", "value": 1000000, "divisor": 10000, "amount": 100)",
+       R"(<span class="number">100.00</span> <small class="code">(stored 1000000)</small>)"},
+      {R"("name": "L1", "value": 684210, "divisor": null, "amount": null)",
+       "<span class=\"number\">684,210</span> as stored <span class=\"cents\">&mdash; 6,842.10 if the return kept "
+       "cents: check the client's document</span>"},
+      {R"("name": "L7", "value": 7, "divisor": null)", R"(<span class="number">7</span></td>)"},
+      {R"("name": "SPBX", "value": 1, "divisor": null)", R"(ticked <small class="code">stored 1</small>)"},
+      {R"("name": "PYREF", "value": 65536, "divisor": null, "textMissing": true)",
+       R"(<span class="number">65536</span>: the number, or a text that could not be read)"},
+      // A divisor no converter uses is not trusted: the number stays as stored.
+      {R"("name": "L1", "value": 684210, "divisor": 7)", "684,210</span> as stored"},
+      {R"("name": "EIN", "value": 131072, "namedText": "36-4179255")", R"(<span class="text">36-4179255</span>)"},
+  };
+  for (const auto& [value, shown] : cases) {
+    const json report = json::parse(std::string(R"({"result": {"code": 0}, "sources": [{"index": 0, "code": "FW2",
+        "instance": 1, "values": [{"entry": 0, "field": 1, "copy": 0, "flags": 1, "status": "notRead", )") +
+                                    value + "}]}]}");
+    const std::string page = RenderReviewHtml(report);
+    const size_t row = page.find("<td data-label=\"Enter\">");
+    ASSERT_NE(row, std::string::npos) << value;
+    EXPECT_THAT(page.substr(row, 400), HasSubstr(shown)) << value;
+  }
+}
+
+// Fields named for a line of the form say which line; no other name does.
+TEST(ReviewPage, FieldsNamedForALineSayWhichLine) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"L37", "L37 <span class=\"line\">line 37</span>"},
+      {"L6C", "L6C <span class=\"line\">line 6c</span>"},
+      {"L57H", "L57H <span class=\"line\">line 57h</span>"},
+      {"L6C1A", "L6C1A</label>"},
+      {"PYREF", "PYREF</label>"},
+      {"L", "L</label>"},
+      {"L0", "L0</label>"},
+      {"LA", "LA</label>"},
+  };
+  for (const auto& [name, shown] : cases) {
+    const json report = {{"result", {{"code", 0}}},
+                         {"sources", {{{"index", 0}, {"code", "FW2"}, {"instance", 1},
+                                       {"values", {{{"entry", 0}, {"field", 1}, {"name", name}, {"copy", 0},
+                                                    {"value", 5}, {"status", "notRead"}}}}}}}};
+    EXPECT_THAT(RenderReviewHtml(report), HasSubstr(shown)) << name;
+  }
 }
 
 // What has nothing to retype: a NOTUSED field, or a stored 0 naming no text;

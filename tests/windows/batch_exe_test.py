@@ -410,7 +410,7 @@ def outputs_that_never_hurt():
     pack(SAMPLE, "locked/locked.ret", protect=True)
     failures = []
     for name in ("NUL", "CON", "con.json", "AUX.report.html", "COM1.json"):
-        for args, expected in ((["convert", "in/good.ret", "-o", name], 11),
+        for args, expected in ((["convert", "in/good.ret", "-o", name], 4),
                                (["convert", "in/good.ret", "-o", "fine.json", "--report", name + ".html"], 4),
                                (["report", "in/good.ret", "-o", name + ".json"], 4),
                                (["unpack", "in/good.ret", "-o", name], 4)):
@@ -425,7 +425,7 @@ def outputs_that_never_hurt():
     write("kept.json", "mine")
     os.chmod("kept.json", 0o444)
     status, _, err = exe(["convert", "in/good.ret", "-o", "kept.json"])
-    check(status == 11 and "kept.json is read-only; remove it or make it writable first" in err, err)
+    check(status == 4 and "kept.json is read-only; remove it or make it writable first" in err, err)
     check(read("kept.json") == b"mine" and os.stat("kept.json").st_mode & 0o777 == 0o444, "the read-only file changed")
     write("out/good.json", "mine")
     os.chmod("out/good.json", 0o444)

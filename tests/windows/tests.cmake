@@ -138,6 +138,26 @@ if(TARGET lximport_cli)
             -P ${CMAKE_CURRENT_LIST_DIR}/cli_exe_tables.cmake)
 endif()
 
+# The host's code page: a library that records GetACP() and a text it decodes
+# sees the same under lximport.exe as under a plain host of lximport.dll, and
+# an output name outside that code page still converts.
+if(TARGET lximport_cli)
+  set(lx_code_page_dir ${CMAKE_CURRENT_BINARY_DIR}/code_page)
+  add_library(lxcodepagehost SHARED ${CMAKE_CURRENT_LIST_DIR}/code_page_host.cpp)
+  target_include_directories(lxcodepagehost PRIVATE ${PROJECT_SOURCE_DIR}/include)
+  target_link_libraries(lxcodepagehost PRIVATE lx_warnings)
+  set_target_properties(lxcodepagehost PROPERTIES PREFIX "" RUNTIME_OUTPUT_DIRECTORY ${lx_code_page_dir})
+  add_executable(plain_host ${CMAKE_CURRENT_LIST_DIR}/plain_host.cpp)
+  target_link_libraries(plain_host PRIVATE lx_warnings)
+  add_dependencies(plain_host lximport lxcodepagehost lximport_cli)
+  add_test(NAME cli_exe_code_page
+    COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/code_page_check.py ${LX_NATIVE_CLI} $<TARGET_FILE:lximport_cli>
+            $<TARGET_FILE:lximport> $<TARGET_FILE:lxcodepagehost> $<TARGET_FILE:plain_host>
+            ${CMAKE_CURRENT_BINARY_DIR}/cli_exe_code_page)
+  set_tests_properties(cli_exe_code_page PROPERTIES
+    ENVIRONMENT "${lx_cli_exe_env}" FIXTURES_REQUIRED wine_prefix SKIP_RETURN_CODE 77 TIMEOUT 300)
+endif()
+
 # lximport.exe batch under Wine, run by a script as people run it: the batch
 # tests' cases that hold on Windows, a Greek and CJK tree with --resume, a
 # host DLL that crashes or hangs, SIGKILL and Ctrl+C of the batch's Wine

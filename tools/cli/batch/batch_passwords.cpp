@@ -7,6 +7,7 @@
 #include "base/secure_wipe.h"
 #include "byte_text.h"
 #include "files.h"
+#include "json_error_place.h"
 #include "secret_text.h"
 
 namespace lx::cli {
@@ -138,6 +139,8 @@ bool PasswordBook::LoadText(std::string& text, const std::string& name, std::str
   };
   const size_t textSize = text.size();
   Json document = Json::parse(text, bounds, false);
+  const std::optional<JsonPlace> broken =
+      document.is_discarded() && beyond.empty() ? JsonErrorPlace(text) : std::nullopt;
   WipeString(text);
   const auto refuse = [&](std::string why) {
     WipeDocument(document);
@@ -145,6 +148,7 @@ bool PasswordBook::LoadText(std::string& text, const std::string& name, std::str
     return false;
   };
   if (!beyond.empty()) return refuse(beyond);
+  if (broken) return refuse("is not valid JSON at " + PlaceText(*broken) + "; nothing was converted");
   if (!document.is_object()) {
     return refuse("is not a UTF-8 JSON object from return paths, folders or \"*\" to passwords");
   }

@@ -95,11 +95,11 @@ bool Decimal(std::string_view text, Number& number) {
   return read.ec == std::errc() && read.ptr == end && !text.empty();
 }
 
-// The five numbers of a reply's totals, or none.
+// The six numbers of a reply's totals, or none.
 std::optional<ValueTotals> ParseTotals(std::string_view text) {
   ValueTotals totals;
-  int32_t* const fields[] = {&totals.values, &totals.written, &totals.consulted, &totals.selection,
-                             &totals.notRead};
+  int32_t* const fields[] = {&totals.values,    &totals.written, &totals.consulted,
+                             &totals.selection, &totals.notRead, &totals.nothingToEnter};
   const char* at = text.data();
   const char* const end = text.data() + text.size();
   for (int32_t* field : fields) {

@@ -89,7 +89,8 @@ std::string BatchResultLine(const BatchResult& result) {
                       {"written", result.totals->written},
                       {"consulted", result.totals->consulted},
                       {"selection", result.totals->selection},
-                      {"notRead", result.totals->notRead}};
+                      {"notRead", result.totals->notRead},
+                      {"nothingToEnter", result.totals->nothingToEnter}};
   }
   line["message"] = LossyUtf8(result.message);
   if (result.passwordEntry) line["passwordEntry"] = *result.passwordEntry;

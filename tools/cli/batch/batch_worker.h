@@ -24,7 +24,8 @@ inline constexpr std::string_view kBatchWorkerCommand = "batch-worker";
 // A reply: the result code and the exit status in decimal, the message,
 // "1" when the password was given to the conversion, and for a conversion
 // that returned 0 its value totals (values, written, consulted, selection,
-// not read: five decimals with a space between; empty otherwise).
+// not read, and of those nothing to enter: six decimals with a space between;
+// empty otherwise).
 enum RequestField { kReturnPath, kStagedOutput, kShownOutput, kStagedReport, kShownReport, kHostLibrary,
                     kReference, kPasswordsFile, kPasswordEntry, kHasPassword, kPassword, kRequestFields };
 enum ReplyField { kReplyCode, kReplyStatus, kReplyMessage, kReplyPasswordGiven, kReplyTotals, kReplyFields };

@@ -21,6 +21,7 @@
 #include "batch_staging.h"
 #include "batch_results.h"
 #include "command_support.h"
+#include "conversion_summary.h"
 #include "commands.h"
 #include "dash_paths.h"
 #include "exit_status.h"
@@ -141,6 +142,7 @@ class Batch {
   std::string madeFolder_;  // the output folder made last
   std::array<size_t, kBatchStatuses> counts_{};  // per BatchStatus
   int64_t notCarried_ = 0;              // over the returns this batch converted
+  int64_t nothingToEnter_ = 0;          // of those, the values with nothing to enter
   std::string overview_;                // where the overview goes; empty: none
   std::vector<std::string> badNames_;   // per file: why its output's name cannot be; empty: it can
   OverviewFiles lines_;                 // this run's files, for an overview without a results file
@@ -211,13 +213,6 @@ bool Batch::RefuseHarmfulOutputs(std::string& error) {
         break;
       }
       error = decision.words + "; nothing was converted";
-      return false;
-    }
-  }
-  if (!options_.results.empty()) {
-    const OutputDecision results = DecideOutput(options_.results);
-    if (!results.writable() && results.verdict != OutputVerdict::kNoFolder) {
-      error = "the results file: " + results.words + "; nothing was converted";
       return false;
     }
   }
@@ -328,7 +323,10 @@ void Batch::Converted(PoolOutcome& outcome) {
       }
       if (result.status == BatchStatus::kConverted || result.status == BatchStatus::kPartial) {
         result.totals = outcome.totals;
-        if (outcome.totals) notCarried_ += outcome.totals->notRead;
+        if (outcome.totals) {
+          notCarried_ += outcome.totals->notRead;
+          nothingToEnter_ += outcome.totals->nothingToEnter;
+        }
       }
       break;
     }
@@ -363,7 +361,7 @@ std::string Batch::Summary() const {
          std::to_string(Count(BatchStatus::kTimedOut)) + " timed out), " +
          Plural(Count(BatchStatus::kNotReturn), "not a return", "not returns") + ", " +
          std::to_string(Count(BatchStatus::kSkipped)) + " skipped, in " + seconds + " s; " +
-         Plural(static_cast<size_t>(notCarried_), "value", "values") + " not carried by the returns converted";
+         "of the returns converted, " + NotCarriedWords(notCarried_, nothingToEnter_);
 }
 
 int Batch::Run() {
@@ -388,9 +386,13 @@ int Batch::Run() {
     WarnUnmatched(passwords_.Unmatched(tree_));
   }
   if (!RefuseOverwritingInputs(error)) return Refuse(error);
-  if (!overview_.empty()) {
-    if (const OutputDecision page = DecideOutput(overview_); !page.writable()) {
-      return Refuse("no overview can be written: " + page.words + "; nothing was converted");
+  // Each file the batch writes beside OUTDIR, named by what it is.
+  const std::pair<std::string_view, const std::string&> written[] = {
+      {"results file", options_.results}, {"overview page", overview_}};
+  for (const auto& [what, path] : written) {
+    if (path.empty()) continue;
+    if (const std::optional<std::string> problem = OutputPathProblem(path, what)) {
+      return Refuse(*problem + "; nothing was converted");
     }
   }
   if (!RefuseHarmfulOutputs(error)) return Refuse(error);
@@ -545,45 +547,26 @@ int Batch::Run() {
 
 void AddBatchCommand(CLI::App& app, int& status) {
   auto options = std::make_shared<BatchOptions>();
-  CLI::App* command = app.add_subcommand(
-      std::string(kCommand), "Convert every return in folders of returns, in parallel, going on past failures");
-  command->add_option("INPUT", options->inputs, "Return files, and folders searched for them")
-      ->required();
-  command->add_option("-o,--output", options->outdir, "The folder the outputs go to")
+  CLI::App* command = app.add_subcommand(std::string(kCommand));
+  command->add_option("INPUT", options->inputs)->required();
+  command->add_option("-o,--output", options->outdir)
       ->required()
-      ->type_name("OUTDIR")
       ->check(NotStandardStream("the outputs go into a folder"));
-  command->add_option("--jobs", options->jobs, "Conversions at once (default: one per core)")
-      ->check(CLI::Range(1u, 1024u))
-      ->type_name("N");
-  CLI::Option* results =
-      command->add_option("--results", options->results, "Record one JSON line per file here")
-          ->type_name("FILE")
-          ->check(NotStandardStream("--resume reads the results file back by path"));
-  command->add_option("--passwords", options->passwords,
-                      "A private JSON file from return paths, folders (ending in /) or \"*\" to passwords")
-      ->type_name("FILE")
+  command->add_option("--jobs", options->jobs)->check(WholeNumberIn(1, 1024));
+  CLI::Option* results = command->add_option("--results", options->results)
+                             ->check(NotStandardStream("--resume reads the results file back by path"));
+  command->add_option("--passwords", options->passwords)
       ->check(NotStandardStream("the passwords file is read by path"));
-  CLI::Option* resume = command->add_flag(
-      "--resume", options->resume, "Go on from an earlier batch: skip what its results say is converted");
+  CLI::Option* resume = command->add_flag("--resume", options->resume);
   resume->needs(results);
-  CLI::Option* force = command->add_flag("--force", options->force, "Overwrite existing outputs");
+  CLI::Option* force = command->add_flag("--force", options->force);
   force->excludes(resume);
-  command->add_option("--timeout", options->timeout, "Seconds a return may take (default 60)")
-      ->check(CLI::PositiveNumber)
-      ->type_name("SECONDS");
-  command->add_option("--host-lib", options->hostLibrary,
-                      "The form-writing library to write through (default: the reference library)")
-      ->type_name("PATH");
-  command->add_option("--shard", options->shard, "Convert only share K of N of the files")
-      ->type_name("K/N");
-  command->add_option("--overview", options->overview,
-                      "Write the batch's overview page here (default: beside --results, as .html)")
-      ->type_name("FILE.html")
+  command->add_option("--timeout", options->timeout)->check(SecondsAboveZero());
+  command->add_option("--host-lib", options->hostLibrary);
+  command->add_option("--shard", options->shard);
+  command->add_option("--report", options->report)->check(OneOf({"html", "json"}));
+  command->add_option("--overview", options->overview)
       ->check(NotStandardStream("the page's links are relative to its folder"));
-  command->add_option("--report", options->report, "Write a review report beside each output")
-      ->check(CLI::IsMember({"html", "json"}))
-      ->type_name("html|json");
   AddVerbosityOptions(*command, options->verbosity);
   command->callback([options, &status] { status = Batch(*options).Run(); });
 }

@@ -35,6 +35,11 @@ std::string BatchPasswordLine(bool fileIsProtected, bool passwordGiven, bool pas
                                        "path, its folder or \"*\"") +
            std::string(kCode);
   }
+  if (fileIsProtected && entry == "*") {
+    return "no key of the passwords file names this return or one of its folders, and the password of the "
+           "default entry \"*\" is wrong for it" +
+           std::string(kCode) + "; add the return's path or its folder with its password";
+  }
   if (fileIsProtected) {
     return "the password of the passwords file's entry " + Quoted(entry) + " is wrong for this protected return" +
            std::string(kCode) + "; check that entry";
@@ -86,7 +91,7 @@ int RunBatchWorker() {
     std::string totals;
     if (outcome.code == kResultOk) {
       const ValueTotals t = review ? review->recorder.Totals() : counter.Totals();
-      for (const int32_t n : {t.values, t.written, t.consulted, t.selection, t.notRead}) {
+      for (const int32_t n : {t.values, t.written, t.consulted, t.selection, t.notRead, t.nothingToEnter}) {
         totals += (totals.empty() ? "" : " ") + std::to_string(n);
       }
     }
@@ -99,9 +104,9 @@ int RunBatchWorker() {
 }  // namespace
 
 void AddBatchWorkerCommand(CLI::App& app, int& status) {
-  CLI::App* command = app.add_subcommand(std::string(kBatchWorkerCommand),
-                                         "A worker of lximport batch (started by it, not by people)");
-  command->group("");  // not listed in --help
+  // A worker of lximport batch, started by it and not by people: no help.
+  CLI::App* command = app.add_subcommand(std::string(kBatchWorkerCommand));
+  command->group("");
   command->callback([&status] { status = RunBatchWorker(); });
 }
 

@@ -2,174 +2,254 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cstdio>
+#include <set>
+#include <stdexcept>
+#include <utility>
 
 #include "command_support.h"
+#include "command_table.h"
 #include "printed_text.h"
+#include "standard_streams.h"
 
 namespace lx::cli {
 namespace {
 
-// Every exit status a command's help may list, with the words docs/cli.md's
-// table uses.
-struct StatusMeaning {
-  int status;
-  std::string_view meaning;
-};
+constexpr size_t kLineWidth = 80;
+constexpr std::string_view kProgram = "lximport";
+constexpr std::string_view kAbout =
+    "Brings returns saved by another tax program (tax year 2005) into the host's form library, "
+    "and looks inside them.";
+// Taken before the command as after it.
+constexpr std::string_view kGlobalOptions[] = {"-q", "--quiet", "-v", "--verbose", "-h", "--help"};
 
-constexpr StatusMeaning kStatusMeanings[] = {
-    {0, "success"},
-    {1, "an unexpected failure (out of memory, an internal error)"},
-    {2, "the command line is wrong"},
-    {3, "a description or a return file that cannot be read as one"},
-    {4, "the output file could not be written"},
-    {5, "the password source could not be read"},
-    {10, "0xFFFF: the return file cannot be opened or read as a return"},
-    {11, "0xFFFE: the form-writing library refused to open the output"},
-    {12, "0xFFFD: not a tax-year-2005 return, or its data could not be converted"},
-    {13, "0xFFFC: the form-writing library cannot be loaded"},
-    {14, "0xFFFB: the form-writing library lacks one of its seven functions"},
-    {15, "0xFFFA: wrong password, a protected return without one, or a password for an "
-         "unprotected return"},
-    {16, "converted in part: the first part of the schedule stopped early"},
-    {19, "the library returned a code it does not document"},
-    {20, "some return failed, crashed, timed out or was converted only in part"},
-    {21, "refused before the start: colliding or existing outputs, OUTDIR inside an INPUT, "
-         "the passwords file"},
-    {130, "interrupted by SIGINT or SIGTERM"},
-};
-
-struct Example {
-  std::string_view line;  // the command line, after "lximport "
-  std::string_view what;
-};
-
-constexpr size_t kMaxExamples = 3;
-constexpr size_t kMaxStatuses = 14;
-
-struct CommandHelp {
-  std::string_view name;
-  std::array<Example, kMaxExamples> examples;  // the first two or three are set
-  std::array<int, kMaxStatuses> statuses;      // ascending; the unused tail is 0
-};
-
-constexpr CommandHelp kCommandHelp[] = {
-    {"convert",
-     {{{"convert client.ret -o client.json",
-        "convert through the reference library into a JSON output return"},
-       {"convert client.ret -o client.json --report client-review.html",
-        "also write the review of what was carried and what was not"},
-       {"convert client.ret -o client.json --password-file client.pw",
-        "convert a protected return"}}},
-     {0, 1, 2, 4, 5, 10, 11, 12, 13, 14, 15, 16, 19}},
-    {"report",
-     {{{"report client.ret -o client-review.html", "the review as one page for a browser"},
-       {"report client.ret -o client-review.json", "the same review as a JSON document"},
-       {"report client.ret -o client-review.html --password-stdin < client.pw",
-        "the review of a protected return"}}},
-     {0, 1, 2, 4, 5, 10, 12, 15, 16, 19}},
-    {"batch",
-     {{{"batch clients/ -o converted/ --results results.jsonl",
-        "convert every return under clients/, one JSON line per return in results.jsonl"},
-       {"batch clients/ -o converted/ --results results.jsonl --resume",
-        "go on after an interruption, skipping what is converted"},
-       {"batch clients/ -o converted/ --passwords passwords.json --shard 2/4",
-        "this machine's quarter of the returns, protected ones with their passwords"}}},
-     {0, 1, 2, 20, 21, 130}},
-    {"overview",
-     {{{"overview results.jsonl -o overview.html",
-        "the page of what a batch left behind, made again from its results"},
-       {"overview shard1.jsonl shard2.jsonl -o overview.html",
-        "one page over the results of two machines' shards"}}},
-     {0, 1, 2, 3, 4}},
-    {"inspect",
-     {{{"inspect client.ret", "what the container holds, the head check and the forms"},
-       {"inspect client.ret --form FW2 --json", "one form's fields, as JSON"}}},
-     {0, 1, 2, 3, 4, 5, 15}},
-    {"pack",
-     {{{"pack sample-return.json -o sample.ret", "write a return file from a description"},
-       {"pack sample-return.json -o protected.ret --password-file sample-password.txt",
-        "the same return, protected"}}},
-     {0, 1, 2, 3, 4, 5}},
-    {"unpack",
-     {{{"unpack client.ret -o client-description.json", "describe a return file as JSON"},
-       {"unpack protected.ret --password-file sample-password.txt",
-        "describe a protected one on standard output"}}},
-     {0, 1, 2, 3, 4, 5, 15}},
-    {"help",
-     {{{"help", "the commands"}, {"help convert", "convert's options, examples and exit statuses"}}},
-     {0, 2}},
-};
-
-constexpr bool IsListedStatus(int status) {
-  for (const StatusMeaning& known : kStatusMeanings) {
-    if (known.status == status) return true;
+// The words, after the indent, wrapped at kLineWidth; lines after the first
+// are indented by hang.
+std::string Wrapped(std::string_view start, std::string_view text, size_t hang) {
+  std::string out(start);
+  size_t column = out.size();
+  bool first = true;
+  size_t at = 0;
+  while (at < text.size()) {
+    const size_t end = std::min(text.find(' ', at), text.size());
+    const std::string_view word = text.substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (!first && column + 1 + word.size() > kLineWidth) {
+      out += "\n" + std::string(hang, ' ');
+      column = hang;
+    } else if (!first) {
+      out += ' ';
+      ++column;
+    }
+    out += word;
+    column += word.size();
+    first = false;
   }
-  return false;
+  return out + "\n";
 }
 
-constexpr bool HelpIsComplete(const CommandHelp& help) {
-  size_t examples = 0;
-  for (const Example& example : help.examples) {
-    if (!example.line.empty()) {
-      if (!example.line.starts_with(help.name) || example.what.empty()) return false;
-      ++examples;
+// The parser's option for a row of the table.
+const CLI::Option* OptionFor(const CLI::App& command, const ArgumentHelp& row) {
+  return command.get_option_no_throw(std::string(row.name));
+}
+
+bool IsFlag(const ArgumentHelp& row) { return row.name.starts_with("--") && row.value.empty(); }
+
+// "-o, --output" in a list, "-o" in a usage line.
+std::string NamesOf(const CLI::Option& option, bool shortest) {
+  std::string names;
+  for (const std::string& name : option.get_snames()) {
+    if (shortest) return "-" + name;
+    names += "-" + name + ", ";
+  }
+  for (const std::string& name : option.get_lnames()) {
+    if (shortest) return "--" + name;
+    names += "--" + name;
+    break;
+  }
+  return names;
+}
+
+std::string UsageWord(const CLI::Option& option, const ArgumentHelp& row) {
+  if (option.get_positional()) {
+    const std::string name(row.name);
+    const bool many = option.get_items_expected_max() > 1;
+    return many ? name + "..." : name;
+  }
+  std::string word = NamesOf(option, true);
+  if (!row.value.empty()) word += " " + std::string(row.value);
+  return word;
+}
+
+// Options that exclude each other, each pair once, in the table's order.
+std::vector<std::pair<const ArgumentHelp*, const ArgumentHelp*>> ExclusivePairs(
+    const CLI::App& command, const CommandEntry& entry) {
+  std::vector<std::pair<const ArgumentHelp*, const ArgumentHelp*>> pairs;
+  for (size_t a = 0; a < entry.arguments.size(); ++a) {
+    const CLI::Option* first = OptionFor(command, entry.arguments[a]);
+    for (size_t b = a + 1; b < entry.arguments.size(); ++b) {
+      const CLI::Option* second = OptionFor(command, entry.arguments[b]);
+      if (first->get_excludes().count(const_cast<CLI::Option*>(second)) != 0 ||
+          second->get_excludes().count(const_cast<CLI::Option*>(first)) != 0) {
+        pairs.emplace_back(&entry.arguments[a], &entry.arguments[b]);
+      }
     }
   }
-  if (examples < 2) return false;
-  int previous = -1;
-  for (size_t i = 0; i < help.statuses.size(); ++i) {
-    const int status = help.statuses[i];
-    if (i > 0 && status == 0) break;  // the unused tail
-    if (status <= previous || !IsListedStatus(status)) return false;
-    previous = status;
-  }
-  return help.statuses[0] == 0;
+  return pairs;
 }
 
-constexpr bool AllHelpIsComplete() {
-  for (const CommandHelp& help : kCommandHelp) {
-    if (!HelpIsComplete(help)) return false;
+std::string Usage(const CLI::App& command, const CommandEntry& entry) {
+  const auto pairs = ExclusivePairs(command, entry);
+  std::vector<std::string> words;
+  std::set<const ArgumentHelp*> placed;
+  // Positionals and required options first, as they are typed.
+  for (const ArgumentHelp& row : entry.arguments) {
+    const CLI::Option* option = OptionFor(command, row);
+    if (!option->get_required()) continue;
+    words.push_back(UsageWord(*option, row));
+    placed.insert(&row);
   }
-  return true;
-}
-static_assert(AllHelpIsComplete(),
-              "every command's help has two or three examples of itself and ascending, "
-              "documented exit statuses starting with 0");
-
-std::string_view MeaningOf(int status) {
-  for (const StatusMeaning& known : kStatusMeanings) {
-    if (known.status == status) return known.meaning;
+  for (const ArgumentHelp& row : entry.arguments) {
+    if (placed.count(&row) != 0) continue;
+    const CLI::Option* option = OptionFor(command, row);
+    std::string word = UsageWord(*option, row);
+    for (const auto& [first, second] : pairs) {
+      if (first != &row) continue;
+      word += " | " + UsageWord(*OptionFor(command, *second), *second);
+      placed.insert(second);
+    }
+    words.push_back("[" + word + "]");
+    placed.insert(&row);
   }
-  return {};
+  const std::string start = "Usage: " + std::string(kProgram) + " " + std::string(entry.name) + " ";
+  // Wrapped at the spaces between the words, never inside a bracket.
+  std::string line = start;
+  size_t column = line.size();
+  for (const std::string& word : words) {
+    if (column > start.size() && column + 1 + word.size() > kLineWidth) {
+      line += "\n" + std::string(start.size(), ' ');
+      column = start.size();
+    } else if (column > start.size()) {
+      line += ' ';
+      ++column;
+    }
+    line += word;
+    column += word.size();
+  }
+  return line + "\n";
 }
 
-std::string Footer(const CommandHelp& help) {
-  std::string footer = "Examples:\n";
-  for (const Example& example : help.examples) {
+std::string Rules(const CLI::App& command, const CommandEntry& entry) {
+  std::string rules;
+  for (const auto& [first, second] : ExclusivePairs(command, entry)) {
+    rules += Wrapped("", "Give " + NamesOf(*OptionFor(command, *first), true) + " or " +
+                             NamesOf(*OptionFor(command, *second), true) + ", not both.",
+                     0);
+  }
+  for (const ArgumentHelp& row : entry.arguments) {
+    const CLI::Option* option = OptionFor(command, row);
+    for (const CLI::Option* needed : option->get_needs()) {
+      rules += Wrapped("", NamesOf(*option, true) + " needs " + NamesOf(*needed, true) + ".", 0);
+    }
+  }
+  return rules;
+}
+
+// Rows of a name column and a text column, the texts side by side.
+class Listing {
+ public:
+  void Add(std::string name, std::string text) { rows_.emplace_back(std::move(name), std::move(text)); }
+  std::string Text() const {
+    size_t width = 0;
+    for (const auto& [name, text] : rows_) width = std::max(width, name.size());
+    const size_t hang = 2 + width + 2;
+    std::string out;
+    for (const auto& [name, text] : rows_) {
+      out += Wrapped("  " + name + std::string(width - name.size() + 2, ' '), text, hang);
+    }
+    return out;
+  }
+
+ private:
+  std::vector<std::pair<std::string, std::string>> rows_;
+};
+
+std::string Sentence(std::string_view phrase) {
+  std::string text(phrase);
+  if (!text.empty()) text[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+  return text;
+}
+
+std::string CommandHelp(const CLI::App& command, const CommandEntry& entry) {
+  std::string help = Usage(command, entry) + "\n" + Wrapped("", std::string(entry.summary) + ".", 0);
+  Listing positionals;
+  Listing options;
+  for (const ArgumentHelp& row : entry.arguments) {
+    const CLI::Option* option = OptionFor(command, row);
+    std::string text = Sentence(row.text);
+    if (option->get_positional()) {
+      positionals.Add(UsageWord(*option, row), text);
+      continue;
+    }
+    if (option->get_required()) text += "; required";
+    std::string names = NamesOf(*option, false);
+    if (!IsFlag(row)) names += " " + std::string(row.value);
+    options.Add(names, text);
+  }
+  options.Add("-h, --help", "Show this help");
+  help += "\nArguments:\n" + positionals.Text() + "\nOptions:\n" + options.Text();
+  const std::string rules = Rules(command, entry);
+  if (!rules.empty()) help += "\n" + rules;
+  help += "\nExamples:\n";
+  for (const Example& example : entry.examples) {
     if (example.line.empty()) continue;
-    footer += "  lximport " + std::string(example.line) + "\n      " + std::string(example.what) +
-              "\n";
+    help += "  " + std::string(kProgram) + " " + std::string(example.line) + "\n";
+    help += Wrapped("      ", example.what, 6);
   }
-  footer += "\nExit status:\n";
-  for (size_t i = 0; i < help.statuses.size(); ++i) {
-    if (i > 0 && help.statuses[i] == 0) break;
+  help += "\nExit status:\n";
+  for (const ExitStatus status : StatusesOf(entry)) {
     char number[8];
-    std::snprintf(number, sizeof number, "%5d", help.statuses[i]);
-    footer += std::string(number) + "  " + std::string(MeaningOf(help.statuses[i])) + "\n";
+    std::snprintf(number, sizeof number, "%5d  ", StatusCode(status));
+    help += Wrapped(number, MeaningOf(status), 7);
   }
-  footer.pop_back();  // CLI11 ends the footer with its own line end
-  return footer;
+  return help;
+}
+
+std::string CommandList() {
+  Listing commands;
+  for (const CommandEntry& entry : Commands()) commands.Add(std::string(entry.name), std::string(entry.summary));
+  return "Commands:\n" + commands.Text();
+}
+
+constexpr std::string_view kUsageLines =
+    "Usage: lximport COMMAND [ARGUMENTS] [OPTIONS]\n"
+    "       lximport help [COMMAND]\n"
+    "       lximport --version\n";
+constexpr std::string_view kMoreHelp =
+    "Run 'lximport help COMMAND' for a command's options, examples and exit statuses.\n";
+
+std::string ProgramHelp() {
+  Listing options;
+  options.Add("-h, --help", "Show this help");
+  options.Add("--version", "Print the CLI's and the library's versions");
+  return std::string(kUsageLines) + "\n" + Wrapped("", kAbout, 0) + "\n" + CommandList() +
+         "\nOptions:\n" + options.Text() + "\n" +
+         Wrapped("", "Every command also takes -q (--quiet), -v (--verbose) and -h (--help), "
+                     "before it or after it.", 0) +
+         std::string(kMoreHelp);
+}
+
+// What `lximport` alone says: how to start.
+std::string ShortUsage() {
+  return std::string(kUsageLines) + "\n" + CommandList() + "\n" + std::string(kMoreHelp);
 }
 
 // The commands a person may type; the batch's workers are started by it alone.
-std::vector<std::string> VisibleCommands(const CLI::App& app) {
+std::vector<std::string> VisibleCommands() {
   std::vector<std::string> names;
-  for (const CLI::App* command : app.get_subcommands([](const CLI::App*) { return true; })) {
-    if (!command->get_group().empty()) names.push_back(command->get_name());
-  }
+  for (const CommandEntry& entry : Commands()) names.emplace_back(entry.name);
   return names;
 }
 
@@ -198,9 +278,9 @@ size_t EditDistance(std::string_view a, std::string_view b) {
   return d[a.size()][b.size()];
 }
 
-void RefuseUnknownCommand(const CLI::App& app, std::string_view prefix, const std::string& word) {
+void RefuseUnknownCommand(std::string_view prefix, const std::string& word) {
   std::string line = std::string(prefix) + "unknown command '" + word + "'";
-  const std::string nearest = NearestName(word, VisibleCommands(app));
+  const std::string nearest = NearestName(word, VisibleCommands());
   if (!nearest.empty()) {
     line += "; did you mean '" + nearest + "'?";
   } else {
@@ -209,9 +289,75 @@ void RefuseUnknownCommand(const CLI::App& app, std::string_view prefix, const st
   Print(stderr, "%s\n", line.c_str());
 }
 
-// CLI11 words its messages as sentences; in the middle of our line they read
-// as the rest of it.
-std::string AsLineRest(std::string message) {
+// Every name of the command's options: "--output", "-o", "--help", "-h".
+std::vector<std::string> OptionNames(const CLI::App& command) {
+  std::vector<std::string> names;
+  for (const CLI::Option* option : command.get_options()) {
+    for (const std::string& name : option->get_lnames()) names.push_back("--" + name);
+    for (const std::string& name : option->get_snames()) names.push_back("-" + name);
+  }
+  return names;
+}
+
+// The nearest long name to a mistyped one, compared without the dashes so
+// that the same nearness holds as for commands.
+std::string NearestOption(const std::string& word, const std::vector<std::string>& names) {
+  if (!word.starts_with("--")) return {};
+  std::vector<std::string> bare;
+  for (const std::string& name : names) {
+    if (name.starts_with("--")) bare.push_back(name.substr(2));
+  }
+  const std::string nearest = NearestName(word.substr(2), bare);
+  return nearest.empty() ? std::string() : "--" + nearest;
+}
+
+// The first word that is an option the command does not have; empty when
+// there is none. After "--" every word is an argument.
+std::string UnknownOption(const std::vector<std::string>& words, const std::vector<std::string>& names) {
+  for (const std::string& word : words) {
+    if (word == "--") break;
+    if (word.size() < 2 || word[0] != '-') continue;
+    if (std::isdigit(static_cast<unsigned char>(word[1]))) continue;  // a negative number, a value
+    std::string name = word;
+    if (word.starts_with("--")) {
+      name = word.substr(0, word.find('='));
+    } else if (word.size() > 2) {
+      name = word.substr(0, 2);  // -ofile: -o with its value
+    }
+    if (std::find(names.begin(), names.end(), name) == names.end()) return name;
+  }
+  return {};
+}
+
+bool IsGlobalOption(std::string_view word) {
+  return std::find(std::begin(kGlobalOptions), std::end(kGlobalOptions), word) !=
+         std::end(kGlobalOptions);
+}
+
+// CLI11 words its messages as sentences, some in its own terms; in the middle
+// of our line they read as the rest of it, in ours.
+std::string InOurWords(const CLI::ParseError& error) {
+  std::string message = error.what();
+  const std::string_view notExpected = "The following argument was not expected: ";
+  const std::string_view notExpectedMany = "The following arguments were not expected: ";
+  if (message.starts_with(notExpected) || message.starts_with(notExpectedMany)) {
+    const size_t start = message.starts_with(notExpected) ? notExpected.size() : notExpectedMany.size();
+    return "unexpected argument '" + message.substr(start, message.find(' ', start) - start) + "'";
+  }
+  if (const size_t excludes = message.find(" excludes "); excludes != std::string::npos &&
+                                                          message.find(' ') == excludes) {
+    return "give " + message.substr(0, excludes) + " or " + message.substr(excludes + 10) +
+           ", not both";
+  }
+  if (const size_t needs = message.find(" requires "); needs != std::string::npos &&
+                                                       message.find(' ') == needs) {
+    return message.substr(0, needs) + " needs " + message.substr(needs + 10);
+  }
+  // "--output: 1 required TEXT missing"
+  if (const size_t colon = message.find(": "); colon != std::string::npos && message.starts_with("-") &&
+                                               message.ends_with(" missing")) {
+    return message.substr(0, colon) + " needs a value";
+  }
   if (message.size() > 1 && std::isupper(static_cast<unsigned char>(message[0])) &&
       std::islower(static_cast<unsigned char>(message[1]))) {
     message[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(message[0])));
@@ -240,68 +386,118 @@ std::string NearestName(std::string_view word, const std::vector<std::string>& n
 }
 
 void AddHelp(CLI::App& app) {
-  CLI::App* help = app.add_subcommand("help", "Show the commands, or one command's help");
+  CLI::App* help = app.add_subcommand("help");
   // Listed for its usage line only: PrepareArguments turns `help` into
   // `--help` and `help COMMAND` into `COMMAND --help` before parsing.
-  help->add_option("COMMAND", "The command whose options, examples and exit statuses to show");
-  for (const CommandHelp& entry : kCommandHelp) {
+  help->add_option("COMMAND");
+  app.formatter_fn([](const CLI::App*, std::string, CLI::AppFormatMode) { return ProgramHelp(); });
+  for (const CommandEntry& entry : Commands()) {
     CLI::App* command = app.get_subcommand(std::string(entry.name));
-    command->footer(Footer(entry));
+    // The table and the parser name the same arguments, each once.
+    size_t options = 0;
+    for (const ArgumentHelp& row : entry.arguments) {
+      if (OptionFor(*command, row) == nullptr) {
+        throw std::logic_error("lximport " + std::string(entry.name) + " has no " +
+                               std::string(row.name));
+      }
+    }
+    for (const CLI::Option* option : command->get_options()) {
+      if (option != command->get_help_ptr()) ++options;
+    }
+    if (options != entry.arguments.size()) {
+      throw std::logic_error("the help of lximport " + std::string(entry.name) +
+                             " does not list each of its arguments once");
+    }
+    command->formatter_fn([&entry](const CLI::App* shown, std::string, CLI::AppFormatMode) {
+      return CommandHelp(*shown, entry);
+    });
   }
-  // People type commands; "subcommand" is CLI11's word.
-  for (CLI::App* command : app.get_subcommands([](CLI::App*) { return true; })) {
-    if (!command->get_group().empty()) command->group("Commands");
-  }
-  app.get_formatter()->label("SUBCOMMAND", "COMMAND");
-  app.footer("Run 'lximport help COMMAND' for a command's options, examples and exit statuses.");
 }
 
 Dispatch PrepareArguments(const CLI::App& app, std::vector<std::string> arguments) {
   Dispatch dispatch;
   dispatch.args = std::move(arguments);
   std::vector<std::string>& args = dispatch.args;
-  if (args.size() < 2) {
-    Print(stderr, "lximport: a command is required; see 'lximport help'\n");
+  // -q, -v and --help before the command are taken as after it.
+  size_t command = 1;
+  while (command < args.size() && IsGlobalOption(args[command])) ++command;
+  if (command == args.size()) {
+    if (command > 1 && (args.back() == "-h" || args.back() == "--help")) {
+      args = {args[0], "--help"};
+      return dispatch;
+    }
+    if (command == 1) {
+      WriteWhole(stderr, ShortUsage());
+    } else {
+      Print(stderr, "lximport: a command is required after %s; see 'lximport help'\n",
+            args[command - 1].c_str());
+    }
     dispatch.refused = true;
     return dispatch;
   }
-  const std::string first = args[1];
+  const std::string first = args[command];
   if (first.starts_with("-")) {
-    if (first == "-h" || first == "--help" || first == "--version") return dispatch;
-    // CLI11 would only say that a command is required.
+    if (command == 1 && first == "--version") return dispatch;
     Print(stderr, "lximport: unknown option '%s'; see 'lximport help'\n", first.c_str());
     dispatch.refused = true;
     return dispatch;
   }
   if (!IsCommand(app, first)) {
-    RefuseUnknownCommand(app, "lximport: ", first);
+    RefuseUnknownCommand("lximport: ", first);
     dispatch.refused = true;
     return dispatch;
   }
-  if (first != "help") return dispatch;
-  if (args.size() == 2) {
+  std::rotate(args.begin() + 1, args.begin() + static_cast<std::ptrdiff_t>(command),
+              args.begin() + static_cast<std::ptrdiff_t>(command) + 1);
+  if (first != "help") {
+    const CLI::App* parsed = app.get_subcommand(first);
+    const std::vector<std::string> rest(args.begin() + 2, args.end());
+    const std::vector<std::string> names = OptionNames(*parsed);
+    const std::string unknown = UnknownOption(rest, names);
+    if (unknown.empty()) return dispatch;
+    std::string line = "unknown option '" + unknown + "'";
+    const std::string nearest = NearestOption(unknown, names);
+    line += nearest.empty() ? "; see 'lximport help " + first + "'" : "; did you mean '" + nearest + "'?";
+    Complain(first, line);
+    dispatch.refused = true;
+    return dispatch;
+  }
+  // help: what follows the command names a topic; -q and -v change nothing.
+  std::vector<std::string> topics;
+  for (size_t i = 2; i < args.size(); ++i) {
+    if (args[i] == "-h" || args[i] == "--help") {
+      args = {args[0], "help", "--help"};
+      return dispatch;
+    }
+    if (IsGlobalOption(args[i])) continue;
+    if (args[i].starts_with("-")) {
+      Complain("help", "unknown option '" + args[i] + "'; see 'lximport help help'");
+      dispatch.refused = true;
+      return dispatch;
+    }
+    topics.push_back(args[i]);
+  }
+  if (topics.empty()) {
     args = {args[0], "--help"};
     return dispatch;
   }
-  if (args[2].starts_with("-")) return dispatch;  // help's own --help, or CLI11's complaint
-  if (args.size() > 3) {
+  if (topics.size() > 1) {
     Print(stderr, "lximport help: one command at most; see 'lximport help help'\n");
     dispatch.refused = true;
     return dispatch;
   }
-  const std::string topic = args[2];
-  if (!IsCommand(app, topic)) {
-    RefuseUnknownCommand(app, "lximport help: ", topic);
+  if (!IsCommand(app, topics[0]) || FindCommand(topics[0]) == nullptr) {
+    RefuseUnknownCommand("lximport help: ", topics[0]);
     dispatch.refused = true;
     return dispatch;
   }
-  args = {args[0], topic, "--help"};
+  args = {args[0], topics[0], "--help"};
   return dispatch;
 }
 
 void ComplainAboutParse(const CLI::App& app, const CLI::ParseError& error) {
   const auto parsed = app.get_subcommands();
-  const std::string message = AsLineRest(error.what());
+  const std::string message = InOurWords(error);
   if (parsed.empty()) {
     Print(stderr, "lximport: %s; see 'lximport help'\n", message.c_str());
     return;

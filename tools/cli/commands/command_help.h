@@ -1,7 +1,8 @@
 // Help as people know it from git: `lximport help [COMMAND]`, every command's
-// --help ending with examples and the exit statuses it can give, an unknown
-// command named with the nearest known one, and every parse error as one
-// line that starts with the command's name.
+// help in the tool's own words and layout (from the command table), ending
+// with examples and the exit statuses it can give; an unknown command or
+// option named with the nearest known one, and every parse error as one line
+// that starts with the command's name.
 #pragma once
 
 #include <string>
@@ -15,8 +16,9 @@ class ParseError;
 
 namespace lx::cli {
 
-// Adds the help command and gives every command its footer of examples and
-// exit statuses; called once all commands are added.
+// Gives every command its help from the command table; called once all
+// commands are added. Throws std::logic_error when the table and the parser
+// disagree about a command's arguments, which no release may do.
 void AddHelp(CLI::App& app);
 
 // The nearest of the names to the word, when one is close enough to be a
@@ -24,7 +26,9 @@ void AddHelp(CLI::App& app);
 std::string NearestName(std::string_view word, const std::vector<std::string>& names);
 
 // What to do with the command line before parsing it: `help COMMAND` becomes
-// `COMMAND --help`, and a first word that names no command is refused.
+// `COMMAND --help`, -q, -v and --help before the command move after it, and a
+// first word that names no command, or an option the command lacks, is
+// refused.
 struct Dispatch {
   bool refused = false;             // the complaint is printed; exit with kUsage
   std::vector<std::string> args;    // otherwise the arguments to parse, program name first

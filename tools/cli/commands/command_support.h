@@ -5,23 +5,20 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "password_source.h"
 #include "secret_text.h"
 
 namespace CLI {
 class App;
+class Validator;
 }
 
 namespace lx::cli {
 
 // "lximport <command>: <line>" on stderr.
 void Complain(std::string_view command, std::string_view line);
-
-// False, after complaining, when DecideOutput refuses to let an output be
-// written at the path (before anything is read or asked); a missing folder
-// is left to the writing itself, whose words name the system's cause.
-bool OutputAllowed(std::string_view command, const std::string& path);
 
 // How much a command says on stderr: -q only errors (and a conversion in
 // part, which needs a person), -v the details as well. Standard output is
@@ -33,6 +30,12 @@ void AddVerbosityOptions(CLI::App& command, Verbosity& verbosity);
 // --password-file FILE and, when withStdin, --password-stdin, which exclude
 // each other.
 void AddPasswordOptions(CLI::App& command, PasswordOptions& options, bool withStdin);
+
+// Checks of an option's value that say what was wrong in words: "0 is not a
+// whole number from 1 to 1024".
+CLI::Validator WholeNumberIn(unsigned low, unsigned high);
+CLI::Validator SecondsAboveZero();
+CLI::Validator OneOf(std::vector<std::string> words);
 
 // Whether the file's container says it is protected (false when it cannot be read).
 bool ReturnIsProtected(const std::string& returnPath);

@@ -58,13 +58,11 @@ bool RefuseSameFiles(const ConvertOptions& options) {
 
 int RunConvert(const ConvertOptions& options) {
   if (RefuseSameFiles(options)) return StatusCode(ExitStatus::kUsage);
-  // What the output must never replace is refused before the conversion; a
-  // missing folder or a folder as the output is the library's to refuse.
-  const OutputDecision output = DecideOutput(options.output);
-  if (!output.writable() && output.verdict != OutputVerdict::kNoFolder &&
-      output.verdict != OutputVerdict::kFolder) {
-    Complain(kCommand, output.words + "; nothing was converted");
-    return StatusCode(ExitStatus::kOutputRefused);
+  // An output that cannot be written is said as every command says it, before
+  // the return is read.
+  if (const std::optional<std::string> problem = OutputPathProblem(options.output)) {
+    Complain(kCommand, *problem);
+    return StatusCode(ExitStatus::kOutputFailed);
   }
   std::string error;
   if (!options.report.empty() && !CheckReportPath(options.report, error)) {
@@ -114,24 +112,17 @@ int RunConvert(const ConvertOptions& options) {
 
 void AddConvertCommand(CLI::App& app, int& status) {
   auto options = std::make_shared<ConvertOptions>();
-  CLI::App* command = app.add_subcommand(
-      std::string(kCommand), "Convert a return into an output return, as the host does");
-  command->add_option("RETURN", options->returnPath, "The return file")->required();
-  command->add_option("-o,--output", options->output, "The output return (JSON with the reference library)")
+  CLI::App* command = app.add_subcommand(std::string(kCommand));
+  command->add_option("RETURN", options->returnPath)->required();
+  command->add_option("-o,--output", options->output)
       ->required()
-      ->type_name("OUTPUT.json")
       ->check(NotStandardStream("the form-writing library writes the output by path"));
-  command->add_option("--host-lib", options->hostLibrary,
-                      "The form-writing library to write through (default: the reference library)")
-      ->type_name("PATH");
+  command->add_option("--host-lib", options->hostLibrary);
   AddPasswordOptions(*command, options->password, true);
-  command->add_option("--report", options->report,
-                      "Also write the conversion review (.json or .html) of the same return")
-      ->type_name("REPORT")
+  command->add_option("--report", options->report)
       ->check(NotStandardStream("use lximport report -o - for the review on the standard output"));
+  command->add_flag("--trace", options->trace);
   AddVerbosityOptions(*command, options->verbosity);
-  command->add_flag("--trace", options->trace,
-                    "Print every step's trace on stderr");
   command->callback([options, &status] { status = RunConvert(*options); });
 }
 

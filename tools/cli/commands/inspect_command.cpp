@@ -72,16 +72,13 @@ int RunInspect(const InspectOptions& options) {
 
 void AddInspectCommand(CLI::App& app, int& status) {
   auto options = std::make_shared<InspectOptions>();
-  CLI::App* command = app.add_subcommand(
-      std::string(kCommand), "Show a return file's container, head check, forms and fields");
-  command->add_option("RETURN", options->returnPath, "The return file")->required();
+  CLI::App* command = app.add_subcommand(std::string(kCommand));
+  command->add_option("RETURN", options->returnPath)->required();
   AddPasswordOptions(*command, options->password, true);
-  AddVerbosityOptions(*command, options->verbosity);
-  command->add_flag("--json", options->json, "Print JSON instead of a report for people");
+  command->add_flag("--json", options->json);
   command->add_option_function<std::string>(
-             "--form", [options](const std::string& code) { options->form = code; },
-             "Also list the fields of every form with this code")
-      ->type_name("CODE");
+      "--form", [options](const std::string& code) { options->form = code; });
+  AddVerbosityOptions(*command, options->verbosity);
   command->callback([options, &status] { status = RunInspect(*options); });
 }
 

@@ -28,10 +28,8 @@ int main(int argc, char** argv) {
   using lx::cli::StatusCode;
   lx::cli::SetUpStandardStreams();
   try {
-    CLI::App app("Brings returns saved by another tax program (tax year 2005) into the host's form "
-                 "library, and looks inside them.",
-                 "lximport");
-    app.set_version_flag("--version", VersionText, "Print the CLI's and the library's versions");
+    CLI::App app("", "lximport");
+    app.set_version_flag("--version", VersionText);
     app.require_subcommand(1);
     int status = StatusCode(ExitStatus::kOk);
     lx::cli::AddConvertCommand(app, status);

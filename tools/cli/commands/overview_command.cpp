@@ -36,7 +36,10 @@ int RunOverview(const OverviewOptions& options) {
       return StatusCode(ExitStatus::kUsage);
     }
   }
-  if (!OutputAllowed(kCommand, options.output)) return StatusCode(ExitStatus::kOutputFailed);
+  if (const std::optional<std::string> problem = OutputPathProblem(options.output, "page")) {
+    Complain(kCommand, *problem);
+    return StatusCode(ExitStatus::kOutputFailed);
+  }
   OverviewFiles files;
   std::string error;
   std::string named;
@@ -65,14 +68,10 @@ int RunOverview(const OverviewOptions& options) {
 
 void AddOverviewCommand(CLI::App& app, int& status) {
   auto options = std::make_shared<OverviewOptions>();
-  CLI::App* command = app.add_subcommand(
-      std::string(kCommand), "Make the overview page of a migration from batch results files");
-  command->add_option("RESULTS", options->results, "Results files of lximport batch (one per shard)")
+  CLI::App* command = app.add_subcommand(std::string(kCommand));
+  command->add_option("RESULTS", options->results)->required();
+  command->add_option("-o,--output", options->output)
       ->required()
-      ->type_name("RESULTS.jsonl");
-  command->add_option("-o,--output", options->output, "The page to write")
-      ->required()
-      ->type_name("FILE.html")
       ->check(NotStandardStream("the page's links are relative to its folder"));
   AddVerbosityOptions(*command, options->verbosity);
   command->callback([options, &status] { status = RunOverview(*options); });

@@ -59,7 +59,10 @@ int RunPack(const PackOptions& options) {
     Complain(kCommand, "the output " + options.output + " is the password file; nothing was written");
     return StatusCode(ExitStatus::kUsage);
   }
-  if (!OutputAllowed(kCommand, options.output)) return StatusCode(ExitStatus::kOutputFailed);
+  if (const std::optional<std::string> problem = OutputPathProblem(options.output)) {
+    Complain(kCommand, *problem);
+    return StatusCode(ExitStatus::kOutputFailed);
+  }
   std::string text;
   std::string error;
   if (!ReadWholeFile(options.description, kMaxDescriptionBytes, text, error)) {
@@ -110,22 +113,17 @@ int RunPack(const PackOptions& options) {
 
 void AddPackCommand(CLI::App& app, int& status) {
   auto options = std::make_shared<PackOptions>();
-  CLI::App* command =
-      app.add_subcommand(std::string(kCommand), "Write a return file from a description");
-  command->add_option("DESCRIPTION", options->description, "The description (JSON)")->required();
-  command->add_option("-o,--output", options->output, "The return file to write")
+  CLI::App* command = app.add_subcommand(std::string(kCommand));
+  command->add_option("DESCRIPTION", options->description)->required();
+  command->add_option("-o,--output", options->output)
       ->required()
-      ->type_name("RETURN")
       ->check(NotStandardStream("a return file is written by path"));
   AddPasswordOptions(*command, options->password, false);
+  command->add_flag("--order", options->flags.order);
+  command->add_flag("--layout", options->flags.layout);
+  command->add_flag("--swapped", options->flags.swapped);
+  command->add_flag("--stored", options->stored);
   AddVerbosityOptions(*command, options->verbosity);
-  command->add_flag("--order", options->flags.order,
-                    "Set OrderFlag: 16-bit framing numbers little-endian, the rest big-endian");
-  command->add_flag("--layout", options->flags.layout,
-                    "Set LayoutFlag: the layout byte 4, moving blob lengths, flag bytes and text ids");
-  command->add_flag("--swapped", options->flags.swapped,
-                    "Write the magic \"DADA\" and the byte-reversed cipher");
-  command->add_flag("--stored", options->stored, "Store every table plainly instead of compressed");
   command->callback([options, &status] { status = RunPack(*options); });
 }
 

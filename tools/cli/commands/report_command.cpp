@@ -13,6 +13,7 @@
 
 #include "command_support.h"
 #include "commands.h"
+#include "conversion_summary.h"
 #include "conversion_outcome.h"
 #include "dash_paths.h"
 #include "desktop.h"
@@ -151,8 +152,8 @@ int Concluded(const ReportOptions& options, const ReviewRun& run,
   const ConversionSummary summary = SummaryOf(run);
   if (options.verbosity != Verbosity::kQuiet) {
     const std::string where = toStandardOutput ? "the review" : options.output;
-    Complain(kCommand, "wrote " + where + ": " + std::to_string(summary.totals.values) +
-                           " values, " + std::to_string(summary.totals.notRead) + " not read");
+    Complain(kCommand, "wrote " + where + ": " + std::to_string(summary.totals.values) + " values, " +
+                           NotCarriedWords(summary.totals.notRead, summary.totals.nothingToEnter));
   }
   if (options.verbosity == Verbosity::kVerbose) {
     PrintSummary(stderr, options.returnPath, summary, true);
@@ -172,19 +173,11 @@ int Concluded(const ReportOptions& options, const ReviewRun& run,
 
 void AddReportCommand(CLI::App& app, int& status) {
   auto options = std::make_shared<ReportOptions>();
-  CLI::App* command = app.add_subcommand(
-      std::string(kCommand), "Review a conversion: where each line came from, what was not carried");
-  command->add_option("RETURN", options->returnPath, "The return file")->required();
-  command->add_option("-o,--output", options->output,
-                      "The report: .json or .html, or - for the standard output")
-      ->type_name("REPORT");
-  command->add_option("--format", options->format,
-                      "With -o -: json (the default) or html")
-      ->check(CLI::IsMember({"json", "html"}))
-      ->type_name("json|html");
-  command->add_flag("--open", options->open,
-                    "Open the page in the browser once written; without -o it goes into the reviews "
-                    "folder");
+  CLI::App* command = app.add_subcommand(std::string(kCommand));
+  command->add_option("RETURN", options->returnPath)->required();
+  command->add_option("-o,--output", options->output);
+  command->add_option("--format", options->format)->check(OneOf({"json", "html"}));
+  command->add_flag("--open", options->open);
   AddPasswordOptions(*command, options->password, true);
   AddVerbosityOptions(*command, options->verbosity);
   command->callback([options, &status] {

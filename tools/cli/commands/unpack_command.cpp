@@ -38,7 +38,10 @@ int RunUnpack(const UnpackOptions& options) {
     Complain(kCommand, "the output " + options.output + " is the return itself; nothing was written");
     return StatusCode(ExitStatus::kUsage);
   }
-  if (toFile && !OutputAllowed(kCommand, options.output)) return StatusCode(ExitStatus::kOutputFailed);
+  if (const std::optional<std::string> problem = toFile ? OutputPathProblem(options.output) : std::nullopt) {
+    Complain(kCommand, *problem);
+    return StatusCode(ExitStatus::kOutputFailed);
+  }
   SecretText secret;
   ReturnPassword password;
   if (!PasswordForReturn(kCommand, options.returnPath, options.password, secret, password)) {
@@ -50,7 +53,11 @@ int RunUnpack(const UnpackOptions& options) {
   secret.Clear();
   const ReturnProblem problem = ProblemOf(opened, passwordGiven);
   if (!problem.line.empty()) {
-    Complain(kCommand, options.returnPath + ": " + problem.line);
+    // A path that names no readable file is said as such.
+    const std::optional<std::string> pathProblem = ReturnPathProblem(options.returnPath);
+    Complain(kCommand, pathProblem && problem.status == ExitStatus::kFileError
+                           ? *pathProblem
+                           : options.returnPath + ": " + problem.line);
     return StatusCode(problem.status);
   }
   if (passwordGiven && !opened.container.isProtected && options.verbosity != Verbosity::kQuiet) {
@@ -81,12 +88,9 @@ int RunUnpack(const UnpackOptions& options) {
 
 void AddUnpackCommand(CLI::App& app, int& status) {
   auto options = std::make_shared<UnpackOptions>();
-  CLI::App* command = app.add_subcommand(std::string(kCommand),
-                                         "Describe what a return file holds, as pack reads it");
-  command->add_option("RETURN", options->returnPath, "The return file")->required();
-  command->add_option("-o,--output", options->output,
-                      "The description to write (default, or -: the standard output)")
-      ->type_name("DESCRIPTION.json");
+  CLI::App* command = app.add_subcommand(std::string(kCommand));
+  command->add_option("RETURN", options->returnPath)->required();
+  command->add_option("-o,--output", options->output);
   AddPasswordOptions(*command, options->password, false);
   AddVerbosityOptions(*command, options->verbosity);
   command->callback([options, &status] { status = RunUnpack(*options); });

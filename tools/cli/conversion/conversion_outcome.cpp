@@ -72,6 +72,17 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review, Sch
                                                                : std::optional<std::string>(decision.words);
   // The library writes where a link leads, so that the link stays.
   const std::string written = decision.writable() ? decision.place : job.outputPath;
+  // The form-writing library is given a name the system's code page holds,
+  // as the host gives it; on Windows the output is moved onto its own name
+  // afterwards when that name is outside the code page.
+  std::string reason;
+  const std::optional<HostOutputName> hostOutput = HostOutputNameFor(written, reason);
+  if (!hostOutput) {
+    outcome.code = kResultOutputRefused;
+    outcome.status = DescribeResult(outcome.code).status;
+    outcome.message = "cannot convert into " + job.shownOutput + ": " + reason;
+    return outcome;
+  }
   const FileStamp before = StampOf(written);
   // The output and the report hold the return's values: no one may read
   // them who may not read the return, and a protected return's are its
@@ -89,11 +100,19 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review, Sch
   // The library is given the system's own names, which on Windows reach any
   // file, whatever the code page.
   const NativePath returnPath = ToNativePath(job.returnPath);
-  const NativePath outputPath = ToNativePath(written);
+  const NativePath outputPath = ToNativePath(hostOutput->path);
   const NativePath hostLibrary = ToNativePath(job.hostLibrary);
   outcome.code = ConvertReturn(returnPath.c_str(), outputPath.c_str(), job.password, hostLibrary.c_str(),
                                job.trace != nullptr ? *job.trace : SilentTrace(), stop);
   outcome.partial = ConvertedInPart(outcome.code, *stop);
+  std::string notMoved;  // why a written output could not be moved onto its name
+  if (hostOutput->moved && EntryExists(hostOutput->path)) {
+    if (outcome.code != kResultOk) {
+      RemoveFile(hostOutput->path);
+    } else if (!MoveOntoOutput(*hostOutput, written, notMoved) && notMoved.empty()) {
+      notMoved = "it could not be moved";
+    }
+  }
   if (review != nullptr) {
     review->code = outcome.code;
     std::string error;
@@ -128,13 +147,18 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review, Sch
     }
     // Where the system has no umask for the library's own file (Windows),
     // the protected return's output is made its user's alone now.
-    std::string reason;
     if (job.fileIsProtected && !MakeOwnerOnly(written, reason)) {
       outcome.status = ExitStatus::kOutputFailed;
       outcome.message = "the conversion ran, but " + job.shownOutput +
                         " could not be made its user's alone: " + reason;
       return outcome;
     }
+  }
+  if (!notMoved.empty()) {
+    outcome.status = ExitStatus::kOutputFailed;
+    outcome.message = "the conversion ran, but its output could not be moved onto " + job.shownOutput +
+                      ": " + notMoved;
+    return outcome;
   }
   if (outcome.partial) {
     outcome.status = ExitStatus::kPartial;

@@ -5,7 +5,7 @@ namespace lx::cli {
 ReturnProblem ProblemOf(const OpenedReturn& opened, bool passwordGiven) {
   switch (opened.stage()) {
     case OpenedReturn::Stage::kContainer:
-      return {ExitStatus::kBadInput,
+      return {ExitStatus::kFileError,
               std::string("not a return file: ") +
                   (opened.container.problem != nullptr ? opened.container.problem : "unreadable")};
     case OpenedReturn::Stage::kOpening:
@@ -14,12 +14,12 @@ ReturnProblem ProblemOf(const OpenedReturn& opened, bool passwordGiven) {
                 passwordGiven ? "wrong password: the decrypted body does not begin with C0 45"
                               : "the return is protected: give its password with --password-file"};
       }
-      return {ExitStatus::kBadInput, "the body cannot be read"};
+      return {ExitStatus::kFileError, "the body cannot be read"};
     case OpenedReturn::Stage::kHead:
-      return {ExitStatus::kBadInput, "not a tax-year-2005 return: the head check failed " +
+      return {ExitStatus::kBadReturn, "not a tax-year-2005 return: the head check failed " +
                                          opened.HeadFailure()};
     case OpenedReturn::Stage::kRecords:
-      return {ExitStatus::kBadInput,
+      return {ExitStatus::kBadReturn,
               "the record tree cannot be parsed; " + std::to_string(opened.forms.count()) +
                   " forms were read before the failure"};
     case OpenedReturn::Stage::kComplete: break;

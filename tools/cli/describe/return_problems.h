@@ -1,5 +1,6 @@
 // One line on what stopped a return file from being read, and the exit
-// status that goes with it, for the commands that read one (inspect, unpack).
+// status that goes with it, for the commands that read one (inspect, unpack):
+// the status a conversion of the same file gives for the same cause.
 #pragma once
 
 #include <string>

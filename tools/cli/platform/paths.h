@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace lx::cli {
@@ -39,5 +40,25 @@ size_t LeafStart(const std::string& path);
 
 // The running executable's own path, or empty when the system does not say.
 std::string RunningExecutablePath();
+
+// The name under which a form-writing library is told to write an output
+// meant for a path. Its lxOpen takes an 8-bit name, which on Windows it reads
+// in the system's ANSI code page, as it does in the host: where that code page
+// holds the path, the path itself; else a new name in the path's folder,
+// reached through the folder's short name, that the code page holds, from
+// which the tool moves the output onto the path (MoveOntoOutput). On POSIX
+// the path itself.
+struct HostOutputName {
+  std::string path;
+  bool moved = false;  // written under another name, to be moved onto the output
+};
+
+// None, with the reason in words, when the folder has no name that the code
+// page holds (a volume that keeps no short names).
+std::optional<HostOutputName> HostOutputNameFor(const std::string& path, std::string& reason);
+
+// Replaces the output with what was written under name.path (a file of the
+// same folder); false with the reason.
+bool MoveOntoOutput(const HostOutputName& name, const std::string& path, std::string& reason);
 
 }  // namespace lx::cli

@@ -27,4 +27,11 @@ std::string RunningExecutablePath() {
   return FromNativePath(NativePath(buffer.data(), static_cast<size_t>(n)));
 }
 
+// A POSIX host library opens the path's own bytes.
+std::optional<HostOutputName> HostOutputNameFor(const std::string& path, std::string&) {
+  return HostOutputName{path, false};
+}
+
+bool MoveOntoOutput(const HostOutputName&, const std::string&, std::string&) { return true; }
+
 }  // namespace lx::cli

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "platform/file_name.h"
 #include "wide_text_windows.h"
 
 namespace lx::cli {
@@ -42,6 +43,71 @@ std::string RunningExecutablePath() {
     if (buffer.size() >= 32768) return {};
     buffer.resize(buffer.size() * 2);
   }
+}
+
+namespace {
+
+// Whether a host's 8-bit file functions can be given the name: the library's
+// own rule for the names it passes to lxOpen.
+bool CodePageHolds(const std::wstring& name) {
+  std::string storage;
+  const char* text = nullptr;
+  return lx::FileName(name.c_str()).ForHost(storage, text);
+}
+
+std::wstring FullPathOf(const std::wstring& path) {
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return {};
+  std::wstring full(size, L'\0');
+  const DWORD n = GetFullPathNameW(path.c_str(), size, full.data(), nullptr);
+  if (n == 0 || n >= size) return {};
+  full.resize(n);
+  return full;
+}
+
+std::wstring ShortPathOf(const std::wstring& path) {
+  const DWORD size = GetShortPathNameW(path.c_str(), nullptr, 0);
+  if (size == 0) return {};
+  std::wstring shortPath(size, L'\0');
+  const DWORD n = GetShortPathNameW(path.c_str(), shortPath.data(), size);
+  if (n == 0 || n >= size) return {};
+  shortPath.resize(n);
+  return shortPath;
+}
+
+}  // namespace
+
+std::optional<HostOutputName> HostOutputNameFor(const std::string& path, std::string& reason) {
+  const std::wstring wide = WideFromUtf8(path);
+  if (CodePageHolds(wide)) return HostOutputName{path, false};
+  const size_t leaf = LeafStart(path);
+  std::wstring folder = FullPathOf(leaf == 0 ? std::wstring(L".") : WideFromUtf8(path.substr(0, leaf)));
+  const std::wstring shortFolder = folder.empty() ? std::wstring() : ShortPathOf(folder);
+  if (shortFolder.empty() || !CodePageHolds(shortFolder)) {
+    reason = "the form-writing library takes names in the system's code page (" +
+             std::to_string(GetACP()) + "), which cannot hold the name of the folder " +
+             (leaf == 0 ? std::string(".") : path.substr(0, leaf)) +
+             ", and the folder has no short name that it holds: choose an output folder with such a name";
+    return std::nullopt;
+  }
+  // A name of this process's own in the output's folder, so that the move
+  // onto the output stays within one folder.
+  static unsigned made = 0;
+  std::wstring name = shortFolder;
+  if (name.back() != L'\\' && name.back() != L'/') name += L'\\';
+  name += L"lximport-" + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(++made) + L".json";
+  return HostOutputName{Utf8FromWide(name), true};
+}
+
+bool MoveOntoOutput(const HostOutputName& name, const std::string& path, std::string& reason) {
+  if (!name.moved) return true;
+  if (MoveFileExW(WideFromUtf8(name.path).c_str(), WideFromUtf8(path).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return true;
+  }
+  reason = SystemMessage(GetLastError());
+  DeleteFileW(WideFromUtf8(name.path).c_str());
+  return false;
 }
 
 }  // namespace lx::cli

@@ -14,6 +14,16 @@ bool Matches(const ScheduleRow& row, const std::string& code) {
 
 }  // namespace
 
+bool NothingToEnter(const std::optional<std::string>& name, std::optional<int64_t> stored, bool namesText) {
+  if (name == kUnusedField) return true;
+  return stored == 0 && !namesText;
+}
+
+std::string NotCarriedWords(int64_t notCarried, int64_t nothingToEnter) {
+  return std::to_string(notCarried) + " not carried: " + std::to_string(notCarried - nothingToEnter) +
+         " to retype, " + std::to_string(nothingToEnter) + " with nothing to enter";
+}
+
 CodeUse UseOf(const std::string& code) {
   CodeUse use = CodeUse::kNotScheduled;
   for (const ScheduleRow& row : FormSchedule()) {

@@ -5,7 +5,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lx::cli {
@@ -16,10 +18,24 @@ enum class CodeUse : uint8_t {
   kNotScheduled,  // the schedule never selects it
 };
 
-// How many of the return's in-use value entries the conversion did what with.
+// How many of the return's in-use value entries the conversion did what with;
+// of those not carried (notRead), how many have nothing to enter.
 struct ValueTotals {
   int32_t values = 0, written = 0, consulted = 0, selection = 0, notRead = 0;
+  int32_t nothingToEnter = 0;
 };
+
+// A field the return marks as unused: its name says so.
+inline constexpr std::string_view kUnusedField = "NOTUSED";
+
+// A value not carried has nothing to retype when its field is marked unused
+// (named NOTUSED) or it holds 0 and names no text; a ticked box (1) and a 0
+// that names a text must still be entered.
+bool NothingToEnter(const std::optional<std::string>& name, std::optional<int64_t> stored, bool namesText);
+
+// The one count of what was not carried, as every command and page says it:
+// "95 not carried: 69 to retype, 26 with nothing to enter".
+std::string NotCarriedWords(int64_t notCarried, int64_t nothingToEnter);
 
 struct CodeSummary {
   std::string code;

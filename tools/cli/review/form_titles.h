@@ -1,6 +1,7 @@
 // The titles a preparer knows the source forms by, for the review page: one
-// row for every form code the schedule names. A code whose form has no
-// description of its own has no title and is shown by its code alone.
+// row for every form code the schedule or a converter names. A form the
+// schedule only selects is titled by its form number; the code is always
+// shown small beside the title.
 #pragma once
 
 #include <span>
@@ -10,7 +11,7 @@ namespace lx::cli {
 
 struct FormTitle {
   std::string_view code;
-  std::string_view title;  // empty: shown by its code alone
+  std::string_view title;
   bool prefix = false;     // also titles the codes that begin with this one
 };
 

@@ -15,11 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "conversion_summary.h"
+#include "convert/mapping.h"
 #include "convert/schedule.h"
 #include "form_titles.h"
 #include "forms/form_schedule.h"
 #include "html_text.h"
 #include "review_page_assets.h"
+#include "value_unit.h"
 
 namespace lx::cli {
 namespace {
@@ -123,17 +126,12 @@ const StatusRow* FindStatus(const json& status) {
 
 bool IsNotCarried(const json& value) { return FindStatus(Member(value, "status")) == &kStatuses[kNotRead]; }
 
-// ---- The worklist's rules ----------------------------------------------------
-
-// A field the return marks as unused: its name says so.
-constexpr std::string_view kUnusedField = "NOTUSED";
-
 }  // namespace
 
 bool NothingToEnter(const json& value) {
-  if (IsString(Member(value, "name"), kUnusedField)) return true;
-  const std::optional<int64_t> stored = Integer(Member(value, "value"));
-  return stored == 0 && !Member(value, "namedText").is_string();
+  const json& name = Member(value, "name");
+  return NothingToEnter(name.is_string() ? std::optional<std::string>(name.get<std::string>()) : std::nullopt,
+                        Integer(Member(value, "value")), Member(value, "namedText").is_string());
 }
 
 namespace {
@@ -633,7 +631,17 @@ std::string SourcesHash(const json& report) {
   return hex;
 }
 
-// What to retype for one value: the text it names, else the number stored.
+// A divisor the report gives that the converters use; none for null or any
+// other number.
+std::optional<uint32_t> KnownDivisor(const json& divisor) {
+  const std::optional<int64_t> number = Integer(divisor);
+  for (const uint32_t known : kDivisors)
+    if (number == known) return known;
+  return std::nullopt;
+}
+
+// What to retype for one value: the text it names, else the amount in its
+// line's unit, else the number stored with its reading in cents.
 void WriteWhatToEnter(Page& page, const json& value) {
   const json& named = Member(value, "namedText");
   const json& read = Member(value, "text");
@@ -644,14 +652,42 @@ void WriteWhatToEnter(Page& page, const json& value) {
     page.Raw("</span>");
     return;
   }
-  if (Integer(Member(value, "value")) == 1) {
+  const std::optional<int64_t> stored = Integer(Member(value, "value"));
+  if (!stored) {
+    page.Text(Shown(Member(value, "value")));
+    return;
+  }
+  // A converter reads the field: the amount in the unit of its line.
+  if (const std::optional<uint32_t> divisor = KnownDivisor(Member(value, "divisor"))) {
+    page.Raw("<span class=\"number\">");
+    page.Text(AmountShown(*stored, *divisor));
+    page.Raw("</span>");
+    if (*divisor != 1) {
+      page.Raw(" ");
+      page.Small("(stored " + std::to_string(*stored) + ")");
+    }
+    return;
+  }
+  if (IsTrue(Member(value, "textMissing"))) {
+    page.Raw("<span class=\"number\">");
+    page.Text(std::to_string(*stored));
+    page.Raw("</span>: the number, or a text that could not be read");
+    return;
+  }
+  if (*stored == 1) {
     page.Raw("ticked ");
     page.Small("stored 1");
     return;
   }
   page.Raw("<span class=\"number\">");
-  page.Text(Shown(Member(value, "value")));
+  page.Text(WithSeparators(*stored));
   page.Raw("</span>");
+  // No converter tells the unit: many amounts are kept in cents.
+  if (*stored >= 10 || *stored <= -10) {
+    page.Raw(" as stored <span class=\"cents\">&mdash; ");
+    page.Text(AmountShown(*stored, 100));
+    page.Raw(" if the return kept cents: check the client's document</span>");
+  }
 }
 
 // The copy, for a field with more than one value in its form: which of them
@@ -670,10 +706,41 @@ std::string FieldShown(const json& value) {
   return name.is_null() ? "field " + Shown(Member(value, "field")) : Shown(name);
 }
 
+// The line of the form a field named for it stands for: "L37" is line 37,
+// "L6C" line 6c; empty for any other name.
+std::string LineOf(std::string_view name) {
+  if (name.size() < 2 || name[0] != 'L') return {};
+  size_t digits = 1;
+  while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9') ++digits;
+  if (digits == 1 || name[1] == '0') return {};
+  std::string line = "line " + std::string(name.substr(1, digits - 1));
+  if (digits == name.size()) return line;
+  const char letter = name[digits];
+  if (digits + 1 != name.size() || letter < 'A' || letter > 'Z') return {};
+  return line + static_cast<char>(letter - 'A' + 'a');
+}
+
+// The field by its name, with the form's line beside a name that gives one.
+void WriteField(Page& page, const json& value) {
+  const std::string name = FieldShown(value);
+  page.Text(name);
+  const json& stored = Member(value, "name");
+  const std::string line = stored.is_string() ? LineOf(stored.get_ref<const std::string&>()) : std::string();
+  if (line.empty()) return;
+  page.Raw(" <span class=\"line\">");
+  page.Text(line);
+  page.Raw("</span>");
+}
+
 void WriteWorkRows(Page& page, const json& source, size_t s, const std::vector<size_t>& rows) {
   const json& values = Items(source, "values");
+  // A column with nothing in it is left out.
+  bool copies = false;
+  for (const size_t v : rows) copies = copies || !CopyWhereMany(values, v).empty();
   page.Raw("<table class=\"work\">\n<thead><tr><th scope=\"col\">Done</th><th scope=\"col\">Field</th>"
-           "<th scope=\"col\">Enter</th><th scope=\"col\">Copy</th></tr></thead>\n<tbody>\n");
+           "<th scope=\"col\">Enter</th>");
+  if (copies) page.Raw("<th scope=\"col\">Copy</th>");
+  page.Raw("</tr></thead>\n<tbody>\n");
   for (const size_t v : rows) {
     const std::string id = ValueId(s, v);
     page.OpenRow(ValueKey(source, values[v]), "st-notRead", "w" + id, id);
@@ -687,12 +754,12 @@ void WriteWorkRows(Page& page, const json& source, size_t s, const std::vector<s
     page.Raw("<label for=\"tick-");
     page.Raw(id);
     page.Raw("\">");
-    page.Text(FieldShown(values[v]));
+    WriteField(page, values[v]);
     page.Raw("</label></td>");
     page.OpenCell("Enter");
     WriteWhatToEnter(page, values[v]);
     page.Raw("</td>");
-    page.Cell("Copy", CopyWhereMany(values, v), "num");
+    if (copies) page.Cell("Copy", CopyWhereMany(values, v), "num");
     page.Raw("</tr>\n");
   }
   page.Raw("</tbody>\n</table>\n");
@@ -716,7 +783,9 @@ void WriteNothingToEnter(Page& page, const json& report, const Counts& counts) {
       page.OpenCell("Form");
       WriteFormName(page, sources[s]);
       page.Raw("</td>");
-      page.Cell("Field", FieldShown(values[v]));
+      page.OpenCell("Field");
+      WriteField(page, values[v]);
+      page.Raw("</td>");
       page.Cell("Stored", Shown(Member(values[v], "value")), "num");
       page.Raw("</tr>\n");
     }
@@ -858,29 +927,42 @@ void WriteSources(Page& page, const json& report, const CrossReferences& refs) {
       page.Raw("<p>No values in use.</p>\n</section>\n");
       continue;
     }
+    // Columns with nothing in them are left out.
+    bool texts = false, written = false;
+    for (const json& value : values) {
+      texts = texts || !Member(value, "text").is_null() || !Member(value, "namedText").is_null();
+      written = written || !Items(value, "targets").empty();
+    }
     page.Raw("<table>\n<thead><tr><th scope=\"col\">Field</th><th scope=\"col\">Copy</th>"
-             "<th scope=\"col\">Stored</th><th scope=\"col\">Text</th><th scope=\"col\">Status</th>"
-             "<th scope=\"col\">Written to</th><th scope=\"col\">For support</th></tr></thead>\n<tbody>\n");
+             "<th scope=\"col\">Stored</th>");
+    if (texts) page.Raw("<th scope=\"col\">Text</th>");
+    page.Raw("<th scope=\"col\">Status</th>");
+    if (written) page.Raw("<th scope=\"col\">Written to</th>");
+    page.Raw("<th scope=\"col\">For support</th></tr></thead>\n<tbody>\n");
     for (size_t v = 0; v < values.size(); ++v) {
       const json& value = values[v];
       const std::string id = ValueId(s, v);
       page.OpenRow(ValueKey(source, value), StatusClass(value), id, id);
-      page.Cell("Field", FieldShown(value));
+      page.OpenCell("Field");
+      WriteField(page, value);
+      page.Raw("</td>");
       page.Cell("Copy", Shown(Member(value, "copy")), "num");
       page.Cell("Stored", Shown(Member(value, "value")), "num");
       const json& read = Member(value, "text");
       const json& named = Member(value, "namedText");
       const json& text = read.is_null() ? named : read;
-      page.OpenCell("Text");
-      if (!text.is_null()) {
-        page.Raw("<span class=\"text\">");
-        page.Text(Shown(text));
-        page.Raw("</span>");
+      if (texts) {
+        page.OpenCell("Text");
+        if (!text.is_null()) {
+          page.Raw("<span class=\"text\">");
+          page.Text(Shown(text));
+          page.Raw("</span>");
+        }
+        page.Raw("</td>");
       }
-      page.Raw("</td>");
       WriteStatusCell(page, value);
       const std::optional<int64_t> entry = Integer(Member(value, "entry"));
-      WriteValueTargets(page, refs, EntryKey{index.value_or(-1), entry.value_or(-1)}, value);
+      if (written) WriteValueTargets(page, refs, EntryKey{index.value_or(-1), entry.value_or(-1)}, value);
       page.OpenCell("For support");
       page.Small("entry " + Shown(Member(value, "entry")) + ", field " + Shown(Member(value, "field")) +
                  ", flags " + Shown(Member(value, "flags")));
@@ -932,9 +1014,17 @@ void WriteTargets(Page& page, const json& report, const CrossReferences& refs) {
       page.Raw("<p>No lines written.</p>\n</section>\n");
       continue;
     }
+    // Columns with nothing in them are left out.
+    bool from = false, notes = false;
+    for (const json& write : writes) {
+      from = from || !Items(write, "sources").empty();
+      notes = notes || IsTrue(Member(write, "otherInstance")) || IsTrue(Member(write, "kept"));
+    }
     page.Raw("<table>\n<thead><tr><th scope=\"col\">Line</th><th scope=\"col\">Copy</th>"
-             "<th scope=\"col\">Written</th><th scope=\"col\">From</th><th scope=\"col\">Notes</th>"
-             "</tr></thead>\n<tbody>\n");
+             "<th scope=\"col\">Written</th>");
+    if (from) page.Raw("<th scope=\"col\">From</th>");
+    if (notes) page.Raw("<th scope=\"col\">Notes</th>");
+    page.Raw("</tr></thead>\n<tbody>\n");
     for (size_t w = 0; w < writes.size(); ++w) {
       const json& write = writes[w];
       const bool other = IsTrue(Member(write, "otherInstance"));
@@ -954,8 +1044,8 @@ void WriteTargets(Page& page, const json& report, const CrossReferences& refs) {
         cells.Raw("</span></td>");
       }
       std::string key = refs.targetLabels[t] + " written";
-      WriteWriteSources(cells, refs, write, key);
-      cells.OpenCell("Notes");
+      if (from) WriteWriteSources(cells, refs, write, key);
+      if (notes) cells.OpenCell("Notes");
       if (other) {
         cells.Raw("<span class=\"badge other\">other instance</span> from triples an earlier selection "
                   "left in place");
@@ -966,7 +1056,7 @@ void WriteTargets(Page& page, const json& report, const CrossReferences& refs) {
         cells.Raw("<span class=\"badge\">kept</span> through a kept value");
         key += " kept";
       }
-      cells.Raw("</td>");
+      if (notes) cells.Raw("</td>");
       page.OpenRow(key, other ? "other-instance" : "", WriteId(t, w));
       page.Raw(cells.Take());
       page.Raw("</tr>\n");

@@ -7,41 +7,10 @@
 #include "decode/record_tags.h"
 #include "decode/table_numbers.h"
 #include "forms/form_schedule.h"
+#include "value_facts.h"
 
 namespace lx::cli {
 namespace {
-
-// The name the form's newest name table gives the field (the first entry with
-// its number), trailing spaces dropped; none when no entry has it.
-std::optional<std::string> NameOf(const SourceForm& form, uint32_t field, bool bigEndian) {
-  const ByteBuffer* names = form.nameTables.Newest();
-  if (names == nullptr) return std::nullopt;
-  for (uint32_t e = 0; e + kNameEntrySize <= names->capacity(); e += kNameEntrySize) {
-    if (TableWord(*names, e + kFieldNameSize, bigEndian) != field) continue;
-    std::string name(reinterpret_cast<const char*>(names->data() + e), kFieldNameSize);
-    name.erase(name.find_last_not_of(' ') + 1);
-    return name;
-  }
-  return std::nullopt;
-}
-
-// The pool's last text with the id the value names (the low 16 bits under
-// LayoutFlag, else the high ones), as the field index finds it. A text
-// reference leaves the value's other half 0; a value with bits there is a
-// number, whatever text its id half would name.
-std::optional<std::string> NamedTextOf(const SourceForm& form, int32_t value, DataFlags flags) {
-  const ByteBuffer* pool = form.textPools.Newest();
-  if (pool == nullptr) return std::nullopt;
-  const auto bits = static_cast<uint32_t>(value);
-  if ((flags.layout ? bits >> 16 : bits & 0xFFFF) != 0) return std::nullopt;
-  const auto id = static_cast<uint16_t>(flags.layout ? bits & 0xFFFF : bits >> 16);
-  std::optional<std::string> found;
-  ReadTextPool(*pool, flags.order, [&](uint16_t textId, std::string_view text) {
-    if (textId == id) found = std::string(text);
-    return true;
-  });
-  return found;
-}
 
 void AddOnce(std::vector<EntrySource>& to, const EntrySource& source) {
   const auto at = std::find(to.begin(), to.end(), source);
@@ -85,8 +54,10 @@ void ReviewRecorder::StoreLoaded(const FormList& forms, DataFlags flags) {
       value.copy = triple->copy;
       value.value = triple->value;
       value.flags = word >> 16 & 0xFF;
-      value.name = NameOf(form, value.field, flags.order);
+      value.name = FieldNameOf(form, value.field, flags.order);
       value.namedText = NamedTextOf(form, value.value, flags);
+      // Value 0 is no reference but an empty field.
+      value.textMissing = !value.namedText && ReferenceId(value.value, flags).value_or(0) != 0;
       source.valueAt[e] = static_cast<int32_t>(source.values.size() - 1);
     }
   }
@@ -236,21 +207,27 @@ void ReviewRecorder::WriteStr(int32_t line, std::string_view text, int32_t copy,
   Write(std::move(write), result);
 }
 
-void AddToTotals(ValueTotals& totals, uint8_t status) {
+void AddToTotals(ValueTotals& totals, uint8_t status, bool nothingToEnter) {
   if (status == ReviewedSource::kNotInUse) return;
   ++totals.values;
   switch (static_cast<ValueStatus>(status)) {
     case ValueStatus::kWritten: ++totals.written; break;
     case ValueStatus::kConsulted: ++totals.consulted; break;
     case ValueStatus::kSelection: ++totals.selection; break;
-    case ValueStatus::kNotRead: ++totals.notRead; break;
+    case ValueStatus::kNotRead:
+      ++totals.notRead;
+      if (nothingToEnter) ++totals.nothingToEnter;
+      break;
   }
 }
 
 ValueTotals ReviewRecorder::Totals() const {
   ValueTotals totals;
   for (const ReviewedSource& source : sources_) {
-    for (const uint8_t status : source.statusAt) AddToTotals(totals, status);
+    for (const ReviewedValue& value : source.values) {
+      AddToTotals(totals, source.statusAt[value.entry],
+                  NothingToEnter(value.name, value.value, value.namedText.has_value()));
+    }
   }
   return totals;
 }

@@ -38,6 +38,9 @@ struct ReviewedValue {
   // The text of the form's own newest pool that the value names, found as a
   // text reader would find it had this form been selected alone.
   std::optional<std::string> namedText;
+  // Stored as a text reference is (the id in one half, 0 in the other), but
+  // the form's newest pool has no text with that id: the text may be lost.
+  bool textMissing = false;
   std::vector<WriteTarget> targets;
 };
 
@@ -57,8 +60,9 @@ struct ReviewedSource {
   }
 };
 
-// Adds an entry's ValueStatus to the totals; an entry not in use adds nothing.
-void AddToTotals(ValueTotals& totals, uint8_t status);
+// Adds an entry's ValueStatus to the totals, and whether, not carried, it has
+// nothing to enter; an entry not in use adds nothing.
+void AddToTotals(ValueTotals& totals, uint8_t status, bool nothingToEnter);
 
 // One source entry behind a write.
 struct EntrySource {

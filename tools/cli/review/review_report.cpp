@@ -1,4 +1,7 @@
 #include "review_report.h"
+#include "path_checks.h"
+
+#include <cctype>
 
 #include <cmath>
 #include <cstdio>
@@ -12,12 +15,12 @@
 #include "files.h"
 #include "forms/form_schedule.h"
 #include "made_time.h"
-#include "path_checks.h"
 #include "path_json.h"
 #include "result_messages.h"
 #include "returnfile/container_info.h"
 #include "review_render.h"
 #include "schedule_stop.h"
+#include "value_unit.h"
 #include "windows1252.h"
 #include "paths.h"
 
@@ -171,26 +174,45 @@ json TaxpayerJson(const ReviewRecorder& recorder) {
 
 }  // namespace
 
+namespace {
+
+// The extensions of a report, in any letter case ("X.HTML" as saved by a
+// Windows dialog).
+struct ReportExtension {
+  std::string_view extension;
+  ReportFormat format;
+};
+constexpr ReportExtension kReportExtensions[] = {
+    {".json", ReportFormat::kJson}, {".html", ReportFormat::kHtml}, {".htm", ReportFormat::kHtml}};
+
+bool EndsWithIgnoringCase(const std::string& text, std::string_view end) {
+  if (text.size() < end.size()) return false;
+  for (size_t i = 0; i < end.size(); ++i) {
+    const char c = text[text.size() - end.size() + i];
+    if (std::tolower(static_cast<unsigned char>(c)) != end[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::optional<ReportFormat> ReportFormatOf(const std::string& path) {
-  if (path.ends_with(".json")) return ReportFormat::kJson;
-  if (path.ends_with(".html")) return ReportFormat::kHtml;
+  for (const ReportExtension& known : kReportExtensions) {
+    if (EndsWithIgnoringCase(path, known.extension)) return known.format;
+  }
   return std::nullopt;
 }
 
 bool CheckReportPath(const std::string& path, std::string& error) {
   if (!ReportFormatOf(path)) {
-    error = "the report must be a .json or an .html file: " + path;
+    error = "the report " + path + " must end in .json or .html, which give its format";
     return false;
   }
-  const OutputDecision decision = DecideOutput(path);
-  if (decision.verdict == OutputVerdict::kFolder) {
-    error = "the report path is a folder: " + path;
-  } else if (decision.verdict == OutputVerdict::kNoFolder) {
-    error = "cannot write a report into " + FolderOf(decision.place);
-  } else {
-    error = decision.words;
+  if (const std::optional<std::string> problem = OutputPathProblem(path, "report")) {
+    error = *problem;
+    return false;
   }
-  return decision.writable();
+  return true;
 }
 
 void BeginReview(const std::string& returnPath, const char* password, ReviewRun& run) {
@@ -219,7 +241,8 @@ json TotalsJson(const ValueTotals& totals) {
           {"written", totals.written},
           {"consulted", totals.consulted},
           {"selection", totals.selection},
-          {"notRead", totals.notRead}};
+          {"notRead", totals.notRead},
+          {"nothingToEnter", totals.nothingToEnter}};
 }
 
 json ReviewJson(const ReviewRun& run) {
@@ -233,9 +256,13 @@ json ReviewJson(const ReviewRun& run) {
       if (value.name) v["name"] = Text(*value.name);
       v["copy"] = value.copy;
       v["value"] = value.value;
+      const std::optional<uint32_t> divisor = DivisorOf(source.code, value.name.value_or(""));
+      v["divisor"] = divisor ? json(*divisor) : json(nullptr);
+      v["amount"] = divisor ? Number(value.value / static_cast<double>(*divisor)) : json(nullptr);
       v["flags"] = value.flags;
       if (value.text) v["text"] = Text(*value.text);
       if (value.namedText) v["namedText"] = Text(*value.namedText);
+      if (value.textMissing) v["textMissing"] = true;
       v["status"] = StatusName(source.StatusOf(value));
       if (source.StatusOf(value) == ValueStatus::kWritten) {
         json targets = json::array();

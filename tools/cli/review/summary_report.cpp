@@ -53,12 +53,10 @@ void PrintDetails(std::FILE* out, const std::string& returnPath, const Conversio
 void PrintSummary(std::FILE* out, const std::string& returnPath, const ConversionSummary& summary,
                   bool details) {
   if (details) PrintDetails(out, returnPath, summary);
-  Print(out,
-               "%d values: %d written, %d consulted, %d read only to number child forms, %d not "
-               "read; lximport report shows them\n",
-               static_cast<int>(summary.totals.values), static_cast<int>(summary.totals.written),
-               static_cast<int>(summary.totals.consulted), static_cast<int>(summary.totals.selection),
-               static_cast<int>(summary.totals.notRead));
+  Print(out, "%d values: %d written, %d consulted, %d read only to number child forms, %s; lximport report shows them\n",
+        static_cast<int>(summary.totals.values), static_cast<int>(summary.totals.written),
+        static_cast<int>(summary.totals.consulted), static_cast<int>(summary.totals.selection),
+        NotCarriedWords(summary.totals.notRead, summary.totals.nothingToEnter).c_str());
 }
 
 }  // namespace lx::cli

@@ -6,6 +6,7 @@
 #include "decode/field_tables.h"
 #include "decode/record_tags.h"
 #include "review_recorder.h"
+#include "value_facts.h"
 
 namespace lx::cli {
 namespace {
@@ -31,10 +32,14 @@ void ValueCounter::StoreLoaded(const FormList& forms, DataFlags flags) {
     places += entries;
   }
   statuses_.assign(places, kNotInUse);
+  nothingToEnter_.assign(places, false);
   for (const FormEntries& at : forms_) {
     const ByteBuffer* table = at.form->valueTables.Newest();
     for (uint32_t e = 0; e < at.count; ++e) {
-      if (EntryInUse(*table, e)) statuses_[at.first + e] = static_cast<uint8_t>(ValueStatus::kNotRead);
+      const std::optional<ValueTriple> triple = EntryTriple(*table, e, flags);
+      if (!triple) continue;
+      statuses_[at.first + e] = static_cast<uint8_t>(ValueStatus::kNotRead);
+      nothingToEnter_[at.first + e] = EntryHasNothingToEnter(*at.form, *triple, flags);
     }
   }
   std::sort(forms_.begin(), forms_.end(), [](const FormEntries& a, const FormEntries& b) {
@@ -133,7 +138,8 @@ void ValueCounter::WriteStr(int32_t /*line*/, std::string_view /*text*/, int32_t
 
 ValueTotals ValueCounter::Totals() const {
   ValueTotals totals;
-  for (const uint8_t status : statuses_) AddToTotals(totals, status);
+  for (size_t place = 0; place < statuses_.size(); ++place)
+    AddToTotals(totals, statuses_[place], nothingToEnter_[place]);
   return totals;
 }
 

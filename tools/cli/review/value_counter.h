@@ -57,6 +57,7 @@ class ValueCounter : public ScheduleStop {
   // Every entry of every form's newest value table, form after form: its
   // ValueStatus, or the mark of an entry not in use, which no status raises.
   std::vector<uint8_t> statuses_;
+  std::vector<bool> nothingToEnter_;  // per place: had it not been carried, nothing to enter
   std::vector<FormEntries> forms_;  // by the form's address
   const FormEntries* lastForm_ = nullptr;  // most lookups are of the form looked up last
 

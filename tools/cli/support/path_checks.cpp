@@ -83,7 +83,8 @@ std::string WhatItIs(EntryKind kind) {
 
 }  // namespace
 
-OutputDecision DecideOutput(const std::string& path, OutputRules rules) {
+OutputDecision DecideOutput(const std::string& path, OutputRules rules, std::string_view what) {
+  const std::string named(what);
   const OutputEntry entry = LookAtOutput(path);
   OutputDecision decision;
   decision.place = entry.place;
@@ -99,7 +100,7 @@ OutputDecision DecideOutput(const std::string& path, OutputRules rules) {
   }
   switch (entry.kind) {
     case EntryKind::kFolder:
-      return refuse(OutputVerdict::kFolder, "the output " + path + " is a folder; name a file in it");
+      return refuse(OutputVerdict::kFolder, "the " + named + " " + path + " is a folder; name a file in it");
     case EntryKind::kCharDevice:
     case EntryKind::kBlockDevice:
     case EntryKind::kFifo:
@@ -125,13 +126,19 @@ OutputDecision DecideOutput(const std::string& path, OutputRules rules) {
   // The new file is made beside the file it replaces.
   const std::string folder = Split(entry.place).first;
   if (LookAt(folder).kind != FileKind::kFolder) {
-    return refuse(OutputVerdict::kNoFolder, "the output's folder " + folder + " does not exist; make it first");
+    return refuse(OutputVerdict::kNoFolder, "the " + named + "'s folder " + folder + " does not exist; make it first");
   }
   if (!MayWriteInto(folder)) {
     return refuse(OutputVerdict::kNoFolder,
-                  "you may not write into the output's folder " + folder + "; check its permissions");
+                  "you may not write into the " + named + "'s folder " + folder + "; check its permissions");
   }
   return decision;
+}
+
+std::optional<std::string> OutputPathProblem(const std::string& path, std::string_view what) {
+  OutputDecision decision = DecideOutput(path, {}, what);
+  if (decision.writable()) return std::nullopt;
+  return std::move(decision.words);
 }
 
 bool HasDeviceName(const std::string& path) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "files.h"
 
@@ -61,7 +62,14 @@ struct OutputRules {
   bool replaceReadOnly = false;  // batch --force, as cp -f
 };
 
-OutputDecision DecideOutput(const std::string& path, OutputRules rules = {});
+// What names the output in the words of a folder's problems: "output",
+// "report", "results file", "page".
+OutputDecision DecideOutput(const std::string& path, OutputRules rules = {},
+                            std::string_view what = "output");
+
+// DecideOutput's words when it refuses the path; none when it may be written.
+std::optional<std::string> OutputPathProblem(const std::string& path,
+                                             std::string_view what = "output");
 
 // Whether any name on the path is one Windows keeps for a device (CON,
 // NUL, AUX...), which can be neither read nor written as a file there.

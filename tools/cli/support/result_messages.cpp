@@ -12,14 +12,14 @@ constexpr std::array kMessages = {
     ResultMessage{kResultOk, ExitStatus::kOk, "the conversion ran to its end", ""},
     ResultMessage{kResultFileError, ExitStatus::kFileError,
                   "the return file cannot be opened or read as a return",
-                  "check the path; `lximport inspect RETURN` shows what is wrong with the file"},
+                  "`lximport inspect RETURN` shows what is wrong with the file"},
     ResultMessage{kResultOutputRefused, ExitStatus::kOutputRefused,
                   "the form-writing library refused to open the output",
                   "check that the output's folder exists and is writable"},
     ResultMessage{kResultBadReturn, ExitStatus::kBadReturn,
                   "the return is not a tax-year-2005 return, or its data could not be converted",
-                  "`lximport inspect RETURN` shows the head check and the forms; --trace shows "
-                  "the step that failed"},
+                  "`lximport inspect RETURN` shows the head check and the forms, and `lximport "
+                  "convert RETURN -o OUTPUT.json --trace` the step that failed"},
     ResultMessage{kResultHostNotLoaded, ExitStatus::kHostNotLoaded,
                   "the form-writing library cannot be loaded",
                   "check that --host-lib names a shared library built for this platform"},
