@@ -35,6 +35,7 @@ td.num { text-align: right; font-variant-numeric: tabular-nums; }
 small.code { font: .78em monospace; color: #444; }
 .ctl { font: .75em monospace; border: 1px solid #888; border-radius: 3px; padding: 0 .2em; color: #444; }
 .note, .line, .cents { color: #444; }
+.line { font: .9em system-ui, sans-serif; }
 #result { padding: .5em .8em; margin: .6em 0; border: 2px solid #555; }
 .headline { font-weight: bold; }
 #result .headline { font-size: 1.1em; }
