@@ -315,7 +315,7 @@ await check('hostile: no text of the report ran as a script or became markup or 
     assert.equal(state.scripts, 1);
     assert.equal(state.styles, 1);
     assert.equal(state.bodyShown, 'block');
-    assert.equal(state.title, "Conversion review: C:\\returns\\<script>window.__pwned = 'path'</script>.ret");
+    assert.ok(state.title.endsWith(" - C:\\returns\\<script>window.__pwned = 'path'</script>.ret - conversion review"), state.title);
     for (const literal of [
       `"><img src=x onerror=window.__pwned='name'>`,
       `<script>window.__pwned = 'text'</script>`,
@@ -452,6 +452,8 @@ await check('sample: says it succeeded and names the return, showing only the la
     title: document.title,
   }));
   assert.match(text.result, /^The conversion succeeded/);
+  // The tab names the client first, then the file.
+  assert.equal(text.title, `Daniel R Whitcombe and Maria L Whitcombe - ${report.file.path} - conversion review`);
   assert.match(text.header, /Daniel R Whitcombe and Maria L Whitcombe/);
   assert.match(text.header, /ending 0193/);
   assert.match(text.header, /Reviewed\s+2026-01-01 00:00 \(UTC\+00:00\)/);
@@ -537,12 +539,50 @@ await check('sample: ticks survive a reload, are counted per form and in all, an
     assert.equal(await again.$$eval('#worklist input:checked', (all) => all.length), ticked, html);
     await again.close();
   }
+  // Clearing asks first; kept, nothing changes.
+  const shown = (id) => page.$eval(`#${id}`, (element) => element.getClientRects().length > 0);
   await page.click('#clear-ticks');
+  assert.equal(await shown('clear-ask'), true);
+  assert.equal(await shown('clear-ticks'), false);
+  assert.equal(await page.$eval('#clear-question', (q) => q.textContent), 'Clear all 2 ticks of this return?');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'clear-no');
+  await page.click('#clear-no');
+  assert.equal(await shown('clear-ask'), false);
+  assert.deepEqual((await state()).ticked, [boxes[0], boxes[2]]);
+  // Cleared, then put back by Undo, in the page and in the browser's keeping.
+  await page.click('#clear-ticks');
+  await page.click('#clear-yes');
+  assert.deepEqual((await state()).ticked, []);
+  assert.equal(await page.$eval('#clear-said', (said) => said.textContent), '2 ticks cleared.');
+  assert.equal(await page.$eval('#clear-ticks', (button) => button.disabled), true);
+  await page.click('#clear-undo');
+  assert.equal(await shown('clear-done'), false);
+  await page.reload({ waitUntil: 'load' });
+  assert.deepEqual((await state()).ticked, [boxes[0], boxes[2]]);
+  // Left cleared, the page forgets what it cleared.
+  await page.click('#clear-ticks');
+  await page.click('#clear-yes');
   await page.reload({ waitUntil: 'load' });
   const cleared = await state();
   assert.deepEqual(cleared.ticked, []);
   assert.equal(cleared.left, before.left);
+  assert.equal(await shown('clear-done'), false);
   await page.close();
+});
+
+await check('sample: says that ticks are kept with script on, and that they need it with script off', async () => {
+  for (const javaScript of [true, false]) {
+    const { page } = await open('sample', { javaScript });
+    const lead = await page.$eval('#worklist-lead', (p) => p.innerText);
+    if (javaScript) {
+      assert.match(lead, /The ticks are kept in this browser for this return\./);
+      assert.doesNotMatch(lead, /script/);
+    } else {
+      assert.match(lead, /Ticks are kept only with script, which is off for this page/);
+      assert.doesNotMatch(lead, /are kept in this browser/);
+    }
+    await page.close();
+  }
 });
 
 await check('sample: prints the worklist in at most 8 pages, each with the name and its number, and no detail', async () => {

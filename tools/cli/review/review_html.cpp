@@ -396,11 +396,17 @@ Identity IdentityOf(const json& report) {
           MadeShown(Member(report, "made"))};
 }
 
+// Whose return and which file, as the tab and every printed page name it:
+// among many open reviews, the client is what a preparer looks for.
+std::string WhoseFile(const Identity& identity) {
+  std::string whose = identity.name.empty() ? "Return of an unnamed filer" : identity.name;
+  if (!identity.spouse.empty()) whose += " and " + identity.spouse;
+  return whose + " - " + identity.file;
+}
+
 // The identity on every printed page, from the page's own margin boxes.
 void WritePrintedHeader(Page& page, const Identity& identity) {
-  std::string running = identity.name.empty() ? "Return of an unnamed filer" : identity.name;
-  if (!identity.spouse.empty()) running += " and " + identity.spouse;
-  running += " - " + identity.file;
+  std::string running = WhoseFile(identity);
   if (!identity.made.empty()) running += " - reviewed " + identity.made;
   page.Raw("\n@page { margin: 16mm 12mm 14mm;\n  @top-left { content: ");
   page.CssString(running);
@@ -409,7 +415,7 @@ void WritePrintedHeader(Page& page, const Identity& identity) {
            "font: 8pt system-ui, sans-serif; color: #333; } }\n");
 }
 
-void WriteHead(Page& page, const json& report, const Identity& identity) {
+void WriteHead(Page& page, const Identity& identity) {
   page.Raw(kReviewPageStart);
   // Nothing is fetched, no form is sent, and no script runs but the page's own.
   page.Raw("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
@@ -417,7 +423,7 @@ void WriteHead(Page& page, const json& report, const Identity& identity) {
   page.Raw(kReviewScriptHash);
   page.Raw("'; base-uri 'none'; form-action 'none'\">\n");
   page.Raw("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>");
-  page.Text("Conversion review: " + Shown(Member(Member(report, "file"), "path")));
+  page.Text(WhoseFile(identity) + " - conversion review");
   page.Raw("</title>\n<style>");
   page.Raw(kReviewStyle);
   WritePrintedHeader(page, identity);
@@ -960,8 +966,11 @@ void WriteWorklistLead(Page& page, const json& report, const Counts& counts) {
   } else if (counts.toRetype == 0) {
     page.Raw("Every value with something to enter was carried or looked at: nothing to retype.");
   } else {
-    page.Raw("Enter these values by hand in the host's return, then tick each one off. The ticks are "
-             "kept in this browser for this return.");
+    // The script shows the first sentence and hides the second.
+    page.Raw("Enter these values by hand in the host's return, then tick each one off. "
+             "<span id=\"ticks-kept\" hidden>The ticks are kept in this browser for this return.</span>"
+             "<span id=\"ticks-need-script\">Ticks are kept only with script, which is off for this page: "
+             "tick off the printed list instead.</span>");
   }
   page.Raw("</p>\n");
 }
@@ -993,7 +1002,13 @@ void WriteWorklist(Page& page, const json& report, const Counts& counts) {
   }
   page.Raw("<p class=\"tools\"><input type=\"checkbox\" id=\"print-all\"> <label for=\"print-all\">"
            "Print the details too, not only this list</label>"
-           " <button type=\"button\" id=\"clear-ticks\" hidden>Clear ticks</button></p>\n");
+           " <button type=\"button\" id=\"clear-ticks\" hidden>Clear ticks</button>"
+           " <span id=\"clear-ask\" role=\"group\" aria-labelledby=\"clear-question\" hidden>"
+           "<span id=\"clear-question\">Clear every tick of this return?</span>"
+           " <button type=\"button\" id=\"clear-yes\">Clear them</button>"
+           " <button type=\"button\" id=\"clear-no\">Keep them</button></span>"
+           " <span id=\"clear-done\" role=\"status\" hidden><span id=\"clear-said\">Ticks cleared.</span>"
+           " <button type=\"button\" id=\"clear-undo\">Undo</button></span></p>\n");
   const json& sources = Items(report, "sources");
   for (size_t s = 0; s < sources.size(); ++s) {
     const json& values = Items(sources[s], "values");
@@ -1226,7 +1241,7 @@ std::string RenderReviewHtml(const json& report) {
   const CrossReferences refs = IndexReport(report);
   const Identity identity = IdentityOf(report);
   Page page;
-  WriteHead(page, report, identity);
+  WriteHead(page, identity);
   WriteIdentity(page, report, identity);
   WriteOutcome(page, report);
   WriteTotals(page, report, counts);
