@@ -191,6 +191,25 @@ TEST(ReviewPage, TheWorklistSaysWhatToType) {
   }
 }
 
+// Ticks are kept by a hash of the return's values: the keys read from them
+// (the unit, the amount, a missing text) leave it as it was before them.
+TEST(ReviewPage, TicksOfAReviewMadeBeforeTheAmountsStillCount) {
+  const auto hashOf = [](const json& report) {
+    const std::string page = RenderReviewHtml(report);
+    const size_t at = page.find("data-sources=\"");
+    return page.substr(at, 31);
+  };
+  json before = json::parse(R"({"sources": [{"index": 0, "code": "FW2", "values": [
+      {"entry": 0, "field": 1, "name": "WAGES", "copy": 0, "value": 7245000, "flags": 1, "status": "notRead"}]}]})");
+  json after = before;
+  after["sources"][0]["values"][0]["divisor"] = 100;
+  after["sources"][0]["values"][0]["amount"] = 72450;
+  after["sources"][0]["values"][0]["textMissing"] = true;
+  EXPECT_EQ(hashOf(after), hashOf(before));
+  after["sources"][0]["values"][0]["value"] = 7245001;
+  EXPECT_NE(hashOf(after), hashOf(before));
+}
+
 // Fields named for a line of the form say which line; no other name does.
 TEST(ReviewPage, FieldsNamedForALineSayWhichLine) {
   const std::pair<const char*, const char*> cases[] = {

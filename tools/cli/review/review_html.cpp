@@ -760,10 +760,25 @@ void WriteFilterBox(Page& page) {
            "<span id=\"shown-lines\" class=\"lines\"></span></output>\n</div>\n");
 }
 
+// Keys of a value that are read from the others, added to the format later:
+// the hash leaves them out, so that ticks made before they were added count.
+constexpr const char* kDerivedValueKeys[] = {"divisor", "amount", "textMissing"};
+
 // A short, stable hash of the sources: ticks are kept for a return whose
 // values are the same, whenever its review was made.
 std::string SourcesHash(const json& report) {
-  const std::string text = Member(report, "sources").dump(-1, ' ', false, json::error_handler_t::replace);
+  json sources = Member(report, "sources");
+  if (sources.is_array()) {
+    for (json& source : sources) {
+      if (!source.is_object()) continue;
+      const auto values = source.find("values");
+      if (values == source.end() || !values->is_array()) continue;
+      for (json& value : *values)
+        if (value.is_object())
+          for (const char* key : kDerivedValueKeys) value.erase(key);
+    }
+  }
+  const std::string text = sources.dump(-1, ' ', false, json::error_handler_t::replace);
   uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (const char c : text) {
     hash ^= static_cast<uint8_t>(c);
