@@ -8,7 +8,10 @@
 # Node.js and npm for the browser tests (and poppler-utils, whose pdftotext
 # reads the printed pages), and what making and checking the
 # packages takes (dpkg-shlibdeps, lintian, man, unzip, llvm-dlltool and
-# lld-link for the MSVC-style import library, wixl and msitools for the MSI).
+# lld-link for the MSVC-style import library, wixl and msitools for the MSI,
+# pandoc for its guide page, osslsigncode and openssl to sign the Windows
+# files and check their signatures, strace to see that no password is on a
+# command line).
 # Run as root (or with sudo at hand).
 # Idempotent: when everything is there already it changes nothing and asks no
 # package server.
@@ -25,7 +28,7 @@ packages=(
   gcc-multilib g++-multilib
   libbenchmark-dev:i386 libssl-dev:i386 zlib1g-dev:i386 libgcrypt20:i386
   chromium poppler-utils
-  dpkg-dev lintian man-db unzip llvm lld wixl msitools
+  dpkg-dev lintian man-db unzip llvm lld wixl msitools osslsigncode openssl pandoc strace
 )
 # Node.js and npm from Debian unless a Node.js with its own npm is installed
 # already (another distribution of Node.js conflicts with Debian's npm).

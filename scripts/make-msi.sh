@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Makes the office's installer from a folder of the files it installs (as
 # scripts/package.sh lays them out: lximport.exe, lxform.dll, guide.txt,
-# cli.txt, copyright.txt, examples/ with both sample returns and the sample's
-# password file), for the given version and publisher:
+# guide.html, cli.txt, copyright.txt, examples/ with both sample returns and
+# the sample's password file), for the given version and publisher:
 #   make-msi.sh FOLDER VERSION PUBLISHER OUTPUT.msi
-# wixl builds it from packaging/windows/lximport.wxs; msibuild then adds what
+# wixl builds it from packaging/windows/lximport.wxs, with the icon that
+# packaging/windows/make_icon.py draws; msibuild then adds what
 # wixl cannot express, the system PATH entry: an Environment row owned by
 # lximport.exe's component, and the standard actions that write it at
 # installation and take it out again at removal.
@@ -36,18 +37,20 @@ product_code=$(python3 -c 'import sys, uuid; print(str(uuid.uuid5(uuid.UUID(sys.
   "$upgrade_code" "$version")
 
 rm -f "$output"
+tables=$(mktemp -d)
+trap 'rm -rf "$tables"' EXIT
+python3 "$root/packaging/windows/make_icon.py" "$tables/lximport.ico"
 # wixl finds a file's Source only as a path relative to where it runs.
+icon=$(realpath --relative-to="$folder" "$tables/lximport.ico")
 (cd "$folder" && wixl -a x86 -o "$output" \
   -D Version="$version" -D ProductCode="{$product_code}" -D Manufacturer="$publisher" \
-  -D SourceDir=. "$wxs")
+  -D SourceDir=. -D IconFile="$icon" "$wxs")
 
 # [~];[INSTALLDIR] appends the folder to the PATH there is; '=' sets it at
 # installation, '-' takes the folder out again at removal, '*' makes it the
 # system's PATH rather than the user's. The actions run at the places the
 # standard sequence gives them, after the files are in place and before the
 # uninstallation's RemoveFiles.
-tables=$(mktemp -d)
-trap 'rm -rf "$tables"' EXIT
 printf '%s\r\n' \
   $'Environment\tName\tValue\tComponent_' \
   $'s72\tl255\tL255\ts72' \

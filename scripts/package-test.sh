@@ -11,12 +11,34 @@
 # <lximport/lxhost.h> natively and under Wine, checks that the SDK's DLLs carry
 # no debug sections and that the symbols zip is theirs, compares every
 # conversion's output, installs, upgrades and removes the MSI under Wine
-# (tests/package/msi_check.sh), and removes the package again.
+# (tests/package/msi_check.sh), and removes the package again. The Windows
+# files and the MSI are signed with a certificate made here, as an office's
+# own would sign them, and each signature is verified.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
-bash scripts/package.sh
+# A self-signed code-signing certificate of our own, its password in a file
+# of the owner's (never on a command line), as scripts/sign-windows.sh takes
+# an office's.
+signing="$root/build/package-signing"
+rm -rf "$signing"
+mkdir -p "$signing"
+(
+  umask 077
+  printf '%s\n' "$(openssl rand -hex 16)" >"$signing/password.txt"
+  openssl req -x509 -newkey rsa:2048 -sha256 -days 7 -nodes -subj "/CN=lximport package test/O=The lximport developers" \
+    -addext extendedKeyUsage=codeSigning -keyout "$signing/key.pem" -out "$signing/cert.pem" 2>/dev/null
+  openssl pkcs12 -export -in "$signing/cert.pem" -inkey "$signing/key.pem" -passout "file:$signing/password.txt" \
+    -out "$signing/cert.p12"
+  rm -f "$signing/key.pem"
+)
+LXIMPORT_SIGN_PKCS12="$signing/cert.p12" LXIMPORT_SIGN_PASSWORD_FILE="$signing/password.txt" \
+  bash scripts/package.sh 2>&1 | tee "$signing/package.txt"
+grep -q '^sign-windows: signed .*lximport.exe .*lximport.dll .*lxform.dll' "$signing/package.txt" ||
+  { echo "package-test: package.sh did not say it signed the Windows files" >&2; exit 1; }
+grep -q '^sign-windows: signed .*\.msi' "$signing/package.txt" ||
+  { echo "package-test: package.sh did not say it signed the MSI" >&2; exit 1; }
 
 version=4.0.0
 deb=build/packages/lximport_${version}_amd64.deb
@@ -46,6 +68,44 @@ unzip -Z1 "$symbols_zip" | grep -v '/$' | sort >"$work/symbols-zip-contents.txt"
 cat "$work/symbols-zip-contents.txt"
 diff -u <(sort tests/package/symbols-zip-contents.txt) "$work/symbols-zip-contents.txt" ||
   fail "the symbols zip holds other files than tests/package/symbols-zip-contents.txt"
+
+step "signatures"
+# Each signature checked against the certificate it was made with; the MSI
+# holds the same signed lximport.exe and lxform.dll that the zip has.
+unzip -q -o "$zip" -d "$work/signed"
+signed_files=("$work/signed/lximport-${version}-win32/bin/lximport.exe"
+  "$work/signed/lximport-${version}-win32/bin/lximport.dll"
+  "$work/signed/lximport-${version}-win32/bin/lxform.dll"
+  build/mingw/msi/files/lximport.exe build/mingw/msi/files/lxform.dll
+  "build/packages/lximport-${version}-win32.msi")
+for file in "${signed_files[@]}"; do
+  osslsigncode verify -CAfile "$signing/cert.pem" -in "$file" >"$work/verify.txt" 2>&1 ||
+    { cat "$work/verify.txt" >&2; fail "$file has no signature that verifies"; }
+  grep -qx 'Signature verification: ok' "$work/verify.txt" || fail "osslsigncode does not say $file's signature is ok"
+  echo "$(basename "$file"): $(grep -m1 'Subject:' "$work/verify.txt" | sed 's/^[[:space:]]*//'); $(grep -x 'Signature verification: ok' "$work/verify.txt")"
+done
+osslsigncode verify -CAfile "$signing/cert.pem" -in "build/packages/lximport-${version}-win32.msi" | tail -n 12
+# Without a certificate nothing is signed, and it says so; a wrong password
+# fails and leaves the file as it was; the password is never an argument of
+# any process the signing starts.
+unsigned="$work/unsigned.exe"
+cp build/mingw/tools/cli/lximport.exe "$unsigned"
+if osslsigncode verify -CAfile "$signing/cert.pem" -in "$unsigned" >/dev/null 2>&1; then fail "the unstripped exe is signed"; fi
+env -u LXIMPORT_SIGN_PKCS12 bash scripts/sign-windows.sh "$unsigned" | tee "$work/unsigned.txt"
+grep -q 'not signed' "$work/unsigned.txt" || fail "sign-windows.sh without a certificate does not say it did not sign"
+cmp "$unsigned" build/mingw/tools/cli/lximport.exe || fail "sign-windows.sh without a certificate changed the file"
+(umask 077; echo not-the-password >"$work/wrong-password.txt")
+if LXIMPORT_SIGN_PKCS12="$signing/cert.p12" LXIMPORT_SIGN_PASSWORD_FILE="$work/wrong-password.txt" \
+  bash scripts/sign-windows.sh "$unsigned" 2>"$work/wrong.txt"; then
+  fail "sign-windows.sh signed with a wrong password"
+fi
+cat "$work/wrong.txt"
+cmp "$unsigned" build/mingw/tools/cli/lximport.exe || fail "a failed signing changed the file"
+LXIMPORT_SIGN_PKCS12="$signing/cert.p12" LXIMPORT_SIGN_PASSWORD_FILE="$signing/password.txt" \
+  strace -f -qq -e trace=execve -s 100000 -o "$work/sign-trace.txt" bash scripts/sign-windows.sh "$unsigned" >/dev/null
+grep -q 'osslsigncode' "$work/sign-trace.txt" || fail "strace saw no osslsigncode run"
+if grep -qFf "$signing/password.txt" "$work/sign-trace.txt"; then fail "the signing password was on a command line"; fi
+osslsigncode verify -CAfile "$signing/cert.pem" -in "$unsigned" >/dev/null || fail "the traced signing did not sign"
 
 step "control data"
 dpkg-deb -I "$deb"

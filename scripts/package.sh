@@ -7,6 +7,12 @@
 # files it installs, laid out in build/mingw/msi/files. Builds both trees
 # first (nothing to do when the test command has built them already), with
 # LXIMPORT_JOBS jobs (default: one per processor).
+#
+# With a certificate (LXIMPORT_SIGN_PKCS12 and LXIMPORT_SIGN_PASSWORD_FILE,
+# optionally LXIMPORT_SIGN_TIMESTAMP_URL: scripts/sign-windows.sh) the
+# stripped lximport.exe, lximport.dll and lxform.dll are signed before the
+# zip and the MSI take them, and then the MSI itself; without one, all is
+# built unsigned, and the run says which it was.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,7 +42,12 @@ chmod 0644 "$tree/DEBIAN/triggers"
 dpkg-deb --root-owner-group -Zxz --build "$tree" "$deb" >/dev/null
 
 cmake --preset mingw >/dev/null
+# Stripped afresh on every run, so that no signature of an earlier run stays
+# on a file this run does not sign.
+windows_binaries=(build/mingw/sdk/bin/lximport.exe build/mingw/sdk/bin/lximport.dll build/mingw/sdk/bin/lxform.dll)
+rm -f "${windows_binaries[@]}"
 cmake --build --preset mingw -j "$jobs"
+bash scripts/sign-windows.sh "${windows_binaries[@]}"
 cpack --config build/mingw/CPackConfig.cmake -B "$out" -G ZIP
 # The symbols zip holds the same top folder as the SDK, so that it unpacks
 # each .debug file beside its DLL.
@@ -48,14 +59,19 @@ rm -rf "$out/_CPack_Packages"
 
 # The MSI installs the program, not the SDK: the SDK's stripped lximport.exe
 # and lxform.dll, the user's guide, the CLI's
-# reference and the copyright file as texts Notepad shows (CRLF), and the
-# sample returns (packed by the native tree) with the sample's password file.
+# reference and the copyright file as texts Notepad shows (CRLF), the guide
+# also as the page that the Start menu opens, and the sample returns (packed
+# by the native tree) with the sample's password file.
 msi="$out/lximport-4.0.0-win32.msi"
 msi_files=build/mingw/msi/files
 rm -rf "$msi" "$msi_files"
 mkdir -p "$msi_files/examples"
 cp build/mingw/sdk/bin/lximport.exe build/mingw/sdk/bin/lxform.dll "$msi_files/"
 sed 's/$/\r/' docs/guide.md >"$msi_files/guide.txt"
+# The source of the Start menu's guide page.
+guide_page_source=docs/guide.md
+pandoc --standalone --from gfm --to html5 --metadata title="lximport user's guide" \
+  "$guide_page_source" -o "$msi_files/guide.html"
 sed 's/$/\r/' docs/cli.md >"$msi_files/cli.txt"
 sed 's/$/\r/' packaging/copyright >"$msi_files/copyright.txt"
 cp build/native/examples/sample-return.ret build/native/examples/sample-return-protected.ret \
@@ -63,5 +79,6 @@ cp build/native/examples/sample-return.ret build/native/examples/sample-return-p
 vendor=$(sed -n 's/^set(CPACK_PACKAGE_VENDOR "\(.*\)")$/\1/p' build/mingw/CPackConfig.cmake)
 [ -n "$vendor" ] || { echo "package.sh: no CPACK_PACKAGE_VENDOR in build/mingw/CPackConfig.cmake" >&2; exit 1; }
 bash scripts/make-msi.sh "$msi_files" 4.0.0 "$vendor" "$msi"
+bash scripts/sign-windows.sh "$msi"
 ls -l "$msi"
 ls -l "$out"/lximport_*_amd64.deb "$out"/lximport-*-win32.zip "$symbols"

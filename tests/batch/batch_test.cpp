@@ -409,10 +409,11 @@ TEST_F(BatchTest, PasswordsGoByFileFolderOrDefaultAndMistakesAreNamed) {
       EXPECT_EQ(line["message"],
                 relative == "zed/z.ret"
                     ? "no key of the passwords file names this return or one of its folders, and the "
-                      "password of the default entry \"*\" is wrong for it (0xFFFA); add the return's path "
-                      "or its folder with its password"
+                      "password of the default entry \"*\" is wrong for it, or the file is damaged where the "
+                      "password is checked (0xFFFA); add the return's path or its folder with its password"
                     : "the password of the passwords file's entry \"" + muller +
-                          "\" is wrong for this protected return (0xFFFA); check that entry");
+                          "\" is wrong, or the file is damaged where the password is checked (0xFFFA); check "
+                          "that entry, and if it is right, look for an undamaged copy of the return");
     }
   }
   for (const auto& [relative, want] : expected) {

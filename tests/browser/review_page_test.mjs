@@ -37,7 +37,7 @@ for (const file of (await readdir(fixturesDir)).filter((f) => f.endsWith('.json'
   const name = path.basename(file, '.json');
   pages.push({ name, html: path.join(pagesDir, `${name}.html`), report: JSON.parse(await readFile(path.join(fixturesDir, file), 'utf8')) });
 }
-for (const name of ['sample', 'partial', 'wrong-password']) {
+for (const name of ['sample', 'partial', 'wrong-password', 'no-password', 'damaged-key']) {
   pages.push({ name, html: path.join(returnsDir, `${name}.html`), report: JSON.parse(await readFile(path.join(returnsDir, `${name}.json`), 'utf8')) });
 }
 const pageOf = (name) => pages.find((p) => p.name === name);
@@ -315,7 +315,7 @@ await check('hostile: no text of the report ran as a script or became markup or 
     assert.equal(state.scripts, 1);
     assert.equal(state.styles, 1);
     assert.equal(state.bodyShown, 'block');
-    assert.equal(state.title, "Conversion review: C:\\returns\\<script>window.__pwned = 'path'</script>.ret");
+    assert.ok(state.title.endsWith(" - C:\\returns\\<script>window.__pwned = 'path'</script>.ret - conversion review"), state.title);
     for (const literal of [
       `"><img src=x onerror=window.__pwned='name'>`,
       `<script>window.__pwned = 'text'</script>`,
@@ -348,7 +348,7 @@ await check('hostile: no text of the report ran as a script or became markup or 
   await page.close();
 });
 
-await check('failed: the result, where the first part stopped, the forms skipped and the failing row', async () => {
+await check('failed: the result, where the first part stopped, the forms skipped and the failing form, its rows in small print', async () => {
   const { page } = await open('failed', { javaScript: false });
   const text = await page.evaluate(() => ({
     result: document.getElementById('result').className + ' ' + document.getElementById('result').textContent,
@@ -357,15 +357,17 @@ await check('failed: the result, where the first part stopped, the forms skipped
     skipped: document.getElementById('skipped').textContent,
     failedAt: document.getElementById('failed-at').textContent,
     targets: document.getElementById('targets').textContent,
+    detail: document.getElementById('result-detail').textContent,
   }));
   assert.match(text.result, /^failed The conversion failed: not a tax-year-2005 return, or the conversion failed\. Nothing was carried/);
-  assert.match(text.result, /65533.*0xFFFD/);
+  assert.doesNotMatch(text.result, /65533|0xFFFD|row \d/);
+  assert.match(text.detail, /Result 65533 0xFFFD; the schedule's first part stopped at row 60, rows 61 to 62 skipped; it ended at row 70/);
   assert.match(text.worklist, /^Nothing was carried/);
-  assert.doesNotMatch(text.worklist, /every value/i);
-  assert.match(text.stopped, /stopped at FW2 \(row 60\): the converter of FW2 failed\./);
+  assert.doesNotMatch(text.worklist, /every value|whole return|by hand/i);
+  assert.match(text.stopped, /stopped at Wage and tax statement FW2: the converter of FW2 failed\./);
   // Rows 61 and 62 take neither of its forms.
   assert.equal(text.skipped, "None of the return's forms was among the forms it skipped.");
-  assert.match(text.failedAt, /F1099I \(row 70\)/);
+  assert.match(text.failedAt, /^The conversion ended at Interest statement F1099I, whose converter failed/);
   assert.match(text.targets, /not ended/);
   assert.match(text.targets, /20000\.5/);
   await page.close();
@@ -384,17 +386,30 @@ function worklistRows(page) {
 const enterOf = (work, code, field) => work.filter((r) => r.code === code && r.field.split(' ')[0] === field).map((r) => r.enter);
 const cents = (stored, amount) => `${stored} as stored \u2014 ${amount} if the return kept cents: check the client's document`;
 
-await check('wrong password: says the conversion failed and nothing was carried, never that every value was read', async () => {
-  const { page } = await open('wrong-password', { javaScript: false });
-  const text = await page.evaluate(() => ({
-    result: document.getElementById('result').className + ' ' + document.getElementById('result').textContent,
-    told: document.querySelector('header').innerText + document.getElementById('worklist').innerText,
-  }));
-  assert.match(text.result, /^failed The conversion failed: the password is wrong for this protected return\. Nothing was carried/);
-  assert.doesNotMatch(text.told, /every value|succeeded|Converted in part/i);
-  assert.match(text.told, /the whole return must be entered by hand/);
-  await page.close();
-});
+// A conversion that did not run says why and what to do, by its cause; a
+// wrong password and a key block damaged in the file share one wording;
+// none speaks of retyping the whole return, and its codes are small print.
+const notRun = [
+  ['wrong-password', 'the password is wrong, or the file is damaged where the password is checked', /Check the password with the client/],
+  ['damaged-key', 'the password is wrong, or the file is damaged where the password is checked', /look for an undamaged copy/],
+  ['no-password', "give the return's password", /Convert it again with its password/],
+];
+for (const [name, why, todo] of notRun) {
+  await check(`${name}: says nothing was converted, why and what to do, never to retype the whole return`, async () => {
+    const { page } = await open(name, { javaScript: false });
+    const text = await page.evaluate(() => ({
+      result: document.getElementById('result').className + ' ' + document.getElementById('result').innerText,
+      told: document.querySelector('header').innerText + document.getElementById('worklist').innerText,
+      detail: document.getElementById('result-detail').innerText,
+    }));
+    assert.ok(text.result.startsWith(`failed Nothing was converted: ${why}.`), text.result);
+    assert.match(text.result, todo);
+    assert.doesNotMatch(text.told, /every value|succeeded|Converted in part|whole return|by hand|retype the/i);
+    assert.doesNotMatch(text.told, /65530|0xFFFA|row \d/);
+    assert.match(text.detail, /Result 65530 0xFFFA/);
+    await page.close();
+  });
+}
 
 await check('partial: says it converted in part, where it stopped and the forms it skipped', async () => {
   const { report } = pageOf('partial');
@@ -404,13 +419,26 @@ await check('partial: says it converted in part, where it stopped and the forms 
     result: document.getElementById('result').className + ' ' + document.getElementById('result').textContent,
     body: document.body.innerText,
   }));
-  assert.match(text.result, /^warn Converted in part: the conversion stopped while reading the return's data \(row 1\)\./);
-  assert.match(text.result, /Forms skipped, so not carried: .*Filer information worksheet FINFOWKS.*Wage and tax statement FW2/);
+  assert.match(text.result, /^warn Converted in part: the conversion stopped while reading the return's data\./);
+  // It opens on what is missing, counted, then the steps: an undamaged copy first.
+  const missing = await page.evaluate(() => ({
+    items: Array.from(document.querySelectorAll('#missing > li')).map((li) => li.textContent),
+    steps: Array.from(document.querySelectorAll('#steps > li')).map((li) => li.textContent),
+  }));
+  assert.equal(missing.items[0], 'The forms after the 36th could not be read: their values are not in this list.');
+  assert.match(missing.items[1], /^36 forms were skipped, so not carried: .*Filer information worksheet FINFOWKS.*Wage and tax statement FW2.*Their values are in this list\.$/);
+  assert.match(missing.steps[0], /^Look for an undamaged copy of the return/);
+  assert.match(missing.steps[1], /enter by hand the values this list gives/);
+  assert.match(missing.steps[2], /forms named above whose values could not be read/);
+  assert.doesNotMatch(text.result, /row \d|rows \d|Result \d/);
   assert.doesNotMatch(text.body, /succeeded/);
   // The converter of the wage statements divides by 100: the amount to type.
   const work = await worklistRows(page);
   assert.deepEqual(enterOf(work, 'FW2', 'WAGES').slice(0, 1), ['72,450.00 (stored 7245000)']);
   assert.deepEqual(enterOf(work, 'FW2', 'FEDTAX').slice(0, 1), ['9,812.40 (stored 981240)']);
+  // At the cut a value shaped as a text reference lost its text: both readings.
+  assert.deepEqual(enterOf(work, 'FK1PW', 'field').slice(0, 2),
+    ['65536: the number, or a text that could not be read', '131072: the number, or a text that could not be read']);
   assert.doesNotMatch(text.body, /\(\s*\)/);
   await page.close();
 });
@@ -424,6 +452,8 @@ await check('sample: says it succeeded and names the return, showing only the la
     title: document.title,
   }));
   assert.match(text.result, /^The conversion succeeded/);
+  // The tab names the client first, then the file.
+  assert.equal(text.title, `Daniel R Whitcombe and Maria L Whitcombe - ${report.file.path} - conversion review`);
   assert.match(text.header, /Daniel R Whitcombe and Maria L Whitcombe/);
   assert.match(text.header, /ending 0193/);
   assert.match(text.header, /Reviewed\s+2026-01-01 00:00 \(UTC\+00:00\)/);
@@ -509,12 +539,50 @@ await check('sample: ticks survive a reload, are counted per form and in all, an
     assert.equal(await again.$$eval('#worklist input:checked', (all) => all.length), ticked, html);
     await again.close();
   }
+  // Clearing asks first; kept, nothing changes.
+  const shown = (id) => page.$eval(`#${id}`, (element) => element.getClientRects().length > 0);
   await page.click('#clear-ticks');
+  assert.equal(await shown('clear-ask'), true);
+  assert.equal(await shown('clear-ticks'), false);
+  assert.equal(await page.$eval('#clear-question', (q) => q.textContent), 'Clear all 2 ticks of this return?');
+  assert.equal(await page.evaluate(() => document.activeElement.id), 'clear-no');
+  await page.click('#clear-no');
+  assert.equal(await shown('clear-ask'), false);
+  assert.deepEqual((await state()).ticked, [boxes[0], boxes[2]]);
+  // Cleared, then put back by Undo, in the page and in the browser's keeping.
+  await page.click('#clear-ticks');
+  await page.click('#clear-yes');
+  assert.deepEqual((await state()).ticked, []);
+  assert.equal(await page.$eval('#clear-said', (said) => said.textContent), '2 ticks cleared.');
+  assert.equal(await page.$eval('#clear-ticks', (button) => button.disabled), true);
+  await page.click('#clear-undo');
+  assert.equal(await shown('clear-done'), false);
+  await page.reload({ waitUntil: 'load' });
+  assert.deepEqual((await state()).ticked, [boxes[0], boxes[2]]);
+  // Left cleared, the page forgets what it cleared.
+  await page.click('#clear-ticks');
+  await page.click('#clear-yes');
   await page.reload({ waitUntil: 'load' });
   const cleared = await state();
   assert.deepEqual(cleared.ticked, []);
   assert.equal(cleared.left, before.left);
+  assert.equal(await shown('clear-done'), false);
   await page.close();
+});
+
+await check('sample: says that ticks are kept with script on, and that they need it with script off', async () => {
+  for (const javaScript of [true, false]) {
+    const { page } = await open('sample', { javaScript });
+    const lead = await page.$eval('#worklist-lead', (p) => p.innerText);
+    if (javaScript) {
+      assert.match(lead, /The ticks are kept in this browser for this return\./);
+      assert.doesNotMatch(lead, /script/);
+    } else {
+      assert.match(lead, /Ticks are kept only with script, which is off for this page/);
+      assert.doesNotMatch(lead, /are kept in this browser/);
+    }
+    await page.close();
+  }
 });
 
 await check('sample: prints the worklist in at most 8 pages, each with the name and its number, and no detail', async () => {
@@ -535,7 +603,7 @@ await check('sample: prints the worklist in at most 8 pages, each with the name 
     assert.ok(!printed.text.includes(value.text), `printed a detail: ${value.text}`);
   }
   assert.ok(!printed.text.includes('412-55-0193'));
-  assert.match(printed.text, /To retype/);
+  assert.match(printed.text, /95 not carried: 69 to retype, 26 with nothing to enter/);
   // "Print the details too" prints everything.
   await page.$eval('#print-all', (box) => box.click());
   const everything = await printedText(page, path.join(profile, 'sample-all.pdf'));

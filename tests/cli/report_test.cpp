@@ -382,13 +382,49 @@ TEST_F(ReportTest, AFirstPartThatStopsEarlyIsSaidPlainly) {
   EXPECT_TRUE(std::filesystem::exists(Path("stops.out.json")));  // the output is kept
 }
 
+// A conversion that did not run names its cause, from which the page says
+// what to do: a wrong password and a key block damaged in the file cannot be
+// told apart, and share one.
+TEST_F(ReportTest, AConversionThatDidNotRunNamesItsCause) {
+  const std::string locked = Pack("cause-locked", ReadFile(kSample), {"--password-file", kSamplePassword});
+  const std::string bytes = ReadFile(locked);
+  std::string damagedKey = bytes;
+  damagedKey[20] = static_cast<char>(damagedKey[20] ^ 0x5A);  // inside the key block, header bytes 15 to 70
+  WriteFile(Path("cause-key.ret"), damagedKey);
+  WriteFile(Path("cause-header.ret"), bytes.substr(0, 100));  // its magic, not its whole header
+  WriteFile(Path("cause-letter.ret"), "Dear client, your return is attached.\n");
+  WriteFile(Path("cause-wrong.txt"), "not-the-password\n");
+  const std::vector<std::string> right = {"--password-file", kSamplePassword};
+  struct Case {
+    std::string file;
+    std::vector<std::string> extra;
+    int status;
+    const char* cause;
+  };
+  const Case cases[] = {
+      {locked, {"--password-file", Path("cause-wrong.txt")}, 15, "wrongPassword"},
+      {Path("cause-key.ret"), right, 15, "wrongPassword"},
+      {locked, {}, 15, "noPassword"},
+      {sample_, right, 15, "passwordNotNeeded"},
+      {Path("cause-header.ret"), {}, 10, "damagedHeader"},
+      {Path("cause-letter.ret"), {}, 10, "notReturn"},
+      {sample_, {}, 0, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file + (c.cause ? std::string(" ") + c.cause : ""));
+    const Json report = Report(c.file, c.status, c.extra);
+    EXPECT_EQ(report.at("result").at("cause"), c.cause ? Json(c.cause) : Json(nullptr));
+  }
+}
+
 TEST_F(ReportTest, AFailedConversionStillGivesItsReport) {
   WriteFile(Path("wrong.txt"), "not-the-password\n");
   const std::string locked = Pack("locked2", ReadFile(kSample), {"--password-file", kSamplePassword});
   const Json report = Report(locked, 15, {"--password-file", Path("wrong.txt")});
   EXPECT_EQ(report.at("result").at("hex"), "0xFFFA");
   EXPECT_EQ(report.at("result").at("code"), 0xFFFA);
-  EXPECT_EQ(report.at("result").at("message"), "the password is wrong for this protected return");
+  EXPECT_EQ(report.at("result").at("message"),
+            "the password is wrong, or the file is damaged where the password is checked");
   EXPECT_EQ(report.at("result").at("partial"), false);
   EXPECT_EQ(report.at("sources").size(), 0u);
   EXPECT_EQ(report.at("totals").at("values"), 0);

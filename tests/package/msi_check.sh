@@ -7,6 +7,14 @@
 # installed lximport.exe converts the installed samples and a batch of 20
 # returns, and must give what the Linux tool gives; without it (an exe that
 # only stands in for the real one) the conversions are left out.
+#
+# It also checks what a person finds after the installation: the Start
+# menu's lximport folder with the user's guide and the command prompt, the
+# uninstall entry's icon, install location and help link, and Explorer's
+# "Review with lximport" on .ret files, which it runs as Explorer does, with
+# a stand-in for the browser (the mingw tree's tests/lx_browser_stand_in.exe, when
+# built) registered for .html pages; the prefix's home is its own, as Wine's
+# Documents folder lies in it.
 set -euo pipefail
 if [ $# -lt 3 ] || [ $# -gt 4 ]; then
   echo "usage: msi_check.sh FILES MSI WORK [LINUX_CLI]" >&2
@@ -27,7 +35,8 @@ step() { echo "== msi_check: $*"; }
 export WINEDEBUG=-all WINEARCH=win32 WINEPREFIX="$work/wineprefix"
 if [ -d "$WINEPREFIX" ]; then wineserver -k 2>/dev/null || true; fi
 rm -rf "$work"
-mkdir -p "$work"
+mkdir -p "$work/home"
+export HOME="$work/home"
 
 property() { msiinfo export "$1" Property | tr -d '\r' | awk -F'\t' -v name="$2" '$1 == name { print $2 }'; }
 version=$(property "$msi" ProductVersion)
@@ -51,6 +60,23 @@ for action in $'WriteEnvironmentStrings\t\t5200' $'RemoveEnvironmentStrings\t\t3
 done
 msiinfo export "$msi" LaunchCondition | tr -d '\r' | grep -q $'^NOT WIX_DOWNGRADE_DETECTED\tA newer version' ||
   fail "no launch condition refuses a downgrade with a message"
+# Type 51 sets a property from a formatted text; both run once CostFinalize
+# has chosen INSTALLDIR, before RegisterProduct writes the uninstall entry.
+msiinfo export "$msi" CustomAction | tr -d '\r' >"$work/CustomAction.idt"
+for action in $'SetInstallLocation\t51\tARPINSTALLLOCATION\t[INSTALLDIR]\t' \
+  $'SetHelpLink\t51\tARPHELPLINK\t[INSTALLDIR]guide.html\t'; do
+  grep -qxF "$action" "$work/CustomAction.idt" || fail "no custom action ${action//$'\t'/ }"
+done
+sequence_of() { awk -F'\t' -v action="$1" '$1 == action { print $3 }' "$work/InstallExecuteSequence.idt"; }
+for action in SetInstallLocation SetHelpLink; do
+  [ -n "$(sequence_of "$action")" ] && [ "$(sequence_of "$action")" -gt "$(sequence_of CostFinalize)" ] &&
+    [ "$(sequence_of "$action")" -lt "$(sequence_of RegisterProduct)" ] ||
+    fail "$action does not run between CostFinalize and RegisterProduct"
+done
+[ "$(property "$msi" ARPPRODUCTICON)" = lximport.ico ] || fail "ARPPRODUCTICON is not lximport.ico"
+msiinfo export "$msi" Icon | tr -d '\r' | grep -q '^lximport\.ico' || fail "the Icon table has no lximport.ico"
+msiinfo export "$msi" Shortcut | tr -d '\r' | tee "$work/Shortcut.idt" | tail -n +4
+msiinfo export "$msi" Registry | tr -d '\r' | tail -n +4
 
 step "product and package codes"
 # The product code follows the version alone; the package code is new for
@@ -77,6 +103,7 @@ env_key='HKLM\System\CurrentControlSet\Control\Session Manager\Environment'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall'
 windows_path() { winepath -w "$1" | tr -d '\r'; }
 reg_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | sed -n "s/^    $2    REG_[A-Z_]*    //p"; }
+reg_default() { wine reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/^    (Default)    REG_[A-Z_]*    //p'; }
 # How often the system PATH names the install folder. An uninstallation
 # under Wine leaves the separator behind, so the entries are counted, not
 # the text around them.
@@ -109,6 +136,8 @@ echo "PATH: $(reg_value "$env_key" PATH)"
 for file in lximport.exe lxform.dll; do
   if i686-w64-mingw32-objdump -h "$install_dir/$file" | grep -q ' \.debug_'; then fail "the installed $file carries debug sections"; fi
 done
+# What Explorer's Details tab shows of them.
+python3 "$root/tests/windows/pe_version.py" show "$install_dir/lximport.exe" "$install_dir/lxform.dll"
 # Texts for Notepad: every line ends in CRLF, and they say what the markdown
 # documents say.
 for text in guide.txt:docs/guide.md cli.txt:docs/cli.md copyright.txt:packaging/copyright; do
@@ -116,6 +145,74 @@ for text in guide.txt:docs/guide.md cli.txt:docs/cli.md copyright.txt:packaging/
   if grep -q $'[^\r]$' "$installed"; then fail "${text%%:*} has a line that does not end in CRLF"; fi
   cmp <(tr -d '\r' <"$installed") "$root/${text#*:}" || fail "${text%%:*} is not ${text#*:}"
 done
+
+step "the Start menu, the uninstall entry and Explorer's verb"
+# ALLUSERS=1 makes ProgramMenuFolder the Programs folder every user's Start
+# menu shows; Wine's msiexec resolves it to the installing user's own, so
+# the check takes the shortcuts from there when the common folder has none.
+common_programs="$(wine cmd /c echo %ALLUSERSPROFILE% | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs"
+user_programs="$(wine cmd /c echo %APPDATA% | tr -d '\r')\\Microsoft\\Windows\\Start Menu\\Programs"
+start_menu="$(winepath -u "$common_programs" | tr -d '\r')/lximport"
+if [ ! -d "$start_menu" ]; then
+  echo "msi_check: no lximport folder in $common_programs; Wine puts the shortcuts of an installation for all users in $user_programs"
+  start_menu="$(winepath -u "$user_programs" | tr -d '\r')/lximport"
+fi
+ls -l "$start_menu"
+# A shortcut (.lnk) holds its target's path and its arguments as UTF-16 texts.
+lnk_holds() { python3 -c 'import sys; sys.exit(sys.argv[2].encode("utf-16-le") not in open(sys.argv[1], "rb").read())' "$1" "$2"; }
+[ -f "$start_menu/lximport user's guide.lnk" ] || fail "no Start menu entry for the user's guide in $start_menu"
+lnk_holds "$start_menu/lximport user's guide.lnk" "guide.html" || fail "the guide's Start menu entry does not open guide.html"
+[ -f "$start_menu/lximport command prompt.lnk" ] || fail "no Start menu entry for the command prompt"
+lnk_holds "$start_menu/lximport command prompt.lnk" 'cmd.exe' || fail "the command prompt's entry does not start cmd.exe"
+lnk_holds "$start_menu/lximport command prompt.lnk" '/k cd /d "%USERPROFILE%\Documents"' ||
+  fail "the command prompt does not open in the user's Documents"
+uninstall_entry="$uninstall_key\\$product_code"
+wine reg query "$uninstall_entry" | tr -d '\r' | grep -E 'Display|Publisher|Install|Help|Estimated|Uninstall|NoModify|NoRepair' || true
+[ "$(reg_value "$uninstall_entry" InstallLocation)" = "$install_win\\" ] ||
+  fail "the uninstall entry's InstallLocation is '$(reg_value "$uninstall_entry" InstallLocation)', not '$install_win\\'"
+[ "$(reg_value "$uninstall_entry" HelpLink)" = "$install_win\\guide.html" ] ||
+  fail "the uninstall entry's HelpLink is '$(reg_value "$uninstall_entry" HelpLink)'"
+# PublishProduct keeps the icon of ARPPRODUCTICON in the product's folder of
+# the installer's cache, which Windows names as DisplayIcon; Wine's msiexec
+# caches it but writes no DisplayIcon.
+windows_folder=$(wine cmd /c echo %SystemRoot% | tr -d '\r')
+cached_icon="$(winepath -u "$windows_folder\\Installer\\$product_code" | tr -d '\r')/lximport.ico"
+python3 "$root/packaging/windows/make_icon.py" "$work/lximport.ico"
+cmp "$cached_icon" "$work/lximport.ico" || fail "the installer's cache holds no lximport.ico for the uninstall entry"
+display_icon=$(reg_value "$uninstall_entry" DisplayIcon || true)
+if [ -n "$display_icon" ]; then
+  cmp "$(winepath -u "$display_icon" | tr -d '\r')" "$work/lximport.ico" || fail "the uninstall entry's DisplayIcon '$display_icon' is not our icon"
+else
+  echo "msi_check: Wine wrote no DisplayIcon; the icon it names on Windows is in place: $windows_folder\\Installer\\$product_code\\lximport.ico"
+fi
+verb_key='HKLM\Software\Classes\SystemFileAssociations\.ret\shell\lximport.review'
+[ "$(reg_default "$verb_key")" = "Review with lximport" ] || fail "no Explorer verb 'Review with lximport' on .ret files"
+verb_command=$(reg_default "$verb_key\\command")
+echo "Explorer's verb runs: $verb_command"
+[ "$verb_command" = "\"$install_win\\lximport.exe\" report \"%1\" --open" ] || fail "the verb runs '$verb_command'"
+# The verb adds to the menu: the file type's own default stays.
+if wine reg query 'HKLM\Software\Classes\.ret' >/dev/null 2>&1; then fail "the MSI registered .ret itself"; fi
+stand_in="$root/build/mingw/tests/lx_browser_stand_in.exe"
+if [ -f "$stand_in" ]; then
+  # As Explorer runs it on the installed sample: %1 is the chosen file.
+  mkdir -p "$work/browser"
+  cp "$stand_in" "$work/browser/browser.exe"
+  wine reg add 'HKLM\Software\Classes\.html' /ve /d lxtest.page /f >/dev/null
+  wine reg add 'HKLM\Software\Classes\lxtest.page\shell\open\command' /ve \
+    /d "\"$(windows_path "$work/browser/browser.exe")\" \"%1\"" /f >/dev/null
+  chosen="$install_win\\examples\\sample-return.ret"
+  (cd "$work" && wine "$install_win\\lximport.exe" report "$chosen" --open </dev/null) ||
+    fail "the verb's command exits with $?"
+  page="$(wine cmd /c echo %USERPROFILE% | tr -d '\r')\\Documents\\lximport reviews\\examples - sample-return.html"
+  for _ in $(seq 1 100); do [ -s "$work/browser/opened.jsonl" ] && break; sleep 0.2; done
+  opened=$(cat "$work/browser/opened.jsonl" 2>/dev/null || true)
+  echo "the browser was asked to open: $opened"
+  [ "$opened" = "$(python3 -c 'import json, sys; print(json.dumps([sys.argv[1]]))' "$page")" ] ||
+    fail "the verb did not open $page"
+  grep -qF "data-path=\"$chosen\"" "$(winepath -u "$page" | tr -d '\r')" || fail "$page is no review of $chosen"
+else
+  echo "msi_check: no $stand_in, so the verb is not run"
+fi
 
 step "lximport by PATH, in a new console"
 # From a folder without lximport.exe, so that only PATH can find it.
@@ -195,6 +292,9 @@ files_in_place
 step "msiexec /x $(basename "$work/newer.msi") /qn"
 wine msiexec /x "$(windows_path "$work/newer.msi")" /qn || fail "msiexec /x exits with $?"
 [ ! -e "$install_dir" ] || fail "$install_win is still there: $(find "$install_dir" | tr '\n' ' ')"
+[ ! -e "$start_menu" ] || fail "the Start menu's lximport folder is still there: $(ls "$start_menu" | tr '\n' ' ')"
+if wine reg query "$verb_key" >/dev/null 2>&1; then fail "the Explorer verb is still registered"; fi
+if wine reg query 'HKLM\Software\lximport' >/dev/null 2>&1; then fail "HKLM\Software\lximport is still there"; fi
 [ "$(path_entries)" -eq 0 ] || fail "the system PATH still names $install_win: $(reg_value "$env_key" PATH)"
 not_installed "$newer_code"
 not_installed "$product_code"

@@ -191,6 +191,25 @@ TEST(ReviewPage, TheWorklistSaysWhatToType) {
   }
 }
 
+// Ticks are kept by a hash of the return's values: the keys read from them
+// (the unit, the amount, a missing text) leave it as it was before them.
+TEST(ReviewPage, TicksOfAReviewMadeBeforeTheAmountsStillCount) {
+  const auto hashOf = [](const json& report) {
+    const std::string page = RenderReviewHtml(report);
+    const size_t at = page.find("data-sources=\"");
+    return page.substr(at, 31);
+  };
+  json before = json::parse(R"({"sources": [{"index": 0, "code": "FW2", "values": [
+      {"entry": 0, "field": 1, "name": "WAGES", "copy": 0, "value": 7245000, "flags": 1, "status": "notRead"}]}]})");
+  json after = before;
+  after["sources"][0]["values"][0]["divisor"] = 100;
+  after["sources"][0]["values"][0]["amount"] = 72450;
+  after["sources"][0]["values"][0]["textMissing"] = true;
+  EXPECT_EQ(hashOf(after), hashOf(before));
+  after["sources"][0]["values"][0]["value"] = 7245001;
+  EXPECT_NE(hashOf(after), hashOf(before));
+}
+
 // Fields named for a line of the form say which line; no other name does.
 TEST(ReviewPage, FieldsNamedForALineSayWhichLine) {
   const std::pair<const char*, const char*> cases[] = {
@@ -210,6 +229,74 @@ TEST(ReviewPage, FieldsNamedForALineSayWhichLine) {
                                                     {"value", 5}, {"status", "notRead"}}}}}}}};
     EXPECT_THAT(RenderReviewHtml(report), HasSubstr(shown)) << name;
   }
+}
+
+// A conversion that did not run says why and what to do, by its cause, and
+// never asks to retype the whole return; its code goes to the small print.
+// A report without a cause (or with one this page does not know) is told
+// by its message.
+TEST(ReviewPage, AConversionThatDidNotRunSaysWhyAndWhatToDo) {
+  const std::tuple<const char*, int, const char*, const char*> cases[] = {
+      {"noPassword", 65530, "give the return's password", "Convert it again with its password"},
+      {"wrongPassword", 65530, "the password is wrong, or the file is damaged where the password is checked",
+       "look for an undamaged copy"},
+      {"passwordNotNeeded", 65530, "a password was given, but the return is not protected", "without a password"},
+      {"notReturn", 65535, "the file is not a saved return", "lximport inspect"},
+      {"damagedHeader", 65535, "the return's header is damaged", "undamaged copy"},
+      {"notTaxYear", 65533, "the file is not a tax-year-2005 return, or its beginning is damaged", "tax year 2005"},
+      {"unreadable", 65535, "the file could not be opened or read", "Check the path"},
+      {"outputRefused", 65534, "the host's form-writing library refused to open the output",
+       "the return itself was not at fault"},
+      {"hostLibrary", 65532, "the host's form-writing library could not be used", "complete form-writing library"},
+  };
+  for (const auto& [cause, code, why, todo] : cases) {
+    const json report = {{"result", {{"code", code}, {"hex", "0xFFFA"}, {"message", "the words"}, {"cause", cause}}}};
+    const std::string page = RenderReviewHtml(report);
+    SCOPED_TRACE(cause);
+    EXPECT_THAT(page, HasSubstr(std::string("<p class=\"headline\">Nothing was converted: ") + why + ".</p>"));
+    EXPECT_THAT(page, HasSubstr(todo));
+    const std::string told = page.substr(0, page.find("id=\"details\""));
+    const std::string number = std::to_string(code);
+    for (const std::string& never : {std::string("whole return"), std::string("by hand"), std::string("the words"), number})
+      EXPECT_THAT(told, Not(HasSubstr(never)));
+    EXPECT_THAT(page, HasSubstr("Result " + std::to_string(code) + " 0xFFFA (" + cause + ")"));
+  }
+  const json unknown = {{"result", {{"code", 65533}, {"message", "the words"}, {"cause", "somethingNew"}}}};
+  EXPECT_THAT(RenderReviewHtml(unknown), HasSubstr("The conversion failed: the words. Nothing was carried"));
+}
+
+// A partial conversion opens on what is missing, counted, and the steps; the
+// forms that could not be read, the forms skipped and the damage the report
+// names each have their line.
+TEST(ReviewPage, APartialConversionOpensOnWhatIsMissing) {
+  json cut = json::parse(R"({"result": {"code": 0, "partial": true},
+    "schedule": {"stoppedAt": {"row": 1, "code": null, "why": "the return's data could not be parsed"},
+                 "skipped": [2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13], "failedAt": null},
+    "sources": [{"index": 0, "code": "FW2", "instance": 1, "values": []},
+                {"index": 1, "code": "FW2", "instance": 2, "values": []},
+                {"index": 2, "code": "FNEVER", "instance": 1, "values": []}]})");
+  const std::string page = RenderReviewHtml(cut);
+  EXPECT_THAT(page, HasSubstr("Converted in part: the conversion stopped while reading the return's data."));
+  EXPECT_THAT(page, HasSubstr("<li id=\"unread\">The forms after the 3rd could not be read: their values are not in "
+                              "this list.</li>"));
+  EXPECT_THAT(page, HasSubstr("2 forms were skipped, so not carried: Wage and tax statement <small class=\"code\">FW2"
+                              "</small>. Their values are in this list."));
+  EXPECT_THAT(page, HasSubstr("<li>Look for an undamaged copy of the return"));
+  EXPECT_THAT(page, HasSubstr("forms named above whose values could not be read"));
+  EXPECT_LT(page.find("id=\"missing\""), page.find("id=\"worklist\""));
+  EXPECT_THAT(page.substr(0, page.find("id=\"details\"")), Not(HasSubstr("row 1")));
+
+  // Damage alone: no form is said to be unread, the damage is named.
+  json damaged = json::parse(R"({"result": {"code": 0, "partial": false, "damage": [
+      {"kind": "expansionFailed", "message": "form F1040EZ #1 lost its field names, so its 4 values were not read"}]},
+    "schedule": {"stoppedAt": null, "skipped": [], "failedAt": null}, "sources": []})");
+  const std::string damagedPage = RenderReviewHtml(damaged);
+  EXPECT_THAT(damagedPage, HasSubstr("Converted in part: the return is damaged"));
+  EXPECT_THAT(damagedPage, HasSubstr("<li class=\"damage\">form F1040EZ #1 lost its field names, so its 4 values "
+                                     "were not read</li>"));
+  EXPECT_THAT(damagedPage, Not(HasSubstr("could not be read: their values")));
+  EXPECT_THAT(damagedPage, HasSubstr("forms named above whose values could not be read"));
+  EXPECT_THAT(damagedPage, Not(HasSubstr("succeeded")));
 }
 
 // What has nothing to retype: a NOTUSED field, or a stored 0 naming no text;

@@ -37,12 +37,13 @@ std::string BatchPasswordLine(bool fileIsProtected, bool passwordGiven, bool pas
   }
   if (fileIsProtected && entry == "*") {
     return "no key of the passwords file names this return or one of its folders, and the password of the "
-           "default entry \"*\" is wrong for it" +
+           "default entry \"*\" is wrong for it, or the file is damaged where the password is checked" +
            std::string(kCode) + "; add the return's path or its folder with its password";
   }
   if (fileIsProtected) {
-    return "the password of the passwords file's entry " + Quoted(entry) + " is wrong for this protected return" +
-           std::string(kCode) + "; check that entry";
+    return "the password of the passwords file's entry " + Quoted(entry) +
+           " is wrong, or the file is damaged where the password is checked" + std::string(kCode) +
+           "; check that entry, and if it is right, look for an undamaged copy of the return";
   }
   return "the passwords file's entry " + Quoted(entry) + " gives a password, but the return is not protected" +
          std::string(kCode) + "; an unprotected return is converted without one: remove that entry";

@@ -1,5 +1,6 @@
 #include "review_html.h"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -22,6 +23,7 @@
 #include "forms/form_schedule.h"
 #include "html_text.h"
 #include "review_page_assets.h"
+#include "schedule_stop.h"
 #include "value_unit.h"
 
 namespace lx::cli {
@@ -394,11 +396,17 @@ Identity IdentityOf(const json& report) {
           MadeShown(Member(report, "made"))};
 }
 
+// Whose return and which file, as the tab and every printed page name it:
+// among many open reviews, the client is what a preparer looks for.
+std::string WhoseFile(const Identity& identity) {
+  std::string whose = identity.name.empty() ? "Return of an unnamed filer" : identity.name;
+  if (!identity.spouse.empty()) whose += " and " + identity.spouse;
+  return whose + " - " + identity.file;
+}
+
 // The identity on every printed page, from the page's own margin boxes.
 void WritePrintedHeader(Page& page, const Identity& identity) {
-  std::string running = identity.name.empty() ? "Return of an unnamed filer" : identity.name;
-  if (!identity.spouse.empty()) running += " and " + identity.spouse;
-  running += " - " + identity.file;
+  std::string running = WhoseFile(identity);
   if (!identity.made.empty()) running += " - reviewed " + identity.made;
   page.Raw("\n@page { margin: 16mm 12mm 14mm;\n  @top-left { content: ");
   page.CssString(running);
@@ -407,7 +415,7 @@ void WritePrintedHeader(Page& page, const Identity& identity) {
            "font: 8pt system-ui, sans-serif; color: #333; } }\n");
 }
 
-void WriteHead(Page& page, const json& report, const Identity& identity) {
+void WriteHead(Page& page, const Identity& identity) {
   page.Raw(kReviewPageStart);
   // Nothing is fetched, no form is sent, and no script runs but the page's own.
   page.Raw("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
@@ -415,7 +423,7 @@ void WriteHead(Page& page, const json& report, const Identity& identity) {
   page.Raw(kReviewScriptHash);
   page.Raw("'; base-uri 'none'; form-action 'none'\">\n");
   page.Raw("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n<title>");
-  page.Text("Conversion review: " + Shown(Member(Member(report, "file"), "path")));
+  page.Text(WhoseFile(identity) + " - conversion review");
   page.Raw("</title>\n<style>");
   page.Raw(kReviewStyle);
   WritePrintedHeader(page, identity);
@@ -426,8 +434,10 @@ void WriteIdentity(Page& page, const json& report, const Identity& identity) {
   const json& file = Member(report, "file");
   page.Raw("<header>\n<p class=\"kicker\">Conversion review</p>\n<h1 id=\"taxpayer\">");
   if (identity.name.empty()) {
-    page.Raw(Items(report, "sources").empty() ? "A return whose forms could not be read"
-                                              : "A return that names no taxpayer");
+    const json& cause = Member(Member(report, "result"), "cause");
+    if (IsString(cause, "noPassword") || IsString(cause, "wrongPassword")) page.Raw("A protected return");
+    else if (Items(report, "sources").empty()) page.Raw("A return whose forms could not be read");
+    else page.Raw("A return that names no taxpayer");
   } else {
     page.Text(identity.name);
     if (!identity.spouse.empty()) {
@@ -468,18 +478,38 @@ void WriteIdentity(Page& page, const json& report, const Identity& identity) {
   }
 }
 
-// Where the first part stopped, in words: row 1 reads the return's data and
-// has no form of its own.
-std::string StoppedWhere(const json& stopped) {
-  const std::optional<int64_t> row = Integer(Member(stopped, "row"));
-  const json& code = Member(stopped, "code");
-  if (row == 1 || code.is_null()) return "while reading the return's data (row " + Shown(Member(stopped, "row")) + ")";
-  return "at " + Shown(code) + " (row " + Shown(Member(stopped, "row")) + ")";
+// A form's code as a preparer reads it: its title, the code small beside it.
+void WriteCodeNamed(Page& page, const std::string& code) {
+  const FormTitle* title = FindFormTitle(code);
+  if (title != nullptr) {
+    page.Text(title->title);
+    page.Raw(" ");
+    page.Small(code);
+  } else {
+    page.Text(code);
+  }
 }
 
-// The codes of the return's forms that the skipped rows would have taken, in
-// the order of the return.
-std::vector<std::string> SkippedForms(const json& report) {
+// Where the first part stopped, in words: row 1 reads the return's data and
+// has no form of its own. The row itself is for the details' small print.
+void WriteStoppedWhere(Page& page, const json& stopped) {
+  const std::optional<int64_t> row = Integer(Member(stopped, "row"));
+  const json& code = Member(stopped, "code");
+  if (row == 1 || code.is_null()) {
+    page.Raw("while reading the return's data");
+    return;
+  }
+  page.Raw("at ");
+  WriteCodeNamed(page, Shown(code));
+}
+
+struct SkippedForms {
+  std::vector<std::string> codes;  // each once, in the order of the return
+  size_t forms = 0;                // the return's forms of those codes
+};
+
+// The return's forms that the skipped rows would have taken.
+SkippedForms SkippedFormsOf(const json& report) {
   const std::span<const ScheduleRow> rows = FormSchedule();
   std::vector<const ScheduleRow*> skipped;
   for (const json& row : Items(Member(report, "schedule"), "skipped")) {
@@ -487,40 +517,119 @@ std::vector<std::string> SkippedForms(const json& report) {
     if (number && *number >= 1 && static_cast<size_t>(*number) <= rows.size())
       skipped.push_back(&rows[static_cast<size_t>(*number - 1)]);
   }
-  std::vector<std::string> codes;
+  SkippedForms found;
   std::set<std::string> seen;
   for (const json& source : Items(report, "sources")) {
     const std::string code = Shown(Member(source, "code"));
-    for (const ScheduleRow* row : skipped) {
-      if (row->kind == StepKind::kLoad) continue;
-      const bool takes = row->kind == StepKind::kEachPrefix ? code.starts_with(row->code) : code == row->code;
-      if (takes && seen.insert(code).second) codes.push_back(code);
-    }
+    const bool taken = std::any_of(skipped.begin(), skipped.end(), [&](const ScheduleRow* row) {
+      if (row->kind == StepKind::kLoad) return false;
+      return row->kind == StepKind::kEachPrefix ? code.starts_with(row->code) : code == row->code;
+    });
+    if (!taken) continue;
+    ++found.forms;
+    if (seen.insert(code).second) found.codes.push_back(code);
   }
-  return codes;
+  return found;
 }
 
-void WriteSkippedForms(Page& page, const json& report) {
-  const std::vector<std::string> codes = SkippedForms(report);
-  page.Raw("<p id=\"skipped\">");
-  if (codes.empty()) {
+void WriteSkippedForms(Page& page, const SkippedForms& skipped) {
+  page.Raw("<li id=\"skipped\">");
+  if (skipped.codes.empty()) {
     page.Raw("None of the return's forms was among the forms it skipped.");
   } else {
-    page.Raw("Forms skipped, so not carried: ");
-    for (size_t i = 0; i < codes.size(); ++i) {
+    page.Text(Plural(skipped.forms, "form was", "forms were"));
+    page.Raw(" skipped, so not carried: ");
+    for (size_t i = 0; i < skipped.codes.size(); ++i) {
       if (i > 0) page.Raw(", ");
-      const FormTitle* title = FindFormTitle(codes[i]);
-      if (title != nullptr && !title->title.empty()) {
-        page.Text(title->title);
-        page.Raw(" ");
-        page.Small(codes[i]);
-      } else {
-        page.Text(codes[i]);
-      }
+      WriteCodeNamed(page, skipped.codes[i]);
     }
-    page.Raw(".");
+    page.Raw(". Their values are in this list.");
   }
-  page.Raw("</p>\n");
+  page.Raw("</li>\n");
+}
+
+// The damage the library met, as the report names it: each entry's message.
+void WriteDamage(Page& page, const json& result) {
+  for (const json& damage : Items(result, "damage")) {
+    page.Raw("<li class=\"damage\">");
+    page.Text(Shown(Member(damage, "message")));
+    page.Raw("</li>\n");
+  }
+}
+
+// A partial conversion opens on what is missing from the list and what to do.
+void WriteMissing(Page& page, const json& report) {
+  const json& result = Member(report, "result");
+  const json& stopped = Member(Member(report, "schedule"), "stoppedAt");
+  const size_t forms = Items(report, "sources").size();
+  const bool unread = stopped.is_object() && Integer(Member(stopped, "row")) == 1;
+  page.Raw("<h2 id=\"missing-title\">What is missing</h2>\n<ul id=\"missing\">\n");
+  if (unread) {
+    page.Raw("<li id=\"unread\">");
+    if (forms == 0) {
+      page.Raw("None of the return's forms could be read: nothing of it is in this list.");
+    } else {
+      page.Text("The forms after the " + Ordinal(static_cast<int32_t>(forms)) +
+                " could not be read: their values are not in this list.");
+    }
+    page.Raw("</li>\n");
+  } else if (stopped.is_object()) {
+    page.Raw("<li id=\"stopped\">The conversion of ");
+    WriteCodeNamed(page, Shown(Member(stopped, "code")));
+    page.Raw(" failed, so that form may be incomplete in the host's return.</li>\n");
+  }
+  if (stopped.is_object()) WriteSkippedForms(page, SkippedFormsOf(report));
+  WriteDamage(page, result);
+  page.Raw("</ul>\n<h2 id=\"steps-title\">What to do</h2>\n<ol id=\"steps\">\n"
+           "<li>Look for an undamaged copy of the return (a backup, or the copy the client's program "
+           "saved) and convert that instead: it may carry everything.</li>\n"
+           "<li>Without one, enter by hand the values this list gives, ticking each off.</li>\n");
+  if (unread || !Items(result, "damage").empty()) {
+    page.Raw("<li>Then enter the forms named above whose values could not be read, from the client's "
+             "documents: this list cannot show them.</li>\n");
+  }
+  page.Raw("</ol>\n");
+}
+
+// Why a conversion did not run, and what to do, by the cause the report gives.
+struct CauseWords {
+  std::string_view cause;
+  const char* what;  // after "Nothing was converted: "
+  const char* todo;
+};
+
+constexpr CauseWords kCauses[] = {
+    {"noPassword", "give the return's password",
+     "The return is protected. Convert it again with its password (--password-file, --password-stdin or at "
+     "the prompt); this page then lists what is left to enter."},
+    {"wrongPassword", "the password is wrong, or the file is damaged where the password is checked",
+     "Check the password with the client and convert again. If the right password is refused, the file "
+     "is damaged: look for an undamaged copy of the return (a backup, or the copy the client's program "
+     "saved)."},
+    {"passwordNotNeeded", "a password was given, but the return is not protected",
+     "Convert it again without a password."},
+    {"notReturn", "the file is not a saved return",
+     "Check that it is the client's saved 2005 return; `lximport inspect` shows what the file holds."},
+    {"damagedHeader", "the return's header is damaged",
+     "Look for an undamaged copy of the return (a backup, or the copy the client's program saved); "
+     "`lximport inspect` shows where the file ends."},
+    {"notTaxYear", "the file is not a tax-year-2005 return, or its beginning is damaged",
+     "Check that the return is of tax year 2005; if it is, look for an undamaged copy of it."},
+    {"unreadable", "the file could not be opened or read",
+     "Check the path and that the file can be read, then convert again."},
+    {"outputRefused", "the host's form-writing library refused to open the output",
+     "Check that the output's folder exists and can be written to, then convert again: the return "
+     "itself was not at fault."},
+    {"hostLibrary", "the host's form-writing library could not be used",
+     "Check that the host library given is the host's complete form-writing library, then convert "
+     "again: the return itself was not at fault."},
+};
+
+const CauseWords* FindCause(const json& cause) {
+  if (!cause.is_string()) return nullptr;
+  for (const CauseWords& row : kCauses)
+    if (cause.get_ref<const std::string&>() == row.cause) return &row;
+  return nullptr;
 }
 
 // The headline: whether the return was converted, in part, or not at all.
@@ -533,48 +642,82 @@ void WriteOutcome(Page& page, const json& report) {
   const bool failed = !number || *number != 0;
   // Reports without the partial key tell it by where the schedule stopped.
   const json& partialKey = Member(result, "partial");
-  const bool partial = !failed && (partialKey.is_boolean() ? partialKey.get<bool>() : stopped.is_object());
+  // Damage the library met makes a conversion one in part too.
+  const bool partial = !failed && ((partialKey.is_boolean() ? partialKey.get<bool>() : stopped.is_object()) ||
+                                   !Items(result, "damage").empty());
+  const CauseWords* cause = failed ? FindCause(Member(result, "cause")) : nullptr;
 
   page.Raw("<div id=\"result\" class=\"");
   page.Raw(failed ? "failed\">" : partial ? "warn\">" : "done\">");
   page.Raw("<p class=\"headline\">");
   if (!number) {
     page.Raw("The report gives no result code: nothing can be said to have been carried.");
+  } else if (cause != nullptr) {
+    page.Raw("Nothing was converted: ");
+    page.Raw(cause->what);
+    page.Raw(".");
   } else if (failed) {
     page.Raw("The conversion failed: ");
     page.Text(Shown(Member(result, "message")));
     page.Raw(". Nothing was carried into the host's return.");
+  } else if (partial && !stopped.is_object()) {
+    page.Raw("Converted in part: the return is damaged, and what is listed below was not carried; the "
+             "rest of the conversion ran to its end.");
   } else if (partial) {
     page.Raw("Converted in part: the conversion stopped ");
-    page.Text(stopped.is_object() ? StoppedWhere(stopped) : std::string("early"));
-    page.Raw(". The forms it skipped were not carried; the rest of the conversion ran to its end.");
+    WriteStoppedWhere(page, stopped);
+    page.Raw(". What is listed below was not carried; the rest of the conversion ran to its end.");
   } else {
     page.Raw("The conversion succeeded: ");
     page.Text(Shown(Member(result, "message")));
     page.Raw(".");
   }
   page.Raw("</p>\n");
+  if (cause != nullptr) {
+    page.Raw("<p id=\"what-to-do\"><strong>What to do:</strong> ");
+    page.Raw(cause->todo);
+    page.Raw("</p>\n");
+  } else if (partial) {
+    WriteMissing(page, report);
+  } else if (failed) {
+    // A conversion that ran and failed: where, in words.
+    if (stopped.is_object()) {
+      page.Raw("<p id=\"stopped\">The first part stopped ");
+      WriteStoppedWhere(page, stopped);
+      page.Raw(": ");
+      page.Text(Shown(Member(stopped, "why")));
+      page.Raw(".</p>\n<ul>\n");
+      WriteSkippedForms(page, SkippedFormsOf(report));
+      page.Raw("</ul>\n");
+    }
+    const json& failedAt = Member(schedule, "failedAt");
+    if (failedAt.is_object()) {
+      page.Raw("<p id=\"failed-at\">The conversion ended at ");
+      WriteCodeNamed(page, Shown(Member(failedAt, "code")));
+      page.Raw(", whose converter failed; nothing after it ran.</p>\n");
+    }
+  }
+  page.Raw("</div>\n");
+}
+
+// The codes and rows behind the headline, for support.
+void WriteResultDetail(Page& page, const json& report) {
+  const json& result = Member(report, "result");
+  const json& schedule = Member(report, "schedule");
+  std::string detail = "Result " + Shown(Member(result, "code")) + " " + Shown(Member(result, "hex"));
+  if (const json& cause = Member(result, "cause"); cause.is_string()) detail += " (" + Shown(cause) + ")";
+  const json& stopped = Member(schedule, "stoppedAt");
   if (stopped.is_object()) {
-    page.Raw("<p id=\"stopped\">The first part stopped ");
-    page.Text(StoppedWhere(stopped));
-    page.Raw(": ");
-    page.Text(Shown(Member(stopped, "why")));
-    page.Raw(".</p>\n");
-    WriteSkippedForms(page, report);
+    detail += "; the schedule's first part stopped at row " + Shown(Member(stopped, "row"));
+    const json& skipped = Items(schedule, "skipped");
+    if (!skipped.empty())
+      detail += ", rows " + Shown(skipped.front()) + " to " + Shown(skipped.back()) + " skipped";
   }
   const json& failedAt = Member(schedule, "failedAt");
-  if (failedAt.is_object()) {
-    page.Raw("<p id=\"failed-at\">The conversion ended at ");
-    page.Text(Shown(Member(failedAt, "code")));
-    page.Raw(" (row ");
-    page.Text(Shown(Member(failedAt, "row")));
-    page.Raw("), whose converter failed; nothing after it ran.</p>\n");
-  }
-  page.Raw("<p class=\"support\">Result ");
-  page.Text(Shown(code));
-  page.Raw(" ");
-  page.Small(Shown(Member(result, "hex")));
-  page.Raw("</p>\n</div>\n");
+  if (failedAt.is_object()) detail += "; it ended at row " + Shown(Member(failedAt, "row"));
+  page.Raw("<p class=\"support\" id=\"result-detail\">");
+  page.Small(detail);
+  page.Raw("</p>\n");
 }
 
 // The counts are made from the values the page lists, so that they always
@@ -617,10 +760,25 @@ void WriteFilterBox(Page& page) {
            "<span id=\"shown-lines\" class=\"lines\"></span></output>\n</div>\n");
 }
 
+// Keys of a value that are read from the others, added to the format later:
+// the hash leaves them out, so that ticks made before they were added count.
+constexpr const char* kDerivedValueKeys[] = {"divisor", "amount", "textMissing"};
+
 // A short, stable hash of the sources: ticks are kept for a return whose
 // values are the same, whenever its review was made.
 std::string SourcesHash(const json& report) {
-  const std::string text = Member(report, "sources").dump(-1, ' ', false, json::error_handler_t::replace);
+  json sources = Member(report, "sources");
+  if (sources.is_array()) {
+    for (json& source : sources) {
+      if (!source.is_object()) continue;
+      const auto values = source.find("values");
+      if (values == source.end() || !values->is_array()) continue;
+      for (json& value : *values)
+        if (value.is_object())
+          for (const char* key : kDerivedValueKeys) value.erase(key);
+    }
+  }
+  const std::string text = sources.dump(-1, ' ', false, json::error_handler_t::replace);
   uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (const char c : text) {
     hash ^= static_cast<uint8_t>(c);
@@ -800,28 +958,34 @@ bool Failed(const json& report) {
 }
 
 void WriteRetypeCount(Page& page, const Counts& counts) {
-  page.Raw("To retype: ");
-  page.Text(Plural(counts.toRetype, "value", "values"));
-  page.Raw(" not carried <span class=\"left-all\">(<span id=\"left\">");
+  page.Text(NotCarriedWords(static_cast<int64_t>(counts.toRetype + counts.nothingToEnter),
+                            static_cast<int64_t>(counts.nothingToEnter)));
+  page.Raw(" <span class=\"left-all\">(<span id=\"left\">");
   page.Text(std::to_string(counts.toRetype));
-  page.Raw("</span> left)</span>");
+  page.Raw("</span> left to retype)</span>");
 }
 
 // What the worklist opens with, true in every state of the conversion.
 void WriteWorklistLead(Page& page, const json& report, const Counts& counts) {
   page.Raw("<p id=\"worklist-lead\">");
-  if (Failed(report)) {
-    page.Raw("The conversion failed, so nothing of this return was carried: the whole return must be "
-             "entered by hand.");
+  if (Failed(report) && FindCause(Member(Member(report, "result"), "cause")) != nullptr) {
+    page.Raw("Nothing of this return was converted, so there is nothing to retype yet: do what is said "
+             "above, then convert it again.");
+  } else if (Failed(report)) {
+    page.Raw("The conversion failed, so nothing of this return was carried into the host's return. Look "
+             "for an undamaged copy of the return and convert that.");
     if (counts.values == 0) page.Raw(" The return's values could not be read, so none is listed here.");
-    else page.Raw(" Listed here are only the values that no converter read before it failed.");
+    else page.Raw(" Listed here are the values that no converter read before it failed.");
   } else if (counts.values == 0) {
     page.Raw("The return holds no values to carry.");
   } else if (counts.toRetype == 0) {
     page.Raw("Every value with something to enter was carried or looked at: nothing to retype.");
   } else {
-    page.Raw("Enter these values by hand in the host's return, then tick each one off. The ticks are "
-             "kept in this browser for this return.");
+    // The script shows the first sentence and hides the second.
+    page.Raw("Enter these values by hand in the host's return, then tick each one off. "
+             "<span id=\"ticks-kept\" hidden>The ticks are kept in this browser for this return.</span>"
+             "<span id=\"ticks-need-script\">Ticks are kept only with script, which is off for this page: "
+             "tick off the printed list instead.</span>");
   }
   page.Raw("</p>\n");
 }
@@ -838,9 +1002,11 @@ void WriteWorklist(Page& page, const json& report, const Counts& counts) {
   page.Raw("\">\n");
   // After a failure the worklist is not all there is to enter: that is said first.
   if (Failed(report)) {
-    page.Raw("<h2>Nothing was carried</h2>\n");
+    const bool ran = FindCause(Member(Member(report, "result"), "cause")) == nullptr;
+    page.Raw(ran ? "<h2>Nothing was carried</h2>\n" : "<h2>Nothing was converted</h2>\n");
     WriteWorklistLead(page, report, counts);
-    page.Raw("<p class=\"headline\">");
+    // A conversion that did not run has nothing to count.
+    page.Raw(ran ? "<p class=\"headline\">" : "<p class=\"headline\" hidden>");
     WriteRetypeCount(page, counts);
     page.Raw("</p>\n");
   } else {
@@ -851,7 +1017,13 @@ void WriteWorklist(Page& page, const json& report, const Counts& counts) {
   }
   page.Raw("<p class=\"tools\"><input type=\"checkbox\" id=\"print-all\"> <label for=\"print-all\">"
            "Print the details too, not only this list</label>"
-           " <button type=\"button\" id=\"clear-ticks\" hidden>Clear ticks</button></p>\n");
+           " <button type=\"button\" id=\"clear-ticks\" hidden>Clear ticks</button>"
+           " <span id=\"clear-ask\" role=\"group\" aria-labelledby=\"clear-question\" hidden>"
+           "<span id=\"clear-question\">Clear every tick of this return?</span>"
+           " <button type=\"button\" id=\"clear-yes\">Clear them</button>"
+           " <button type=\"button\" id=\"clear-no\">Keep them</button></span>"
+           " <span id=\"clear-done\" role=\"status\" hidden><span id=\"clear-said\">Ticks cleared.</span>"
+           " <button type=\"button\" id=\"clear-undo\">Undo</button></span></p>\n");
   const json& sources = Items(report, "sources");
   for (size_t s = 0; s < sources.size(); ++s) {
     const json& values = Items(sources[s], "values");
@@ -1071,6 +1243,7 @@ void WriteDetails(Page& page, const json& report, const CrossReferences& refs) {
            "and for support: every value with what became of it (written, looked at, not written, used "
            "only to number forms, or not carried), and every line written. The small print gives the "
            "return's own codes.</p>\n");
+  WriteResultDetail(page, report);
   WriteSources(page, report, refs);
   WriteTargets(page, report, refs);
   page.Raw("</section>\n</main>\n");
@@ -1083,7 +1256,7 @@ std::string RenderReviewHtml(const json& report) {
   const CrossReferences refs = IndexReport(report);
   const Identity identity = IdentityOf(report);
   Page page;
-  WriteHead(page, report, identity);
+  WriteHead(page, identity);
   WriteIdentity(page, report, identity);
   WriteOutcome(page, report);
   WriteTotals(page, report, counts);

@@ -35,6 +35,7 @@ td.num { text-align: right; font-variant-numeric: tabular-nums; }
 small.code { font: .78em monospace; color: #444; }
 .ctl { font: .75em monospace; border: 1px solid #888; border-radius: 3px; padding: 0 .2em; color: #444; }
 .note, .line, .cents { color: #444; }
+.line { font: .9em system-ui, sans-serif; }
 #result { padding: .5em .8em; margin: .6em 0; border: 2px solid #555; }
 .headline { font-weight: bold; }
 #result .headline { font-size: 1.1em; }
@@ -194,22 +195,71 @@ inline constexpr char kReviewScript[] = R"js(
         all('input[data-tick]', form).filter(function (tick) { return !tick.checked; }).length;
     });
     left.textContent = open;
+    clear.disabled = open === ticks.length;
   }
   var saved = load();
   ticks.forEach(function (tick) {
     tick.checked = saved.indexOf(tick.getAttribute('data-tick')) !== -1;
     tick.addEventListener('change', function () { save(); recount(); });
   });
+  // Clearing asks first, and what it cleared can be put back until the page
+  // is left.
+  var ask = document.getElementById('clear-ask');
+  var question = document.getElementById('clear-question');
+  var done = document.getElementById('clear-done');
+  var said = document.getElementById('clear-said');
+  var undo = document.getElementById('clear-undo');
+  var cleared = [];
+  function tickedKeys() {
+    return ticks.filter(function (tick) { return tick.checked; })
+      .map(function (tick) { return tick.getAttribute('data-tick'); });
+  }
+  function ticksWord(n) { return n + (n === 1 ? ' tick' : ' ticks'); }
   clear.addEventListener('click', function () {
+    var n = tickedKeys().length;
+    if (n === 0) return;
+    question.textContent = 'Clear all ' + ticksWord(n) + ' of this return?';
+    done.hidden = true;
+    ask.hidden = false;
+    clear.hidden = true;
+    document.getElementById('clear-no').focus();
+  });
+  document.getElementById('clear-no').addEventListener('click', function () {
+    ask.hidden = true;
+    clear.hidden = false;
+    clear.focus();
+  });
+  document.getElementById('clear-yes').addEventListener('click', function () {
+    cleared = tickedKeys();
     ticks.forEach(function (tick) { tick.checked = false; });
     save();
     recount();
+    ask.hidden = true;
+    clear.hidden = false;
+    said.textContent = ticksWord(cleared.length) + ' cleared.';
+    done.hidden = false;
+    undo.focus();
   });
+  undo.addEventListener('click', function () {
+    ticks.forEach(function (tick) {
+      if (cleared.indexOf(tick.getAttribute('data-tick')) !== -1) tick.checked = true;
+    });
+    cleared = [];
+    save();
+    recount();
+    done.hidden = true;
+    clear.focus();
+  });
+  var kept = document.getElementById('ticks-kept');
+  if (kept) {
+    kept.hidden = false;
+    document.getElementById('ticks-need-script').hidden = true;
+  }
   clear.hidden = ticks.length === 0;
   recount();
 })();
 )js";
 
-inline constexpr char kReviewScriptHash[] = "sha256-5J35vKsO7q/qg5NxGS+11WLHG6ti3qxoYsHxckgCHd4=";
+inline constexpr char kReviewScriptHash[] = "sha256-fZuIe+y1uvNkU2Nh7PrbLohDcGEQYdBXxDw/c4iMjl8=";
 
 }  // namespace lx::cli

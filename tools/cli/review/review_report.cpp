@@ -91,6 +91,25 @@ std::string MessageOf(const ReviewRun& run) {
   return std::string(DescribeResult(run.code).what);
 }
 
+// Why a conversion failed, as a word the page turns into what to do; null
+// for a conversion that succeeded.
+json CauseOf(const ReviewRun& run) {
+  switch (run.code) {
+    case kResultOk: return nullptr;
+    case kResultBadPassword:
+      if (!run.isProtected) return "passwordNotNeeded";
+      return run.passwordGiven ? "wrongPassword" : "noPassword";
+    case kResultFileError:
+      if (!run.magicKnown) return run.size == 0 ? "unreadable" : "notReturn";
+      return run.headerRead ? "unreadable" : "damagedHeader";
+    case kResultBadReturn: return run.recorder.ran() ? "conversionFailed" : "notTaxYear";
+    case kResultOutputRefused: return "outputRefused";
+    case kResultHostNotLoaded:
+    case kResultHostIncomplete: return "hostLibrary";
+    default: return "unknown";
+  }
+}
+
 json RowCode(int32_t row) {
   const std::string_view code = FormSchedule()[static_cast<size_t>(row - 1)].code;
   return code.empty() ? json(nullptr) : json(Text(code));
@@ -222,6 +241,8 @@ void BeginReview(const std::string& returnPath, const char* password, ReviewRun&
   ReadContainerInfo(ToNativePath(returnPath).c_str(), container);
   run.size = container.fileSize;
   run.isProtected = container.isProtected;
+  run.magicKnown = container.magicKnown;
+  run.headerRead = container.headerRead;
 }
 
 uint16_t ConvertInMemory(const std::string& returnPath, const char* password, ProvenanceObserver& observer) {
@@ -322,7 +343,8 @@ json ReviewJson(const ReviewRun& run) {
           {"result", {{"code", run.code},
                       {"hex", HexCode(run.code)},
                       {"message", MessageOf(run)},
-                      {"partial", ConvertedInPart(run.code, recorder)}}},
+                      {"partial", ConvertedInPart(run.code, recorder)},
+                      {"cause", CauseOf(run)}}},
           {"totals", TotalsJson(recorder.Totals())},
           {"schedule", ScheduleJson(recorder)},
           {"sources", std::move(sources)},

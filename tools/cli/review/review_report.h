@@ -31,6 +31,9 @@ struct ReviewRun {
   uint64_t size = 0;
   bool isProtected = false;
   bool passwordGiven = false;
+  // What the container showed of itself: a known magic, and the whole header.
+  bool magicKnown = false;
+  bool headerRead = false;
   uint16_t code = 0;  // the result code, as TTaxToLedgix gives it
   ReviewRecorder recorder;
 };

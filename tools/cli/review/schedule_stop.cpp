@@ -8,9 +8,7 @@
 #include "forms/form_schedule.h"
 
 namespace lx::cli {
-namespace {
 
-// "1st", "2nd", "3rd", "4th", "11th", "22nd", ...
 std::string Ordinal(int32_t n) {
   const int32_t tens = n % 100;
   const int32_t units = n % 10;
@@ -23,8 +21,6 @@ std::string Ordinal(int32_t n) {
   return std::to_string(n) + suffix;
 }
 
-}  // namespace
-
 ScheduleStop::ScheduleStop() {
   const std::span<const ScheduleRow> rows = FormSchedule();
   for (size_t i = 0; i < rows.size(); ++i) {
@@ -34,6 +30,7 @@ ScheduleStop::ScheduleStop() {
 
 void ScheduleStop::StoreLoaded(const FormList& forms, DataFlags /*flags*/) {
   formsLoaded_ = forms.count();
+  ran_ = true;
 }
 
 void ScheduleStop::RowFailed(int32_t row) { (row < junctionRow_ ? stoppedAt_ : failedAt_) = row; }

@@ -33,13 +33,20 @@ class ScheduleStop : public ProvenanceObserver {
   std::optional<int32_t> failedAt() const { return failedAt_; }
   // The forms the store held once the return's data was read, as far as it could be.
   int32_t formsLoaded() const { return formsLoaded_; }
+  // Whether the schedule ran: the return opened, passed its head check and
+  // its data was read into the store.
+  bool ran() const { return ran_; }
 
  private:
   int32_t junctionRow_ = 0;
   int32_t formsLoaded_ = 0;
+  bool ran_ = false;
   std::optional<int32_t> stoppedAt_;
   std::optional<int32_t> failedAt_;
 };
+
+// "1st", "2nd", "3rd", "4th", "11th", "22nd", ...
+std::string Ordinal(int32_t n);
 
 // Whether a conversion with this result code was converted in part.
 bool ConvertedInPart(uint16_t code, const ScheduleStop& stop);

@@ -68,7 +68,9 @@ const ResultMessage& DescribeResult(uint16_t code) {
 std::string_view BadPasswordWhat(bool fileIsProtected, bool passwordGiven) {
   if (!fileIsProtected && passwordGiven) return "a password was given, but the return is not protected";
   if (fileIsProtected && !passwordGiven) return "the return is protected and no password was given";
-  if (fileIsProtected) return "the password is wrong for this protected return";
+  // The check is the decrypted body's first bytes: a key block damaged in the
+  // file fails it just as a wrong password does.
+  if (fileIsProtected) return "the password is wrong, or the file is damaged where the password is checked";
   return DescribeResult(kResultBadPassword).what;
 }
 
@@ -77,7 +79,9 @@ std::string_view BadPasswordHint(bool fileIsProtected, bool passwordGiven) {
   if (fileIsProtected && !passwordGiven)
     return "give its password with --password-file or --password-stdin, or run on a terminal "
            "to be asked for it";
-  if (fileIsProtected) return "check the password; a trailing newline of a password file is not part of it";
+  if (fileIsProtected)
+    return "check the password; a trailing newline of a password file is not part of it; if the right "
+           "password is refused, look for an undamaged copy of the return";
   return DescribeResult(kResultBadPassword).hint;
 }
 
