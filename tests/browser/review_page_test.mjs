@@ -1,6 +1,7 @@
 // The review pages in headless Chromium: those review_html_test renders from
 // tests/report/fixtures, and the CLI's reviews of the bundled sample (whole,
-// cut short so that only part of it converts, and with a wrong password).
+// cut short so that only part of it converts, with a wrong password, with
+// none, and with its key block damaged).
 // They load without an error and fetch nothing; the worklist comes first and
 // shows texts as texts; ticks survive a reload; the counts are of values;
 // the filter narrows the rows; links lead from a value to its line and back
