@@ -74,7 +74,9 @@ for action in SetInstallLocation SetHelpLink; do
     fail "$action does not run between CostFinalize and RegisterProduct"
 done
 [ "$(property "$msi" ARPPRODUCTICON)" = lximport.ico ] || fail "ARPPRODUCTICON is not lximport.ico"
-msiinfo export "$msi" Icon | tr -d '\r' | grep -q '^lximport\.ico' || fail "the Icon table has no lximport.ico"
+# msiinfo writes a table's binary streams into a folder of the table's name
+# where it runs: here, the check's own folder.
+(cd "$work" && msiinfo export "$msi" Icon) | tr -d '\r' | grep -q '^lximport\.ico' || fail "the Icon table has no lximport.ico"
 msiinfo export "$msi" Shortcut | tr -d '\r' | tee "$work/Shortcut.idt" | tail -n +4
 msiinfo export "$msi" Registry | tr -d '\r' | tail -n +4
 
