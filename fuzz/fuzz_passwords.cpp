@@ -13,7 +13,7 @@
 #include <string_view>
 
 #include "batch_passwords.h"
-#include "byte_text.h"
+#include "password_text.h"
 #include "secret_text.h"
 
 namespace {
@@ -57,13 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   }
   if (!text.empty()) __builtin_trap();  // the text is wiped once read
   // The book is this object, read again without bounds.
-  const Json document = Json::parse(original, nullptr, false);
+  std::string utf8 = original;
+  std::string ignored;
+  if (!lx::cli::TextFileAsUtf8(utf8, ignored)) __builtin_trap();
+  const Json document = Json::parse(utf8, nullptr, false);
   if (!document.is_object()) __builtin_trap();
   const bool hasDefault = document.contains("*");
   for (const auto& item : document.items()) {
     const std::string& key = item.key();
-    std::string expected;
-    if (!lx::cli::Utf8ToWindows1252(item.value().get_ref<const std::string&>(), expected)) __builtin_trap();
+    std::string expected = item.value().get<std::string>();
+    const auto size = lx::cli::MakePasswordBytes(expected.data(), expected.size(), lx::cli::PasswordForm::kText,
+                                                 ignored);
+    if (!size) __builtin_trap();
+    expected.resize(*size);
     if (key.empty()) continue;
     if (key.back() == '/') {
       // A return in the folder, and one a folder deeper.

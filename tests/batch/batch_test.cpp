@@ -435,8 +435,9 @@ TEST_F(BatchTest, PasswordsGoByFileFolderOrDefaultAndMistakesAreNamed) {
   const std::string greek = PasswordsFile({{"*", "the-default"}, {muller, "\xce\xa9mega"}});
   const CliRun refused = RunCli({"batch", clients, "-o", Path("refused"), "--passwords", greek});
   EXPECT_EQ(refused.status, 21) << refused.err;
-  EXPECT_NE(refused.err.find("a character outside Windows-1252, which the host's passwords are written in, for \"" +
-                             muller + "\""),
+  EXPECT_NE(refused.err.find("gives a password for \"" + muller +
+                             "\" that has a character outside Windows-1252, which the host's passwords are "
+                             "written in: \"\xce\xa9\" (U+03A9)\n"),
             std::string::npos)
       << refused.err;
   EXPECT_EQ(refused.err.find("mega"), std::string::npos);
@@ -616,7 +617,7 @@ TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
       {"a passwords key too long", {"batch", Path("in"), "-o", Path("o14"), "--passwords", longKey}, 21,
        "has a key longer than 4096 bytes", Path("o14")},
       {"a passwords key with a line end", {"batch", Path("in"), "-o", Path("o16"), "--passwords", lineEnd}, 21,
-       "outside Windows-1252, which the host's passwords are written in, for \"a\\nb.ret\"\n", Path("o16")},
+       "for \"a\\nb.ret\" that has a character outside Windows-1252", Path("o16")},
       // A key at the bound is read: the file is refused only for its number.
       {"a passwords key at the bound", {"batch", Path("in"), "-o", Path("o15"), "--passwords", keyAtBound}, 21,
        "gives no text as the password of \"good.ret\"", Path("o15")},

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -87,7 +88,7 @@ CliArgv::CliArgv(const std::vector<std::string>& args) : strings_{LX_CLI_PATH} {
   pointers_.push_back(nullptr);
 }
 
-TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::string& typed) {
+TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& typed) {
   CliArgv argv(args);
   int terminal = -1;
   const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
@@ -97,20 +98,31 @@ TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::strin
   }
   TerminalRun run;
   if (child < 0) return run;
-  bool typedYet = false;
+  size_t prompts = 0;  // answered so far
+  bool ended = false;
   for (;;) {
     pollfd poll{terminal, POLLIN, 0};
     if (::poll(&poll, 1, 20000) <= 0) break;  // a stuck program fails the test
     char buffer[512];
     const ssize_t n = ::read(terminal, buffer, sizeof buffer);
-    if (n <= 0) break;  // the program ended and the terminal closed
+    if (n <= 0) {
+      ended = true;  // the program ended and the terminal closed
+      break;
+    }
     run.screen.append(buffer, static_cast<size_t>(n));
-    if (!typedYet && run.screen.find("Password for ") != std::string::npos) {
-      typedYet = true;
-      const std::string line = typed + "\n";
-      if (::write(terminal, line.data(), line.size()) != static_cast<ssize_t>(line.size())) break;
+    // Each prompt shown takes the next answer, if there is one.
+    size_t shown = 0;
+    for (size_t at = run.screen.find("Password for "); at != std::string::npos;
+         at = run.screen.find("Password for ", at + 1)) {
+      ++shown;
+    }
+    for (; prompts < shown && prompts < typed.size(); ++prompts) {
+      const std::string& answer = typed[prompts];
+      if (::write(terminal, answer.data(), answer.size()) != static_cast<ssize_t>(answer.size())) break;
     }
   }
+  // A program still waiting for an answer nobody types is ended.
+  if (!ended) ::kill(child, SIGKILL);
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

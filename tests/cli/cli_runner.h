@@ -39,9 +39,11 @@ struct TerminalRun {
   std::string screen;  // everything the terminal showed
 };
 
-// Runs lximport on a new pseudo-terminal, types the line once a password
-// prompt is shown (if one is), and collects the screen until the program ends.
-TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::string& typed = "");
+// Runs lximport on a new pseudo-terminal and collects the screen until the
+// program ends. At each password prompt shown it types the next of `typed`
+// as it is ("secret\n" for a line, "\x04" for Ctrl-D); a program that waits
+// longer than 20 seconds for anything is ended, with status -1.
+TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& typed = {});
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

@@ -17,6 +17,10 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
   target_include_directories(cli_description_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
   target_link_libraries(cli_description_test PRIVATE lximport_cli_support)
 
+  # The rule that makes a password's text the host's bytes.
+  lx_add_test(cli_password_text_test ${CMAKE_CURRENT_LIST_DIR}/password_text_test.cpp)
+  target_link_libraries(cli_password_text_test PRIVATE lximport_cli_support)
+
   # The platform layer's files and paths, on this system's source.
   lx_add_test(cli_platform_test ${CMAKE_CURRENT_LIST_DIR}/platform_files_test.cpp)
   target_include_directories(cli_platform_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
@@ -42,6 +46,7 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
   lx_add_test(cli_commands_test
     ${CMAKE_CURRENT_LIST_DIR}/cli_commands_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/help_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/passwords_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/prompt_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/report_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cli_runner.cpp)

@@ -5,9 +5,9 @@
 
 #include "atomic_file.h"
 #include "base/secure_wipe.h"
-#include "byte_text.h"
 #include "files.h"
 #include "json_error_place.h"
+#include "password_text.h"
 #include "secret_text.h"
 
 namespace lx::cli {
@@ -117,6 +117,11 @@ bool PasswordBook::Load(const std::string& path, std::string& error) {
 }
 
 bool PasswordBook::LoadText(std::string& text, const std::string& name, std::string& error) {
+  std::string problem;
+  if (!TextFileAsUtf8(text, problem)) {
+    error = "the passwords file " + name + " " + problem;
+    return false;
+  }
   if (NestsDeeperThan(text, kMaxDepth)) {
     WipeString(text);
     error = "the passwords file " + name + " nests JSON deeper than " + std::to_string(kMaxDepth) + " levels";
@@ -150,7 +155,8 @@ bool PasswordBook::LoadText(std::string& text, const std::string& name, std::str
   if (!beyond.empty()) return refuse(beyond);
   if (broken) return refuse("is not valid JSON at " + PlaceText(*broken) + "; nothing was converted");
   if (!document.is_object()) {
-    return refuse("is not a UTF-8 JSON object from return paths, folders or \"*\" to passwords");
+    return refuse("is not a JSON object (UTF-8 or UTF-16 text) from return paths, folders or \"*\" to "
+                  "passwords");
   }
 
   // No password encodes to more bytes than its JSON text has: reserving the
@@ -162,18 +168,15 @@ bool PasswordBook::LoadText(std::string& text, const std::string& name, std::str
     // As a JSON string: a key may hold a line end or a control character.
     const std::string entry = Json(item.key()).dump();
     if (!item.value().is_string()) return refuse("gives no text as the password of " + entry);
-    password.clear();
-    const bool spelled = Utf8ToWindows1252(item.value().get_ref<const std::string&>(), password);
-    const bool fits = password.size() <= SecretText::kMaxBytes;
-    if (spelled && fits) {
-      entries_.push_back({item.key(), secrets_.size(), password.size()});
-      secrets_.insert(secrets_.end(), password.begin(), password.end());
+    password.assign(item.value().get_ref<const std::string&>());
+    const std::optional<size_t> size = MakePasswordBytes(password.data(), password.size(), PasswordForm::kText, problem);
+    const bool fits = size && *size <= SecretText::kMaxBytes;
+    if (fits) {
+      entries_.push_back({item.key(), secrets_.size(), *size});
+      secrets_.insert(secrets_.end(), password.begin(), password.begin() + static_cast<std::ptrdiff_t>(*size));
     }
     SecureWipe(password.data(), password.size());
-    if (!spelled) {
-      return refuse("gives a password with a character outside Windows-1252, which the host's "
-                    "passwords are written in, for " + entry);
-    }
+    if (!size) return refuse("gives a password for " + entry + " that " + problem);
     if (!fits) {
       return refuse("gives a password longer than " + std::to_string(SecretText::kMaxBytes) + " bytes for " +
                     entry);

@@ -84,8 +84,8 @@ bool PasswordForReturn(std::string_view command, const std::string& returnPath,
                        const PasswordOptions& options, SecretText& secret, ReturnPassword& result) {
   result.fileIsProtected = ReturnIsProtected(returnPath);
   std::string error;
-  const PasswordOutcome outcome = ObtainPassword(options, result.fileIsProtected,
-                                                 "Password for " + returnPath + ": ", secret, error);
+  const PasswordOutcome outcome =
+      ObtainPassword(options, result.fileIsProtected ? &returnPath : nullptr, secret, error);
   if (outcome == PasswordOutcome::kFailed) {
     Complain(command, error);
     return false;

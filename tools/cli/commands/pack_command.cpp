@@ -85,7 +85,7 @@ int RunPack(const PackOptions& options) {
   }
 
   SecretText secret;
-  if (ObtainPassword(options.password, false, "", secret, error) == PasswordOutcome::kFailed) {
+  if (ObtainPassword(options.password, nullptr, secret, error) == PasswordOutcome::kFailed) {
     Complain(kCommand, error);
     return StatusCode(ExitStatus::kNoPassword);
   }

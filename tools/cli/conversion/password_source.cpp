@@ -2,6 +2,8 @@
 
 #include "base/secure_wipe.h"
 #include "byte_stream.h"
+#include "paths.h"
+#include "returnfile/return_file.h"
 #include "terminal.h"
 #include "terminal_prompt.h"
 
@@ -28,10 +30,44 @@ bool ReadAll(const ByteStream& stream, SecretText& secret, std::string& error) {
   }
 }
 
+// The bytes a source gave, as the password's bytes; `source` begins the
+// sentence that says why they cannot be.
+PasswordOutcome AsPassword(SecretText& secret, const std::string& source, std::string& error) {
+  std::string why;
+  if (secret.MakePasswordBytes(why)) return PasswordOutcome::kGiven;
+  error = source + " " + why;
+  return PasswordOutcome::kFailed;
+}
+
+// The library's own answer: whether the return's body opens with the password.
+bool WrongFor(const std::string& returnPath, std::string_view password) {
+  ReturnFile file;
+  bool wrong = false;
+  bool swapped = false;
+  OpenReturnFile(file, ToNativePath(returnPath).c_str(), password, &wrong, &swapped);
+  ReleaseReturnFile(file);
+  return wrong;
+}
+
+PasswordOutcome Ask(const std::string& returnPath, SecretText& secret, std::string& error) {
+  const std::string prompt = "Password for " + returnPath + ": ";
+  for (int attempt = 1;; ++attempt) {
+    const std::string asked =
+        attempt == 1 ? prompt
+                     : "The password is wrong; try " + std::to_string(attempt) + " of " +
+                           std::to_string(kPasswordTries) + ".\n" + prompt;
+    if (!PromptWithoutEcho(asked, secret, error)) return PasswordOutcome::kFailed;
+    const PasswordOutcome outcome = AsPassword(secret, "the password typed", error);
+    if (outcome != PasswordOutcome::kGiven || attempt == kPasswordTries || !WrongFor(returnPath, secret.view())) {
+      return outcome;
+    }
+  }
+}
+
 }  // namespace
 
-PasswordOutcome ObtainPassword(const PasswordOptions& options, bool askIfNone,
-                               std::string_view prompt, SecretText& secret, std::string& error) {
+PasswordOutcome ObtainPassword(const PasswordOptions& options, const std::string* protectedReturn,
+                               SecretText& secret, std::string& error) {
   secret.Clear();
   if (options.file) {
     std::string why;
@@ -45,8 +81,7 @@ PasswordOutcome ObtainPassword(const PasswordOptions& options, bool askIfNone,
       error = "cannot read the password file " + *options.file + ": " + why;
       return PasswordOutcome::kFailed;
     }
-    secret.StripLineEnd();
-    return PasswordOutcome::kGiven;
+    return AsPassword(secret, "the password in " + *options.file, error);
   }
   if (options.fromStdin) {
     std::string why;
@@ -55,16 +90,10 @@ PasswordOutcome ObtainPassword(const PasswordOptions& options, bool askIfNone,
       error = "cannot read the password from the standard input: " + why;
       return PasswordOutcome::kFailed;
     }
-    secret.StripLineEnd();
-    return PasswordOutcome::kGiven;
+    return AsPassword(secret, "the password on the standard input", error);
   }
-  if (!askIfNone || !StandardInputIsTerminal()) return PasswordOutcome::kNone;
-  std::string why;
-  if (!PromptWithoutEcho(prompt, secret, why)) {
-    error = "cannot ask for the password: " + why;
-    return PasswordOutcome::kFailed;
-  }
-  return PasswordOutcome::kGiven;
+  if (protectedReturn == nullptr || !StandardInputIsTerminal()) return PasswordOutcome::kNone;
+  return Ask(*protectedReturn, secret, error);
 }
 
 }  // namespace lx::cli

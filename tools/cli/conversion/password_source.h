@@ -1,7 +1,8 @@
 // Where a command's password comes from: a file, the standard input, or, for
 // a protected return on a terminal with neither, a prompt without echo. The
 // password is never taken from the command line itself, which other users
-// of the machine can read.
+// of the machine can read. Whatever the source, the password is text, made
+// into the Windows-1252 bytes the host passes (password_text.h).
 #pragma once
 
 #include <optional>
@@ -22,10 +23,15 @@ enum class PasswordOutcome {
   kFailed,  // the source could not be read; error says why
 };
 
-// Reads the password from the chosen source. With no source, asks on the
-// terminal when askIfNone is set (the return is protected) and the standard
-// input is a terminal. A file or standard input loses one trailing line end.
-PasswordOutcome ObtainPassword(const PasswordOptions& options, bool askIfNone,
-                               std::string_view prompt, SecretText& secret, std::string& error);
+// How many times the terminal asks when the library finds the password wrong.
+inline constexpr int kPasswordTries = 3;
+
+// Reads the password from the chosen source. With no source, and given the
+// path of a protected return, asks on the terminal when the standard input is
+// one, and asks again, up to kPasswordTries times in all, while the library
+// finds the password typed wrong for that return; the last one typed is
+// given either way, for the command to report.
+PasswordOutcome ObtainPassword(const PasswordOptions& options, const std::string* protectedReturn,
+                               SecretText& secret, std::string& error);
 
 }  // namespace lx::cli

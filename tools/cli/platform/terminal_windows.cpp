@@ -88,6 +88,9 @@ TerminalRead ReadLineWithoutEcho(std::string_view prompt, char* into, size_t cap
   for (;;) {
     DWORD got = 0;
     if (!ReadConsoleW(input.get(), unit, 1, &got, nullptr) || got == 0) break;
+    // Ctrl+Z first on the line is the console's end of input, as Ctrl-D is
+    // a terminal's.
+    if (length == 0 && unit[0] == 0x1A) break;
     DWORD units = 1;
     if (unit[0] >= 0xD800 && unit[0] < 0xDC00) {
       if (!ReadConsoleW(input.get(), unit + 1, 1, &got, nullptr) || got == 0) break;

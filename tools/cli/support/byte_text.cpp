@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 
-#include "windows1252.h"
 
 namespace lx::cli {
 namespace {
@@ -56,43 +55,6 @@ std::optional<std::string> Utf8ToBytes(std::string_view utf8) {
     out.push_back(static_cast<char>((lead & 0x1F) << 6 | (next & 0x3F)));
   }
   return out;
-}
-
-bool Utf8ToWindows1252(std::string_view utf8, std::string& out) {
-  for (size_t i = 0; i < utf8.size();) {
-    const auto lead = static_cast<uint8_t>(utf8[i]);
-    size_t length = 1;
-    uint32_t point = lead;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-      point = lead & 0x1Fu;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      point = lead & 0x0Fu;
-    } else if (lead >= 0x80) {
-      return false;  // a lead byte of a character beyond U+FFFF is beyond the code page too
-    }
-    if (i + length > utf8.size()) return false;
-    for (size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<uint8_t>(utf8[i + k]);
-      if ((next & 0xC0) != 0x80) return false;
-      point = point << 6 | (next & 0x3Fu);
-    }
-    i += length;
-    if (point < 0x80 || (point >= 0xA0 && point <= 0xFF)) {
-      out.push_back(static_cast<char>(point));
-      continue;
-    }
-    bool found = false;
-    for (uint32_t byte = 0x80; byte <= 0x9F && !found; ++byte) {
-      if (lxform::CodePointOf(static_cast<uint8_t>(byte)) == point) {
-        out.push_back(static_cast<char>(byte));
-        found = true;
-      }
-    }
-    if (!found) return false;
-  }
-  return true;
 }
 
 std::string BytesForDisplay(std::string_view bytes) {

@@ -15,13 +15,6 @@ std::string BytesToUtf8(std::string_view bytes);
 // The reverse; nullopt when the text is not valid UTF-8 or holds a code point
 // above 255.
 std::optional<std::string> Utf8ToBytes(std::string_view utf8);
-// The Windows-1252 bytes of UTF-8 text, appended to out, which the caller
-// reserves to hold them (a password's bytes are never left in a freed
-// buffer). The five bytes the code page leaves undefined are the characters
-// U+0081, U+008D, U+008F, U+0090 and U+009D, as the reference library reads
-// them. False when the text is not valid UTF-8 or has a character the code
-// page lacks.
-bool Utf8ToWindows1252(std::string_view utf8, std::string& out);
 // Windows-1252 characters in UTF-8; control bytes and the five bytes the code
 // page leaves undefined as \xNN, and a backslash as \\.
 std::string BytesForDisplay(std::string_view bytes);

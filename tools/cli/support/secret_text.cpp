@@ -1,6 +1,9 @@
 #include "secret_text.h"
 
+#include <optional>
+
 #include "base/secure_wipe.h"
+#include "password_text.h"
 
 namespace lx::cli {
 
@@ -9,11 +12,10 @@ void SecretText::Grow(size_t n) {
   bytes_[size_] = '\0';
 }
 
-void SecretText::StripLineEnd() {
-  if (size_ > 0 && bytes_[size_ - 1] == '\n') {
-    bytes_[--size_] = '\0';
-    if (size_ > 0 && bytes_[size_ - 1] == '\r') bytes_[--size_] = '\0';
-  }
+bool SecretText::MakePasswordBytes(std::string& error) {
+  const std::optional<size_t> size = lx::cli::MakePasswordBytes(bytes_.data(), size_, PasswordForm::kSource, error);
+  size_ = size.value_or(0);
+  return size.has_value();
 }
 
 void SecretText::Clear() {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace lx::cli {
@@ -24,8 +25,10 @@ class SecretText {
   size_t room() const { return kMaxBytes - size_; }
   // Takes n bytes written at end(); n must not exceed room().
   void Grow(size_t n);
-  // Removes one trailing line end ("\n" or "\r\n"), if there is one.
-  void StripLineEnd();
+  // Makes the bytes read from a source the password's Windows-1252 bytes
+  // (password_text.h); false, wiped, with the reason in error when they
+  // cannot be.
+  bool MakePasswordBytes(std::string& error);
   // Wipes every byte and empties the text.
   void Clear();
 
