@@ -218,7 +218,9 @@ bool TextFileAsUtf8(std::string& text, std::string& error) {
   size_t mark = 0;
   const Encoding encoding = EncodingOf(text.data(), text.size(), mark);
   if (encoding != Encoding::kUtf16Little && encoding != Encoding::kUtf16Big) {
-    text.erase(0, mark);  // in place: the buffer keeps its bytes, none is freed
+    // In place, and the bytes it moves from are wiped: no copy is left.
+    text.erase(0, mark);
+    SecureWipe(text.data() + text.size(), mark);
     return true;
   }
   // Each UTF-16 unit of two bytes becomes at most three bytes of UTF-8.

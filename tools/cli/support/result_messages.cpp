@@ -80,7 +80,8 @@ std::string_view BadPasswordHint(bool fileIsProtected, bool passwordGiven) {
     return "give its password with --password-file or --password-stdin, or run on a terminal "
            "to be asked for it";
   if (fileIsProtected)
-    return "check the password; a trailing newline of a password file is not part of it; if the right "
+    return "check the password; one line end at the end of a password file is not part of it, but a space "
+           "before it is (cmd's 'echo secret > FILE' writes one: write '(echo secret)> FILE'); if the right "
            "password is refused, look for an undamaged copy of the return";
   return DescribeResult(kResultBadPassword).hint;
 }
