@@ -66,10 +66,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (const auto& item : document.items()) {
     const std::string& key = item.key();
     std::string expected = item.value().get<std::string>();
-    const auto size = lx::cli::MakePasswordBytes(expected.data(), expected.size(), lx::cli::PasswordForm::kText,
-                                                 ignored);
-    if (!size) __builtin_trap();
-    expected.resize(*size);
+    const auto bytes = lx::cli::MakePasswordBytes(expected.data(), expected.size(), lx::cli::PasswordForm::kText,
+                                                  ignored);
+    if (!bytes) __builtin_trap();
+    expected.resize(*bytes);
     if (key.empty()) continue;
     if (key.back() == '/') {
       // A return in the folder, and one a folder deeper.

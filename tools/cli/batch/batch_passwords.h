@@ -1,13 +1,13 @@
 // The passwords of a batch (--passwords FILE): a JSON object, in UTF-8 or in
-// UTF-16 with its byte order mark (Notepad's "Unicode"), whose keys
-// name returns, by their path relative to their INPUT or by their path as
-// given (the INPUT first), or folders of them, ending in "/", and whose values
-// are the passwords. A return takes the entry that names it most closely: its
-// own path, else its deepest folder, else the default "*". The passwords are
-// held as the Windows-1252 bytes the host passes (password_text.h), in one buffer that never
-// reallocates and is wiped when the book goes away; the file's text and the
-// parsed copies are wiped as soon as they are read. The file must be private
-// to its owner.
+// UTF-16 with its byte order mark (Notepad's "Unicode"), whose keys name
+// returns, by their path relative to their INPUT or by their path as given
+// (the INPUT first), or folders of them, ending in "/", and whose values are
+// the passwords. A return takes the entry that names it most closely: its own
+// path, else its deepest folder, else the default "*". The passwords are held
+// as the Windows-1252 bytes the host passes (password_text.h), in one buffer
+// that never reallocates and is wiped when the book goes away; the file's
+// text and the parsed copies are wiped as soon as they are read. The file
+// must be private to its owner.
 #pragma once
 
 #include <optional>
