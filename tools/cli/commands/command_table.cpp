@@ -7,8 +7,9 @@ using S = ExitStatus;
 
 // Said the same wherever a command takes them.
 constexpr ArgumentHelp kPasswordFile{"--password-file", "FILE",
-                                     "read the password from FILE (one trailing line end is not "
-                                     "part of it)"};
+                                     "read the password from FILE: UTF-8, UTF-16 with its byte "
+                                     "order mark, or the host's own bytes; one trailing line end "
+                                     "is not part of it"};
 constexpr ArgumentHelp kPasswordStdin{"--password-stdin", "",
                                       "read the password from the standard input"};
 constexpr ArgumentHelp kHostLib{"--host-lib", "PATH",

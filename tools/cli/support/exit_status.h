@@ -14,7 +14,7 @@ enum class ExitStatus : int {
   kUsage = 2,         // the command line is wrong
   kBadInput = 3,      // a description or a results file that cannot be read as one
   kOutputFailed = 4,  // an output that cannot be written
-  kNoPassword = 5,    // the password source could not be read
+  kNoPassword = 5,    // no password: unreadable, not Windows-1252, or none typed
   // One status per result code of a conversion; inspect and unpack give the
   // same ones for the same causes.
   kFileError = 10,        // 0xFFFF
@@ -49,7 +49,9 @@ inline constexpr ExitStatusMeaning kExitStatuses[] = {
     {ExitStatus::kOutputFailed,
      "an output that cannot be written: its folder is missing or not writable, it is a folder, "
      "or the write failed"},
-    {ExitStatus::kNoPassword, "the password source could not be read"},
+    {ExitStatus::kNoPassword,
+     "no password: its source could not be read, its text has a character outside "
+     "Windows-1252, or none was typed at the prompt"},
     {ExitStatus::kFileError, "0xFFFF: the file cannot be opened or read as a return"},
     {ExitStatus::kOutputRefused, "0xFFFE: the form-writing library refused to open the output"},
     {ExitStatus::kBadReturn,
