@@ -66,7 +66,7 @@ TEST(PromptTest, AWrongPasswordGetsASecondAndThirdTry) {
        again + "3 of 3.\r\nPassword for "},
       {"wrong three times", {"convert", file, "-o", folder.PathOf("no.json")},
        {"guess-1\n", "guess-2\n", "guess-3\n", password + "\n"}, 15, 3,
-       "lximport convert: the password is wrong for this protected return"},
+       "lximport convert: the password is wrong, or the file is damaged where the password is checked"},
       {"Ctrl-D at the first prompt", {"unpack", file}, {"\x04"}, 5, 1, "lximport unpack: no password was typed"},
       {"Ctrl-D at the second", {"report", file, "-o", folder.PathOf("r.html")}, {"guess-1\n", "\x04"}, 5, 2,
        "lximport report: no password was typed"},
