@@ -627,7 +627,7 @@ TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
        2, "give --resume or --force, not both", Path("o5")},
       // A JSON mistake by its place, never by the text around it, which may be a password.
       {"passwords that are no JSON", {"batch", Path("in"), "-o", Path("o17"), "--passwords", broken}, 21,
-       "the passwords file " + broken + " is not valid JSON at line 3, column 3; nothing was converted", Path("o17")},
+       "the passwords file " + broken + " is not valid JSON at line 3, column 13; nothing was converted", Path("o17")},
       // Each file beside OUTDIR is named for itself.
       {"results in a missing folder",
        {"batch", Path("in"), "-o", Path("o18"), "--results", Path("nodir/r.jsonl")}, 21,

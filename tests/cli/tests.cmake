@@ -12,6 +12,7 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
 
   # With the bounds tests' counting operator new, for the parser's heap.
   lx_add_test(cli_description_test ${CMAKE_CURRENT_LIST_DIR}/description_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/json_error_place_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/path_json_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/../bounds/heap_counter.cpp)
   target_include_directories(cli_description_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)

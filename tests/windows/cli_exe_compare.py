@@ -178,6 +178,12 @@ CASES = [
     ("a command that does not exist", ["conver", "sample.ret"], b"", []),
     ("no command", [], b"", []),
     ("an option that does not exist", ["convert", "sample.ret", "-o", "o.json", "--no-such"], b"", []),
+    ("a mistyped option", ["convert", "sample.ret", "-o", "o.json", "--pasword-file", "password.txt"], b"", []),
+    ("an option before the command", ["-q", "convert", "sample.ret", "-o", "before.json"], b"", ["before.json"]),
+    ("the program alone", [], b"", []),
+    ("a command's help", ["help", "batch"], b"", []),
+    ("", ["-h", "report"], b"", []),
+    ("a range in words", ["batch", "folder", "-o", "outdir", "--timeout", "0"], b"", []),
     # convert
     ("convert", ["convert", "sample.ret", "-o", "out.json"], b"", ["out.json"]),
     ("convert quietly", ["convert", "sample.ret", "-o", "quiet.json", "-q"], b"", ["quiet.json"]),
@@ -230,6 +236,9 @@ CASES = [
     ("report --format to a file", ["report", "sample.ret", "-o", "r2.json", "--format", "html"], b"", []),
     ("report of no known kind", ["report", "sample.ret", "-o", "r.txt"], b"", []),
     ("report into a missing folder", ["report", "sample.ret", "-o", "no/such/r.json"], b"", []),
+    ("", ["report", "sample.ret", "-o", "{sub}no{sub}r.html"], b"", []),
+    ("a report's extension in capitals", ["report", "sample.ret", "-o", "CAPS.HTML"], b"", ["CAPS.HTML"]),
+    ("", ["convert", "sample.ret", "-o", "short.json", "--report", "short.htm"], b"", ["short.json", "short.htm"]),
     ("report over its return", ["report", "sample.ret", "-o", "sample.ret"], b"", []),
     # inspect
     ("inspect", ["inspect", "sample.ret"], b"", []),
@@ -259,6 +268,8 @@ CASES = [
                                      "password.txt"], b"", []),
     ("pack to the standard output", ["pack", "small.desc.json", "-o", "-"], b"", []),
     ("pack into a missing folder", ["pack", "small.desc.json", "-o", "no/such/x.ret"], b"", []),
+    ("", ["pack", "small.desc.json", "-o", "{sub}no{sub}x.ret"], b"", []),
+    ("unpack into a missing folder", ["unpack", "small.ret", "-o", "{sub}no{sub}x.json"], b"", []),
     # The standard stream, where a command can use one.
     ("convert to the standard output", ["convert", "sample.ret", "-o", "-"], b"", []),
     ("a password file named -", ["inspect", "protected.ret", "--password-file", "-"], b"", []),

@@ -23,11 +23,11 @@ class ErrorPlace : public nlohmann::json_sax<Json> {
   bool end_object() override { return true; }
   bool start_array(std::size_t) override { return true; }
   bool end_array() override { return true; }
-  // The position counts the characters read up to the end of the token that
-  // does not fit; a person looks for where that token starts.
-  bool parse_error(std::size_t position, const std::string& lastToken,
-                   const nlohmann::detail::exception&) override {
-    failedAt = position >= lastToken.size() ? position - lastToken.size() : 0;
+  // The position counts the characters read, the one the parser could not
+  // take included. (The parser's last token is not used: it runs back over
+  // earlier ones.)
+  bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception&) override {
+    failedAt = position > 0 ? position - 1 : 0;
     return false;
   }
 

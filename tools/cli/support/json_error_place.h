@@ -1,5 +1,6 @@
 // Where a JSON text stops being JSON, as a person finds it in an editor: the
-// line and the column of the first character the parser could not take.
+// line and the column of the character where the parser gave up (the end of
+// a token that does not fit there, or the end of the text).
 // Only the place is given: the parser's own message quotes the text it read
 // last, which in a passwords file may be a password.
 #pragma once
