@@ -7,6 +7,7 @@
 // the help and of docs/cli.md are one table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 #include <sstream>
@@ -241,6 +242,36 @@ TEST(CliHelpTest, NearestCommand) {
   };
   for (const auto& [word, nearest] : cases) {
     EXPECT_EQ(cli::NearestName(word, names), nearest) << word;
+  }
+}
+
+std::string OneLine(const std::string& text) {
+  std::istringstream words(text);
+  std::string line;
+  for (std::string word; words >> word;) line += (line.empty() ? "" : " ") + word;
+  return line;
+}
+
+// docs/cli.md's synopsis, and so the manual page's, is each command's usage
+// line as its help gives it.
+TEST(CliHelpTest, TheManualsSynopsisIsEachCommandsUsage) {
+  std::istringstream doc(ReadFile(LX_CLI_DOC));
+  std::vector<std::string> entries;
+  for (std::string line; std::getline(doc, line);) {
+    if (line.starts_with("    lximport ")) {
+      entries.push_back(line);
+    } else if (!entries.empty() && line.starts_with("     ")) {
+      entries.back() += " " + line;
+    } else if (!entries.empty()) {
+      break;  // the synopsis is the document's first block
+    }
+  }
+  for (std::string& entry : entries) entry = OneLine(entry);
+  for (const cli::CommandEntry& command : cli::Commands()) {
+    const std::string help = RunCli({"help", std::string(command.name)}).out;
+    const std::string usage = OneLine(help.substr(0, help.find("\n\n")).substr(std::string("Usage: ").size()));
+    EXPECT_NE(std::find(entries.begin(), entries.end(), usage), entries.end())
+        << usage << "\nis not in docs/cli.md's synopsis";
   }
 }
 

@@ -107,8 +107,13 @@ def convert(markdown, version):
         elif kind == "table":
             rows = [[cell.strip() for cell in row.strip().strip("|").split("|")] for row in block]
             body = [row for row in rows[1:] if not all(re.fullmatch(r":?-+:?", c) for c in row)]
+            # A third column and more follow the second in parentheses, by
+            # their headings: "success (given by every command)".
+            heads = rows[0]
             for row in body:
-                out += [".TP 6", inline(row[0]), inline(" ".join(row[1:]))]
+                text = row[1] + "".join(" (%s %s)" % (heads[k].lower(), row[k])
+                                        for k in range(2, len(row)) if row[k])
+                out += [".TP 6", inline(row[0]), inline(text)]
         elif kind == "list":
             for item in block:
                 out += [".IP \\(bu 2", inline(item)]
