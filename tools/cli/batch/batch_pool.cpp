@@ -1,5 +1,6 @@
 #include "batch_pool.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -50,10 +51,27 @@ WorkerPool::~WorkerPool() {
   for (Worker& worker : workers_) End(worker, worker.busy);
 }
 
-bool WorkerPool::Spawn(Worker& worker, std::string& error) {
+bool WorkerPool::Spawn(Worker& worker, size_t slot, std::string& error) {
+  if (worker.staging.empty()) {
+    const std::string staging = settings_.stagingRoot + "/w" + std::to_string(slot);
+    std::error_code failed;
+    // Inside the batch's private staging root, and private as well.
+    std::filesystem::create_directory(FileSystemPath(staging), failed);
+    if (!failed) {
+      std::filesystem::permissions(FileSystemPath(staging), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::replace, failed);
+    }
+    if (failed) {
+      error = "cannot make the staging folder " + staging + ": " + failed.message();
+      return false;
+    }
+    worker.staging = staging;
+  }
   const std::string arguments[] = {"lximport", std::string(kBatchWorkerCommand)};
   if (!worker.process.Start(settings_.executable, arguments, error)) return false;
   worker.busy = false;
+  worker.answered = false;
+  worker.returns = 0;
   return true;
 }
 
@@ -140,11 +158,15 @@ void WorkerPool::Finish(Worker& worker, const Done& done) {
   outcome.stagedOutput = StagedOutput(worker);
   outcome.stagedReport = StagedReport(worker);
   worker.busy = false;
+  worker.answered = true;
+  ++worker.returns;
   done(outcome);
   // A conversion that went well leaves nothing but its output, which done
   // moved; any other may leave, say, a temporary file of the form-writing
   // library.
   if (outcome.status != ExitStatus::kOk) EmptyStaging(worker);
+  // At the end of its input; a new one starts when a return waits for it.
+  if (worker.returns >= settings_.returnsPerWorker) End(worker, false);
 }
 
 void WorkerPool::Lost(Worker& worker, PoolOutcome::Kind kind, std::string message, const Done& done) {
@@ -161,26 +183,12 @@ void WorkerPool::Lost(Worker& worker, PoolOutcome::Kind kind, std::string messag
 bool WorkerPool::Run(const Next& next, const Done& done, const Tick& tick,
                      const volatile std::sig_atomic_t& stop, size_t& unfinished, std::string& error) {
   unfinished = 0;
-  workers_.resize(settings_.workers);
-  for (size_t i = 0; i < workers_.size(); ++i) {
-    workers_[i].staging = settings_.stagingRoot + "/w" + std::to_string(i);
-    std::error_code failed;
-    // Inside the batch's private staging root, and private as well.
-    std::filesystem::create_directory(FileSystemPath(workers_[i].staging), failed);
-    if (!failed) {
-      std::filesystem::permissions(FileSystemPath(workers_[i].staging), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::replace, failed);
-    }
-    if (failed) {
-      error = "cannot make the staging folder " + workers_[i].staging + ": " + failed.message();
-      return false;
-    }
-    if (!Spawn(workers_[i], error)) return false;
-  }
+  workers_.resize(std::max(settings_.workers, 1u));
 
   bool more = true;
   bool stopping = false;
   Clock::time_point stopAt{};
+  std::optional<PoolJob> waiting;  // taken from next, not yet given to a worker
   std::vector<const ByteStream*> polled;
   std::vector<Worker*> polledWorkers;
   std::vector<bool> ready;
@@ -189,23 +197,48 @@ bool WorkerPool::Run(const Next& next, const Done& done, const Tick& tick,
       stopping = true;
       stopAt = Clock::now() + kStopGrace;
     }
-    // Gives an idle, living worker the next job, if there is one.
-    auto feed = [&](Worker& worker) {
-      if (!worker.process.running() || worker.busy || !more || stopping) return;
-      PoolJob job;
-      if (!next(job)) {
-        more = false;
-        return;
+    // Whether a return waits for a worker, taking the next one if none does.
+    auto returnWaits = [&] {
+      if (!waiting && more && !stopping) {
+        PoolJob job;
+        if (next(job)) {
+          waiting = std::move(job);
+        } else {
+          more = false;
+        }
       }
-      Dispatch(worker, job);
+      return waiting.has_value() && !stopping;
     };
-    bool anyAlive = false;
+    auto give = [&](Worker& worker) {
+      Dispatch(worker, *waiting);
+      waiting.reset();
+    };
+    // Idle, living workers take the waiting returns first.
     for (Worker& worker : workers_) {
-      if (!worker.process.running() && more && !stopping && !Spawn(worker, error)) continue;
-      anyAlive = anyAlive || worker.process.running();
-      feed(worker);
+      if (worker.process.running() && !worker.busy && returnWaits()) give(worker);
     }
-    if (!anyAlive && more && !stopping) return false;  // error says why the last start failed
+    // Then one more worker, while a return still waits and none is starting.
+    bool starting = false;
+    bool anyAlive = false;
+    for (const Worker& worker : workers_) {
+      anyAlive = anyAlive || worker.process.running();
+      starting = starting || (worker.process.running() && !worker.answered);
+    }
+    if (!starting && returnWaits()) {
+      for (size_t slot = 0; slot < workers_.size(); ++slot) {
+        Worker& worker = workers_[slot];
+        if (worker.process.running()) continue;
+        if (Spawn(worker, slot, error)) {
+          give(worker);
+          anyAlive = true;
+        }
+        break;
+      }
+    }
+    if (!anyAlive && waiting && !stopping) {  // error says why the last start failed
+      ++unfinished;
+      return false;
+    }
 
     polled.clear();
     polledWorkers.clear();
@@ -218,8 +251,10 @@ bool WorkerPool::Run(const Next& next, const Done& done, const Tick& tick,
     if (WaitReadable(polled, kTick, ready)) {
       for (size_t i = 0; i < polled.size(); ++i) {
         if (!ready[i]) continue;
-        Finish(*polledWorkers[i], done);
-        feed(*polledWorkers[i]);  // at once, not after the other replies
+        Worker& worker = *polledWorkers[i];
+        Finish(worker, done);
+        // At once, not after the other replies.
+        if (worker.process.running() && returnWaits()) give(worker);
       }
     }
     for (Worker& worker : workers_) {
@@ -240,6 +275,7 @@ bool WorkerPool::Run(const Next& next, const Done& done, const Tick& tick,
     }
     tick();
   }
+  if (waiting) ++unfinished;
   for (Worker& worker : workers_) End(worker, false);
   return true;
 }

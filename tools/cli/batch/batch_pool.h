@@ -1,8 +1,15 @@
 // The workers of a batch and the loop that keeps them busy: each gets the
 // next return as soon as it is idle; one that crashes or outlives the time
-// allowed for a return is ended and replaced. Each worker writes into its own
-// staging folder, which is emptied after every return that did not go well:
-// whatever the caller did not move out of it by then goes.
+// allowed for a return is ended and replaced. Workers are started as the work
+// needs them: one at first, and another only while a return waits for a
+// worker, no worker is still starting (none has yet to answer its first
+// return) and fewer than the batch's jobs run, so that a small batch pays for
+// no worker it cannot use and the starts do not crowd out the conversions
+// where starting a process is dear. A worker is replaced after a number of
+// returns, so that a host library that leaks cannot grow without end. Each
+// worker writes into its own staging folder, which is emptied after every
+// return that did not go well: whatever the caller did not move out of it by
+// then goes.
 #pragma once
 
 #include <chrono>
@@ -47,6 +54,11 @@ struct PoolOutcome {
 
 class WorkerPool {
  public:
+  // A worker's returns before it is replaced: enough that starting one costs
+  // nothing beside its conversions, few enough that a host library's leak
+  // stays small.
+  static constexpr unsigned kDefaultReturnsPerWorker = 1000;
+
   struct Settings {
     std::string executable;   // lximport itself
     std::string stagingRoot;  // an empty folder, on OUTDIR's file system
@@ -56,7 +68,9 @@ class WorkerPool {
     double timeoutSeconds = 60;
     unsigned workers = 1;
     bool passwordsFile = false;  // the batch has one: a protected return without a password needs an entry
+    unsigned returnsPerWorker = kDefaultReturnsPerWorker;  // then the worker is replaced
   };
+
 
   // next: fills the next job, or returns false when there is none.
   // done: called once for each job that ended (not for those cut short by a stop).
@@ -79,13 +93,15 @@ class WorkerPool {
  private:
   struct Worker {
     WorkerProcess process;
-    std::string staging;
+    std::string staging;  // made at the worker's first start
     bool busy = false;
+    bool answered = false;  // since its start: a worker that has not is still starting
+    unsigned returns = 0;   // since its start
     PoolJob job;
     std::chrono::steady_clock::time_point started;
   };
 
-  bool Spawn(Worker& worker, std::string& error);
+  bool Spawn(Worker& worker, size_t slot, std::string& error);
   void End(Worker& worker, bool kill);
   bool Dispatch(Worker& worker, const PoolJob& job);
   void Finish(Worker& worker, const Done& done);

@@ -46,6 +46,7 @@ struct BatchOptions {
   std::vector<std::string> inputs;
   std::string outdir;
   unsigned jobs = 0;  // 0: one per core
+  unsigned workerReturns = WorkerPool::kDefaultReturnsPerWorker;
   std::string results;
   std::string passwords;
   bool resume = false;
@@ -470,7 +471,7 @@ int Batch::Run() {
   jobs = static_cast<unsigned>(std::min<size_t>(jobs, std::max<size_t>(queue_.size(), 1)));
   const std::string reportExtension = options_.report.empty() ? std::string() : "." + options_.report;
   WorkerPool pool({ThisProgram(), staging.path(), host, reference, reportExtension, options_.timeout, jobs,
-                   !options_.passwords.empty()});
+                   !options_.passwords.empty(), options_.workerReturns});
   size_t unfinished = 0;
   bool ran = true;
   if (!queue_.empty()) {
@@ -561,6 +562,7 @@ void AddBatchCommand(CLI::App& app, int& status) {
   resume->needs(results);
   CLI::Option* force = command->add_flag("--force", options->force);
   force->excludes(resume);
+  command->add_option("--worker-returns", options->workerReturns)->check(WholeNumberIn(1, 1000000));
   command->add_option("--timeout", options->timeout)->check(SecondsAboveZero());
   command->add_option("--host-lib", options->hostLibrary);
   command->add_option("--shard", options->shard);

@@ -9,6 +9,7 @@
 #include "commands.h"
 #include "conversion_outcome.h"
 #include "entry/result_codes.h"
+#include "resident_library.h"
 #include "value_counter.h"
 #include "worker_process.h"
 
@@ -57,6 +58,9 @@ int RunBatchWorker() {
 
   PipeFrame request;
   PipeFrame reply;
+  // The host library stays loaded for the worker's life: each conversion's
+  // load by path then costs a reference, not a load.
+  ResidentLibrary host;
   while (request.Read(requests)) {
     if (request.fields().size() != kRequestFields) return StatusCode(ExitStatus::kFailed);
     ConversionJob job;
@@ -65,6 +69,7 @@ int RunBatchWorker() {
     job.shownOutput = Field(request, kShownOutput);
     job.hostLibrary = Field(request, kHostLibrary);
     job.referenceHost = request.fields()[kReference] == "1";
+    host.Keep(job.hostLibrary);
     job.fileIsProtected = ReturnIsProtected(job.returnPath);
     // A folder's or the default password opens its protected returns; an
     // unprotected one must be converted without.

@@ -58,6 +58,8 @@ constexpr ArgumentHelp kBatch[] = {
     {"--resume", "", "go on from an earlier batch: skip what its results say is converted"},
     {"--force", "", "overwrite existing outputs"},
     {"--timeout", "SECONDS", "the seconds a return may take, more than 0 (default: 60)"},
+    {"--worker-returns", "N",
+     "returns a worker converts before a new one takes its place, 1 to 1000000 (default: 1000)"},
     kHostLib,
     {"--shard", "K/N", "convert only share K of N of the files, 1 <= K <= N"},
     {"--report", "html|json", "also write a review beside each output"},
