@@ -19,6 +19,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -353,6 +354,52 @@ TEST_F(BatchTest, AnInterruptedBatchLeavesNoPartialFileAndResumeCompletesIt) {
 // An office's passwords file: UTF-8 keys for a return, a folder or every
 // return, by the path relative to the INPUT or starting with it; the closest
 // entry wins; passwords in Windows-1252; mistakes named, never the passwords.
+// The processes that loaded the trap host while the batch ran, one entry a
+// load, in the order of the loads.
+std::vector<std::string> LoadsDuring(const std::string& record, const std::vector<std::string>& args) {
+  ::setenv("LX_TRAP_LOADS", record.c_str(), 1);
+  const CliRun run = RunCli(args);
+  ::unsetenv("LX_TRAP_LOADS");
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::vector<std::string> loads;
+  std::istringstream lines(Exists(record) ? ReadFile(record) : "");
+  for (std::string line; std::getline(lines, line);) loads.push_back(line);
+  return loads;
+}
+
+size_t Distinct(const std::vector<std::string>& loads) {
+  return std::set<std::string>(loads.begin(), loads.end()).size();
+}
+
+TEST_F(BatchTest, AWorkerLoadsTheHostLibraryOnceAndIsReplacedAfterItsReturns) {
+  const std::string sample = ReadFile(LX_SAMPLE_JSON);
+  for (int i = 0; i < 10; ++i) Pack(sample, "in/r" + std::to_string(i) + ".ret");
+  const std::vector<std::string> loads =
+      LoadsDuring(Path("loads.txt"), {"batch", Path("in"), "-o", Path("out"), "--jobs", "1", "--worker-returns",
+                                      "4", "--host-lib", LX_TRAP_HOST_PATH, "-q"});
+  // 4 + 4 + 2 returns: three workers, each loading the library once.
+  EXPECT_EQ(loads.size(), 3u);
+  EXPECT_EQ(Distinct(loads), 3u);
+  for (int i = 0; i < 10; ++i) EXPECT_TRUE(Exists(Path("out/r" + std::to_string(i) + ".json"))) << i;
+}
+
+TEST_F(BatchTest, WorkersStartAsTheWorkNeedsThem) {
+  // Returns that keep a worker busy a third of a second each: while they
+  // wait, a worker starts for each job.
+  for (int i = 0; i < 8; ++i) Pack(SampleWithEin("TRAP-SLOW"), "slow/r" + std::to_string(i) + ".ret");
+  const std::vector<std::string> slow = LoadsDuring(
+      Path("slow-loads.txt"), {"batch", Path("slow"), "-o", Path("slow-out"), "--jobs", "4", "--host-lib",
+                               LX_TRAP_HOST_PATH, "-q"});
+  EXPECT_EQ(Distinct(slow), 4u);
+  EXPECT_EQ(slow.size(), 4u);
+  // One return needs one worker, whatever --jobs allows.
+  Pack(ReadFile(LX_SAMPLE_JSON), "one/r.ret");
+  const std::vector<std::string> one = LoadsDuring(
+      Path("one-loads.txt"),
+      {"batch", Path("one"), "-o", Path("one-out"), "--jobs", "8", "--host-lib", LX_TRAP_HOST_PATH, "-q"});
+  EXPECT_EQ(one.size(), 1u);
+}
+
 TEST_F(BatchTest, PasswordsGoByFileFolderOrDefaultAndMistakesAreNamed) {
   const std::string jose = "Jos\xc3\xa9 Ni\xc3\xb1o/";
   const std::string li = "\xe6\x9d\x8e\xe6\x98\x8e 04/";

@@ -10,11 +10,15 @@
 //   TRAP-REFUSE refuse that one write, as a library that cannot take a value
 //               would.
 //
-// A test chooses the returns by giving them such a text.
+// A test chooses the returns by giving them such a text. Where the
+// environment's LX_TRAP_LOADS names a file, each load of the library adds a
+// line with the loading process's id to it, so that a test can count how
+// often a batch's workers load it.
 #include <dlfcn.h>
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -41,6 +45,19 @@ class Forward {
 };
 
 const Forward forward;
+
+struct LoadRecord {
+  LoadRecord() {
+    const char* path = std::getenv("LX_TRAP_LOADS");
+    if (path == nullptr) return;
+    if (std::FILE* file = std::fopen(path, "a")) {
+      std::fprintf(file, "%ld\n", static_cast<long>(::getpid()));
+      std::fclose(file);
+    }
+  }
+};
+
+const LoadRecord loadRecord;
 
 bool Starts(const char* text, const char* word) { return std::strncmp(text, word, std::strlen(word)) == 0; }
 

@@ -70,7 +70,7 @@ bool WorkerPool::Spawn(Worker& worker, size_t slot, std::string& error) {
   const std::string arguments[] = {"lximport", std::string(kBatchWorkerCommand)};
   if (!worker.process.Start(settings_.executable, arguments, error)) return false;
   worker.busy = false;
-  worker.answered = false;
+  worker.ready = false;
   worker.returns = 0;
   return true;
 }
@@ -158,7 +158,6 @@ void WorkerPool::Finish(Worker& worker, const Done& done) {
   outcome.stagedOutput = StagedOutput(worker);
   outcome.stagedReport = StagedReport(worker);
   worker.busy = false;
-  worker.answered = true;
   ++worker.returns;
   done(outcome);
   // A conversion that went well leaves nothing but its output, which done
@@ -167,6 +166,15 @@ void WorkerPool::Finish(Worker& worker, const Done& done) {
   if (outcome.status != ExitStatus::kOk) EmptyStaging(worker);
   // At the end of its input; a new one starts when a return waits for it.
   if (worker.returns >= settings_.returnsPerWorker) End(worker, false);
+}
+
+bool WorkerPool::TakeReady(Worker& worker) {
+  PipeFrame frame;
+  if (!frame.Read(worker.process.output()) || frame.fields().size() != 1 || frame.fields()[0] != kReadyWord) {
+    return false;
+  }
+  worker.ready = true;
+  return true;
 }
 
 void WorkerPool::Lost(Worker& worker, PoolOutcome::Kind kind, std::string message, const Done& done) {
@@ -222,7 +230,7 @@ bool WorkerPool::Run(const Next& next, const Done& done, const Tick& tick,
     bool anyAlive = false;
     for (const Worker& worker : workers_) {
       anyAlive = anyAlive || worker.process.running();
-      starting = starting || (worker.process.running() && !worker.answered);
+      starting = starting || (worker.process.running() && !worker.ready);
     }
     if (!starting && returnWaits()) {
       for (size_t slot = 0; slot < workers_.size(); ++slot) {
@@ -243,7 +251,7 @@ bool WorkerPool::Run(const Next& next, const Done& done, const Tick& tick,
     polled.clear();
     polledWorkers.clear();
     for (Worker& worker : workers_) {
-      if (!worker.busy) continue;
+      if (!worker.busy && !(worker.process.running() && !worker.ready)) continue;
       polled.push_back(&worker.process.output());
       polledWorkers.push_back(&worker);
     }
@@ -252,6 +260,13 @@ bool WorkerPool::Run(const Next& next, const Done& done, const Tick& tick,
       for (size_t i = 0; i < polled.size(); ++i) {
         if (!ready[i]) continue;
         Worker& worker = *polledWorkers[i];
+        if (!worker.ready) {
+          if (TakeReady(worker)) continue;
+          // It died as it started: the return it was given is its loss.
+          const ProcessEnd end = worker.process.End(true);
+          if (worker.busy) Lost(worker, PoolOutcome::Kind::kCrashed, HowItEnded(end), done);
+          continue;
+        }
         Finish(worker, done);
         // At once, not after the other replies.
         if (worker.process.running() && returnWaits()) give(worker);

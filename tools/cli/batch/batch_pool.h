@@ -2,8 +2,8 @@
 // next return as soon as it is idle; one that crashes or outlives the time
 // allowed for a return is ended and replaced. Workers are started as the work
 // needs them: one at first, and another only while a return waits for a
-// worker, no worker is still starting (none has yet to answer its first
-// return) and fewer than the batch's jobs run, so that a small batch pays for
+// worker, no worker is still starting (every one has said it is ready) and
+// fewer than the batch's jobs run, so that a small batch pays for
 // no worker it cannot use and the starts do not crowd out the conversions
 // where starting a process is dear. A worker is replaced after a number of
 // returns, so that a host library that leaks cannot grow without end. Each
@@ -95,7 +95,7 @@ class WorkerPool {
     WorkerProcess process;
     std::string staging;  // made at the worker's first start
     bool busy = false;
-    bool answered = false;  // since its start: a worker that has not is still starting
+    bool ready = false;     // it said so since its start: one that has not is still starting
     unsigned returns = 0;   // since its start
     PoolJob job;
     std::chrono::steady_clock::time_point started;
@@ -105,6 +105,7 @@ class WorkerPool {
   void End(Worker& worker, bool kill);
   bool Dispatch(Worker& worker, const PoolJob& job);
   void Finish(Worker& worker, const Done& done);
+  bool TakeReady(Worker& worker);
   void Lost(Worker& worker, PoolOutcome::Kind kind, std::string message, const Done& done);
   void EmptyStaging(const Worker& worker);
   std::string StagedOutput(const Worker& worker) const { return worker.staging + "/output.json"; }

@@ -26,6 +26,10 @@ inline constexpr std::string_view kBatchWorkerCommand = "batch-worker";
 // that returned 0 its value totals (values, written, consulted, selection,
 // not read, and of those nothing to enter: six decimals with a space between;
 // empty otherwise).
+// At its start, before it reads a request, a worker says that it is ready:
+// a frame of one field, kReadyWord. Until then the batch counts it as still
+// starting, and starts no other worker.
+inline constexpr std::string_view kReadyWord = "ready";
 enum RequestField { kReturnPath, kStagedOutput, kShownOutput, kStagedReport, kShownReport, kHostLibrary,
                     kReference, kPasswordsFile, kPasswordEntry, kHasPassword, kPassword, kRequestFields };
 enum ReplyField { kReplyCode, kReplyStatus, kReplyMessage, kReplyPasswordGiven, kReplyTotals, kReplyFields };

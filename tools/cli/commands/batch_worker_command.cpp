@@ -58,6 +58,8 @@ int RunBatchWorker() {
 
   PipeFrame request;
   PipeFrame reply;
+  reply.Set({kReadyWord});
+  if (!reply.Write(replies)) return StatusCode(ExitStatus::kFailed);
   // The host library stays loaded for the worker's life: each conversion's
   // load by path then costs a reference, not a load.
   ResidentLibrary host;
