@@ -20,6 +20,11 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds kTick(100);
 // How long running conversions may go on after a stop.
 constexpr auto kStopGrace = std::chrono::seconds(1);
+// Workers started at once before any is ready: enough to keep a few cores
+// busy from the start, few enough that on a system where a process start is
+// dear (Windows, more so under Wine) the starts do not take the time of the
+// conversions.
+constexpr size_t kFirstStarts = 4;
 
 double SecondsSince(Clock::time_point start) {
   return std::chrono::duration<double>(Clock::now() - start).count();
@@ -225,24 +230,23 @@ bool WorkerPool::Run(const Next& next, const Done& done, const Tick& tick,
     for (Worker& worker : workers_) {
       if (worker.process.running() && !worker.busy && returnWaits()) give(worker);
     }
-    // Then one more worker, while a return still waits and none is starting.
-    bool starting = false;
-    bool anyAlive = false;
+    // Then more workers, while returns still wait: as many starting at once
+    // as there are ready ones, and at first a few, so that their number
+    // doubles with each start while the work lasts.
+    size_t readyWorkers = 0;
+    size_t startingWorkers = 0;
     for (const Worker& worker : workers_) {
-      anyAlive = anyAlive || worker.process.running();
-      starting = starting || (worker.process.running() && !worker.ready);
+      if (worker.process.running()) ++(worker.ready ? readyWorkers : startingWorkers);
     }
-    if (!starting && returnWaits()) {
-      for (size_t slot = 0; slot < workers_.size(); ++slot) {
-        Worker& worker = workers_[slot];
-        if (worker.process.running()) continue;
-        if (Spawn(worker, slot, error)) {
-          give(worker);
-          anyAlive = true;
-        }
-        break;
-      }
+    for (size_t slot = 0; slot < workers_.size(); ++slot) {
+      Worker& worker = workers_[slot];
+      if (worker.process.running()) continue;
+      if (startingWorkers >= std::max(readyWorkers, kFirstStarts) || !returnWaits()) break;
+      if (!Spawn(worker, slot, error)) break;
+      give(worker);
+      ++startingWorkers;
     }
+    const bool anyAlive = readyWorkers + startingWorkers > 0;
     if (!anyAlive && waiting && !stopping) {  // error says why the last start failed
       ++unfinished;
       return false;

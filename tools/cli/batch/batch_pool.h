@@ -1,15 +1,15 @@
 // The workers of a batch and the loop that keeps them busy: each gets the
 // next return as soon as it is idle; one that crashes or outlives the time
 // allowed for a return is ended and replaced. Workers are started as the work
-// needs them: one at first, and another only while a return waits for a
-// worker, no worker is still starting (every one has said it is ready) and
-// fewer than the batch's jobs run, so that a small batch pays for
-// no worker it cannot use and the starts do not crowd out the conversions
-// where starting a process is dear. A worker is replaced after a number of
-// returns, so that a host library that leaks cannot grow without end. Each
-// worker writes into its own staging folder, which is emptied after every
-// return that did not go well: whatever the caller did not move out of it by
-// then goes.
+// needs them: one at first, then more only while returns wait for a worker
+// and fewer than the batch's jobs run, with no more of them starting at once
+// than are ready (have said so), so that their number doubles with each start
+// while the work lasts: a small batch pays for no worker it cannot use, and
+// where starting a process is dear the starts do not crowd out the
+// conversions. A worker is replaced after a number of returns, so that a
+// host library that leaks cannot grow without end. Each worker writes into
+// its own staging folder, which is emptied after every return that did not go
+// well: whatever the caller did not move out of it by then goes.
 #pragma once
 
 #include <chrono>
