@@ -75,7 +75,7 @@ bool RunShortSchedule(ConversionContext& ctx, const ScheduleRow& row, RunState& 
 bool RunRow(ConversionContext& ctx, const ScheduleRow& row, RunState& state, int* result) {
   switch (row.kind) {
     case StepKind::kLoad:
-      *result = LoadReturnData(ctx.reader, ctx.flags, ctx.forms);
+      *result = LoadReturnData(ctx.reader, ctx.flags, ctx.forms, ctx.scheduleObserver);
       if (ctx.scheduleObserver != nullptr) ctx.scheduleObserver->StoreLoaded(ctx.forms, ctx.flags);
       return true;
     case StepKind::kOnce:

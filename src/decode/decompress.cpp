@@ -13,9 +13,6 @@ namespace lx {
 
 namespace {
 
-// The only method this format defines a coding for; 0 to 3 have none and
-// 5 to 7 are not used by any writer we know, so both count as invalid.
-constexpr uint8_t kMethodBitLz = 4;
 constexpr uint32_t kMethodBits = 3;
 // A next unread bit in this source byte or beyond makes the block invalid.
 constexpr uint32_t kSourceLimit = 65000;
@@ -225,7 +222,7 @@ int32_t ExpandInto(BitWindow& in, Output& out, uint32_t expectedSize) {
 
 int32_t DecompressBlock(ByteBuffer& source, ByteBuffer& destination, uint32_t expectedSize) {
   source.Append(0x00);  // fills the spare byte that the blob reader left
-  if ((source.At(0) & 7u) != kMethodBitLz) return -1;
+  if (BlockMethod(source.At(0)) != kMethodBitLz) return -1;
   // Output positions are 16-bit: a larger block cannot be expanded exactly.
   if (expectedSize > kMaxBlockSize) return -1;
 

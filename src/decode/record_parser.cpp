@@ -10,6 +10,7 @@
 
 #include "decode/body_reader.h"
 #include "decode/decompress.h"
+#include "decode/entry_observer.h"
 #include "decode/record_tags.h"
 
 namespace lx {
@@ -31,12 +32,13 @@ constexpr uint32_t kLabelNumbers = 6;
 constexpr uint32_t kPartPrefix = 18;
 constexpr uint32_t kPlainPartTail = 16;
 
-enum class TableKind { kNames, kValues, kTexts };
+using TableKind = FormTable;
 
 class RecordParser {
  public:
-  RecordParser(MemoryReader& reader, const DataFlags& flags, FormList& forms)
-      : in_(reader, flags), forms_(forms), entered_(reader.size(), false) {}
+  RecordParser(MemoryReader& reader, const DataFlags& flags, FormList& forms,
+               EntryObserver* observer)
+      : in_(reader, flags), forms_(forms), observer_(observer), entered_(reader.size(), false) {}
 
   int ParseRecord(uint32_t position);
 
@@ -57,10 +59,13 @@ class RecordParser {
   int ReadTable(TableKind kind, uint32_t size);
   int DropBlob();
   int Attach(TableKind kind, ByteBuffer&& table);
+  void PassOver(const PassedTable& table);
+  void ObserveFieldTablesAt(uint32_t position);
   bool EnterOnce(uint32_t position);
 
   BodyReader in_;
   FormList& forms_;
+  EntryObserver* observer_;  // null unless a tool asks
   std::optional<std::string> currentFormCode_;
   // The codes that forms replaced, oldest first, of the records being walked.
   std::vector<std::optional<std::string>> replacedCodes_;
@@ -225,6 +230,7 @@ int RecordParser::ParseFormBody(uint32_t position) {
     } else if (part == 1) {
       ok = in_.SeekTo(at) && ReadTextPoolPart();
     } else if (part == 3) {
+      if (observer_ != nullptr) [[unlikely]] ObserveFieldTablesAt(at);
       ok = ParseRecord(at);
     }  // part 2 is not used
     if (!ok) return 0;
@@ -328,6 +334,9 @@ int RecordParser::ReadTable(TableKind kind, uint32_t size) {
     // Read where it lies: the decrypted body outlives the store.
     const uint8_t* bytes = nullptr;
     if (!in_.Borrow(n, bytes)) return 0;
+    if (n < size && observer_ != nullptr) [[unlikely]] {
+      PassOver({.table = kind, .loss = TableLoss::kShortStored, .announced = size, .kept = n});
+    }
     return Attach(kind, ByteBuffer::Borrowing(bytes, n < size ? n : size));
   }
   if (tag != kBlobCompressed) return 1;
@@ -339,7 +348,12 @@ int RecordParser::ReadTable(TableKind kind, uint32_t size) {
   blob_.push_back(0x00);
   ByteBuffer blob = ByteBuffer::Borrowing(blob_.data(), n + 1);
   // A block expands to at most kMaxBlockSize bytes: a larger table is absent.
-  if (size > kMaxBlockSize) return 1;
+  if (size > kMaxBlockSize) {
+    if (observer_ != nullptr) [[unlikely]] {
+      PassOver({.table = kind, .loss = TableLoss::kOverBlockLimit, .announced = size});
+    }
+    return 1;
+  }
   // Written in full when the expansion gives the size; dropped otherwise,
   // and its block given back.
   uint8_t* block = nullptr;
@@ -347,6 +361,13 @@ int RecordParser::ReadTable(TableKind kind, uint32_t size) {
   ByteBuffer table = ByteBuffer::Over(block, size);
   if (DecompressBlock(blob, table, size) != static_cast<int32_t>(size)) {
     if (block != nullptr) forms_.GiveBackTableBlock();
+    if (observer_ != nullptr) [[unlikely]] {
+      const uint8_t method = BlockMethod(blob_.front());
+      const TableLoss loss = method == kMethodBitLz ? TableLoss::kNotExpanded
+                             : method < kMethodBitLz ? TableLoss::kNoCoding
+                                                     : TableLoss::kOtherMethod;
+      PassOver({.table = kind, .loss = loss, .announced = size, .method = method});
+    }
     return 1;
   }
   // A table no form takes (there is no current form) leaves nothing behind
@@ -378,11 +399,34 @@ int RecordParser::Attach(TableKind kind, ByteBuffer&& table) {
   return 0;
 }
 
+// Only a table that a form would have taken is told: one met while no form
+// is current is dropped in any case.
+void RecordParser::PassOver(const PassedTable& table) {
+  if (!currentFormCode_) return;
+  const std::span<const int32_t> positions = forms_.InstancesOf(*currentFormCode_);
+  if (positions.empty()) return;
+  PassedTable told = table;
+  told.form = positions.back();
+  observer_->TablePassedOver(told);
+}
+
+// The last part of a form body holds the form's field tables: a field table
+// or a directory of them. Any other record there, which the parse reads past
+// as the format allows, leaves the form without its names.
+void RecordParser::ObserveFieldTablesAt(uint32_t position) {
+  uint8_t tag = 0;
+  if (!in_.SeekTo(position) || !in_.ReadByte(tag)) return;  // the parse fails there
+  if (tag != kTagFieldTables && tag != kTagFieldTable) {
+    PassOver({.table = TableKind::kNames, .loss = TableLoss::kNoFieldTables});
+  }
+}
+
 }  // namespace
 
-int LoadReturnData(MemoryReader& reader, const DataFlags& flags, FormList& forms) {
+int LoadReturnData(MemoryReader& reader, const DataFlags& flags, FormList& forms,
+                   EntryObserver* observer) {
   try {
-    RecordParser parser(reader, flags, forms);
+    RecordParser parser(reader, flags, forms, observer);
     // The head record, checked before: tag, 6 bytes, a number, a run of n
     // bytes and a number. The top directory follows at 12 + n.
     uint8_t head[10];

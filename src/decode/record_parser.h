@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "base/data_flags.h"
+#include "decode/entry_observer.h"
 #include "decode/form_list.h"
 #include "returnfile/memory_reader.h"
 
@@ -19,7 +20,10 @@ inline constexpr uint32_t kMaxRecordDepth = 256;
 // Parses the whole body into the (empty) form list. 1 on success, 0 when any
 // record fails; forms added before a failure stay in the list. A record met
 // a second time (a cycle, or a record shared by several entries) and nesting
-// beyond kMaxRecordDepth fail the parse.
-int LoadReturnData(MemoryReader& reader, const DataFlags& flags, FormList& forms);
+// beyond kMaxRecordDepth fail the parse. The observer, when given, is told of
+// the tables that forms did not get, which change neither the result nor the
+// store.
+int LoadReturnData(MemoryReader& reader, const DataFlags& flags, FormList& forms,
+                   EntryObserver* observer = nullptr);
 
 }  // namespace lx

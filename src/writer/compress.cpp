@@ -14,7 +14,6 @@ namespace lx {
 
 namespace {
 
-constexpr uint32_t kMethodBitLz = 4;
 constexpr uint32_t kMethodBits = 3;
 // The decoder fails a block whose next unread bit reaches this byte; a stream
 // no longer than this keeps every token of ours below it.

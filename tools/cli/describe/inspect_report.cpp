@@ -63,6 +63,37 @@ void PrintFields(std::FILE* out, const InspectReport& report) {
   }
 }
 
+// The damage, then what the format leaves out, one line each.
+void PrintLosses(std::FILE* out, const std::vector<ReturnLoss>& losses) {
+  for (const bool damage : {true, false}) {
+    bool first = true;
+    for (const ReturnLoss& loss : losses) {
+      if (loss.damage() != damage || (damage && loss.kind == LossKind::kUnreadable)) continue;
+      if (first) Print(out, damage ? "\nDamage:\n" : "\nLeft out by the format:\n");
+      first = false;
+      Print(out, "  %s\n", loss.words.c_str());
+    }
+  }
+}
+
+Json LossesJson(const std::vector<ReturnLoss>& losses, bool damage) {
+  Json list = Json::array();
+  for (const ReturnLoss& loss : losses) {
+    if (loss.damage() != damage) continue;
+    Json entry;
+    entry["kind"] = KindName(loss.kind);
+    entry["form"] = loss.form ? Json{{"index", loss.form->position},
+                                     {"code", BytesToUtf8(loss.form->code)},
+                                     {"instance", loss.form->instance}}
+                              : Json(nullptr);
+    entry["table"] = loss.table ? Json(TableName(*loss.table)) : Json(nullptr);
+    if (loss.method) entry["method"] = *loss.method;
+    entry["message"] = loss.words;
+    list.push_back(entry);
+  }
+  return list;
+}
+
 }  // namespace
 
 void PrintInspectText(std::FILE* out, const InspectReport& report) {
@@ -99,12 +130,15 @@ void PrintInspectText(std::FILE* out, const InspectReport& report) {
     facts.Add({"OrderFlag", opened.flags.order ? "set" : "clear"});
     facts.Add({"LayoutFlag", opened.flags.layout ? "set" : "clear"});
     facts.Add({"SwappedMagicFlag", opened.flags.swapped ? "set" : "clear"});
-    facts.Add({"record tree", opened.parsed ? "parsed"
-                                            : "failed after " + std::to_string(opened.forms.count()) +
-                                                  " forms (listed below)"});
+    std::string tree = opened.parsed ? "parsed"
+                                     : "failed after " + std::to_string(opened.forms.count()) +
+                                           " forms (listed below)";
+    if (opened.parsed && AnyDamage(opened.losses)) tree = "parsed, but the return is damaged (below)";
+    facts.Add({"record tree", tree});
   }
   facts.Print(out, 0);
   if (!opened.headChecked) return;
+  PrintLosses(out, opened.losses);
 
   Print(out, "\nForms (%d, in file order):\n", static_cast<int>(report.forms.size()));
   TextTable forms({"#>", "code", "instance>", "names>", "values>", "texts>", "parent copy>", "F8829 copy>"});
@@ -164,7 +198,10 @@ std::string InspectJson(const InspectReport& report) {
     root["flags"] = {{"order", opened.flags.order},
                      {"layout", opened.flags.layout},
                      {"swapped", opened.flags.swapped}};
-    root["records"] = {{"parsed", opened.parsed}, {"forms", opened.forms.count()}};
+    root["records"] = {{"parsed", opened.parsed},
+                       {"forms", opened.forms.count()},
+                       {"damage", LossesJson(opened.losses, true)},
+                       {"information", LossesJson(opened.losses, false)}};
   } else {
     root["flags"] = nullptr;
     root["records"] = nullptr;

@@ -43,7 +43,11 @@ void ReadReturn(const std::string& path, const char* password, OpenedReturn& out
                                       &out.head) == 1;
   if (!out.headChecked) return;
   MemoryReader records(out.file.body.get(), out.file.size);
-  out.parsed = LoadReturnData(records, out.flags, out.forms) == 1;
+  PassedTables passed;
+  out.parsed = LoadReturnData(records, out.flags, out.forms, &passed) == 1;
+  if (!out.parsed) out.losses.push_back(UnreadablePast(out.forms));
+  const std::vector<ReturnLoss> tables = TableLossesOf(out.forms, passed.passed());
+  out.losses.insert(out.losses.end(), tables.begin(), tables.end());
 }
 
 }  // namespace lx::cli

@@ -10,6 +10,7 @@
 
 #include "base/data_flags.h"
 #include "decode/form_list.h"
+#include "return_damage.h"
 #include "returnfile/container_info.h"
 #include "returnfile/header_check.h"
 #include "returnfile/return_file.h"
@@ -31,6 +32,9 @@ struct OpenedReturn {
   DataFlags flags;
   bool parsed = false;  // the whole record tree parsed; forms holds what was met
   FormList forms;
+  // What the parse passed over, damage first; with the record tree's cut
+  // when it failed.
+  std::vector<ReturnLoss> losses;
 
   // The head check's verdict when it failed: its reason, the body offset and
   // the byte found there ("... at body offset 12 (byte 0x74): ...").

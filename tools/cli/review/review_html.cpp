@@ -632,6 +632,20 @@ const CauseWords* FindCause(const json& cause) {
   return nullptr;
 }
 
+// What the return's format itself left out, one item each: no damage, so the
+// conversion is not one in part for it (the damage is in what is missing).
+void WriteInformation(Page& page, const json& result) {
+  const json& information = Items(result, "information");
+  if (information.empty()) return;
+  page.Raw("<div id=\"information\"><p>Left out by the return's format itself, not damage:</p>\n<ul>\n");
+  for (const json& item : information) {
+    page.Raw("<li>");
+    page.Text(Shown(Member(item, "message")));
+    page.Raw("</li>\n");
+  }
+  page.Raw("</ul></div>\n");
+}
+
 // The headline: whether the return was converted, in part, or not at all.
 void WriteOutcome(Page& page, const json& report) {
   const json& result = Member(report, "result");
@@ -696,6 +710,12 @@ void WriteOutcome(Page& page, const json& report) {
       WriteCodeNamed(page, Shown(Member(failedAt, "code")));
       page.Raw(", whose converter failed; nothing after it ran.</p>\n");
     }
+  }
+  if (!failed) {
+    WriteInformation(page, result);
+    page.Raw("<p id=\"unseen\" class=\"support\">What no tool can see: a byte changed inside a value "
+             "gives another value with no sign at all, as the return's format has no checksum. Check "
+             "amounts that look wrong against the client's documents.</p>\n");
   }
   page.Raw("</div>\n");
 }

@@ -110,6 +110,28 @@ json CauseOf(const ReviewRun& run) {
   }
 }
 
+// One thing the decoder passed over: what kind, where, and the words for it.
+json LossJson(const ReturnLoss& loss) {
+  json entry = {{"kind", KindName(loss.kind)}, {"form", nullptr}, {"table", nullptr}};
+  if (loss.form) {
+    entry["form"] = {{"source", loss.form->position},
+                     {"code", Text(loss.form->code)},
+                     {"instance", loss.form->instance}};
+  }
+  if (loss.table) entry["table"] = TableName(*loss.table);
+  if (loss.method) entry["method"] = *loss.method;
+  entry["message"] = loss.words;
+  return entry;
+}
+
+// The damage and the information in two lists.
+std::pair<json, json> LossesJson(const ReviewRecorder& recorder) {
+  json damage = json::array();
+  json information = json::array();
+  for (const ReturnLoss& loss : recorder.Losses()) (loss.damage() ? damage : information).push_back(LossJson(loss));
+  return {std::move(damage), std::move(information)};
+}
+
 json RowCode(int32_t row) {
   const std::string_view code = FormSchedule()[static_cast<size_t>(row - 1)].code;
   return code.empty() ? json(nullptr) : json(Text(code));
@@ -334,6 +356,7 @@ json ReviewJson(const ReviewRun& run) {
     form["writes"] = std::move(writes);
     targets.push_back(std::move(form));
   }
+  auto [damage, information] = LossesJson(recorder);
   return {{"format", kFormat},
           {"file", FileJson(run)},
           {"version", kVersionText},
@@ -343,8 +366,10 @@ json ReviewJson(const ReviewRun& run) {
           {"result", {{"code", run.code},
                       {"hex", HexCode(run.code)},
                       {"message", MessageOf(run)},
-                      {"partial", ConvertedInPart(run.code, recorder)},
-                      {"cause", CauseOf(run)}}},
+                      {"partial", StoppedEarly(run.code, recorder)},
+                      {"cause", CauseOf(run)},
+                      {"damage", std::move(damage)},
+                      {"information", std::move(information)}}},
           {"totals", TotalsJson(recorder.Totals())},
           {"schedule", ScheduleJson(recorder)},
           {"sources", std::move(sources)},

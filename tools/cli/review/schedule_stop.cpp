@@ -31,7 +31,24 @@ ScheduleStop::ScheduleStop() {
 void ScheduleStop::StoreLoaded(const FormList& forms, DataFlags /*flags*/) {
   formsLoaded_ = forms.count();
   ran_ = true;
+  // Made while the store is there: it goes with the conversion.
+  tableLosses_ = TableLossesOf(forms, passed_);
+  cut_ = UnreadablePast(forms);
+  passed_.clear();
 }
+
+bool ScheduleStop::ParseFailed() const {
+  return stoppedAt_ && FormSchedule()[static_cast<size_t>(*stoppedAt_ - 1)].kind == StepKind::kLoad;
+}
+
+std::vector<ReturnLoss> ScheduleStop::Losses() const {
+  std::vector<ReturnLoss> losses;
+  if (ParseFailed()) losses.push_back(cut_);
+  losses.insert(losses.end(), tableLosses_.begin(), tableLosses_.end());
+  return losses;
+}
+
+bool ScheduleStop::Damaged() const { return ParseFailed() || AnyDamage(tableLosses_); }
 
 void ScheduleStop::RowFailed(int32_t row) { (row < junctionRow_ ? stoppedAt_ : failedAt_) = row; }
 
@@ -43,11 +60,15 @@ std::vector<int32_t> ScheduleStop::SkippedRows() const {
 }
 
 bool ConvertedInPart(uint16_t code, const ScheduleStop& stop) {
+  return code == kResultOk && (stop.stoppedAt().has_value() || stop.Damaged());
+}
+
+bool StoppedEarly(uint16_t code, const ScheduleStop& stop) {
   return code == kResultOk && stop.stoppedAt().has_value();
 }
 
 std::string InPartWhy(const ScheduleStop& stop) {
-  if (!stop.stoppedAt()) return {};
+  if (!stop.stoppedAt()) return DamageWhy(stop.Losses(), false);
   const int32_t row = *stop.stoppedAt();
   const ScheduleRow& stopped = FormSchedule()[static_cast<size_t>(row - 1)];
   std::string why;
@@ -61,12 +82,16 @@ std::string InPartWhy(const ScheduleStop& stop) {
           std::to_string(row) + " of the schedule, so that form may be incomplete in the output";
   }
   const std::vector<int32_t> skipped = stop.SkippedRows();
-  if (skipped.empty()) return why;
-  const std::string rows = skipped.size() == 1 ? "row " + std::to_string(skipped.front())
-                                               : "rows " + std::to_string(skipped.front()) +
-                                                     " to " + std::to_string(skipped.back());
-  return why + "; " + rows + " of the schedule " + (skipped.size() == 1 ? "was" : "were") +
-         " skipped, and their forms are missing from the output";
+  if (!skipped.empty()) {
+    const std::string rows = skipped.size() == 1 ? "row " + std::to_string(skipped.front())
+                                                 : "rows " + std::to_string(skipped.front()) +
+                                                       " to " + std::to_string(skipped.back());
+    why += "; " + rows + " of the schedule " + (skipped.size() == 1 ? "was" : "were") +
+           " skipped, and their forms are missing from the output";
+  }
+  // The cut is what the words above say already.
+  const std::string damage = DamageWhy(stop.Losses(), true);
+  return damage.empty() ? why : why + "; " + damage;
 }
 
 }  // namespace lx::cli
