@@ -46,6 +46,7 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
 
   lx_add_test(cli_commands_test
     ${CMAKE_CURRENT_LIST_DIR}/cli_commands_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/damage_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/help_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/passwords_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/prompt_test.cpp

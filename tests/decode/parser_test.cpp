@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "decode/entry_observer.h"
 #include "decode/form_list.h"
 #include "decode/record_parser.h"
 #include "decode/record_tags.h"
@@ -467,6 +468,161 @@ TEST_P(Truncation, EveryShortenedBodyFailsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(AllFlags, Truncation, ::testing::ValuesIn(AllFlagCombinations()),
                          [](const auto& param) { return FlagsName(param.param); });
+
+// ---- What the parser tells an observer of the tables forms did not get ----
+
+struct Told : EntryObserver {
+  void TablePassedOver(const PassedTable& table) override { seen.push_back(table); }
+  std::vector<PassedTable> seen;
+};
+
+// How the second form of a two-form body is damaged, or left out by the
+// format itself.
+enum class Shape {
+  kWhole,           // nothing passed over
+  kNamesShort,      // compressed names announced one entry longer than they expand to
+  kValuesMethod5,   // a values block in a method the decoder does not expand
+  kValuesMethod2,   // a values block in a method that names no coding
+  kValuesStoredShort,  // stored values whose blob holds two of three entries
+  kNamesOverLimit,  // names announced beyond a block's size
+  kPoolShort,       // a compressed text pool announced one byte longer
+  kFillerForTables,  // the body's field-tables part is a filler record
+  kBeforeAnyForm,   // a failing table met before any form: no form would take it
+};
+
+constexpr size_t kBlobData = 7;  // tag and three length fields before a compressed blob's bytes
+
+// Sets the method bits of the compressed blob that starts at `blob`.
+void SetMethod(std::vector<uint8_t>& body, uint32_t blob, uint8_t method) {
+  body[blob + kBlobData] = static_cast<uint8_t>((body[blob + kBlobData] & ~7u) | method);
+}
+
+std::vector<uint8_t> NamesBlob() { return {'N', 'A', 'M', 'E', ' ', ' ', ' ', ' ', 1, 0}; }
+
+std::vector<uint8_t> DamagedBody(Shape shape) {
+  const bool stored = shape == Shape::kValuesStoredShort;
+  BodyWriter w({}, stored);
+  const Directory top = Top(w, 2);
+  w.PointHere(top, 0);
+  if (shape == Shape::kBeforeAnyForm) {
+    const Directory body = w.BeginDirectory(kTagFormBody, 1, 1);
+    w.PointHere(body, 0);
+    ValuePart(w, {5}, 2);
+  } else {
+    Form(w, "F0");
+    BodyWithValue(w, 1);
+  }
+  w.PointHere(top, 1);
+  Form(w, "FA");
+  const Directory body = w.BeginDirectory(kTagFormBody, 4, 4);
+  w.PointHere(body, 0);
+  uint32_t valuesBlob = 0;
+  if (shape == Shape::kValuesStoredShort) {
+    std::vector<uint8_t> entries = Entries({11, 22, 33}, false);
+    entries.resize(32);
+    w.EmptyBlob();
+    w.Byte(kTagValueTable);
+    w.Byte(1);
+    w.Count(3);
+    EXPECT_TRUE(w.Blob(entries));
+  } else {
+    w.EmptyBlob();
+    w.Byte(kTagValueTable);
+    w.Byte(1);
+    w.Count(2);
+    valuesBlob = w.position();
+    EXPECT_TRUE(w.Blob(Entries({11, 22}, false)));
+  }
+  w.PointHere(body, 1);
+  {
+    w.Fill(20, 0);
+    std::vector<uint8_t> pool;
+    BodyWriter::Table16(pool, 1, false);
+    pool.insert(pool.end(), {'t', 0});
+    const auto size = static_cast<uint8_t>(pool.size() + (shape == Shape::kPoolShort ? 1 : 0));
+    const uint8_t header[16] = {1, 0, 0, 0, size, 0, 0, size, 0, 0, 0, 0, 0, 0, 0, 0};
+    w.Bytes(std::string_view(reinterpret_cast<const char*>(header), sizeof header));
+    EXPECT_TRUE(w.Blob(pool));
+    w.EmptyBlob();
+  }
+  w.PointHere(body, 2);
+  Filler(w);
+  w.PointHere(body, 3);
+  if (shape == Shape::kFillerForTables) {
+    Filler(w);
+  } else {
+    const Directory tables = w.BeginDirectory(kTagFieldTables, 1, 1);
+    w.PointHere(tables, 0);
+    w.Byte(kTagFieldTable);
+    w.Count(shape == Shape::kNamesShort ? 2 : shape == Shape::kNamesOverLimit ? 6554 : 1);
+    EXPECT_TRUE(w.Blob(NamesBlob()));
+    w.Byte(0x00);
+  }
+  std::vector<uint8_t> bytes = w.Take();
+  if (shape == Shape::kValuesMethod5) SetMethod(bytes, valuesBlob, 5);
+  if (shape == Shape::kValuesMethod2) SetMethod(bytes, valuesBlob, 2);
+  return bytes;
+}
+
+TEST(ParserTest, TheObserverIsToldOfEveryTableAFormDidNotGet) {
+  struct Case {
+    Shape shape;
+    std::vector<PassedTable> told;
+  };
+  const Case cases[] = {
+      {Shape::kWhole, {}},
+      {Shape::kNamesShort, {{.form = 1, .table = FormTable::kNames, .loss = TableLoss::kNotExpanded, .announced = 20, .method = 4}}},
+      {Shape::kValuesMethod5,
+       {{.form = 1, .table = FormTable::kValues, .loss = TableLoss::kOtherMethod, .announced = 32, .method = 5}}},
+      {Shape::kValuesMethod2,
+       {{.form = 1, .table = FormTable::kValues, .loss = TableLoss::kNoCoding, .announced = 32, .method = 2}}},
+      {Shape::kValuesStoredShort,
+       {{.form = 1, .table = FormTable::kValues, .loss = TableLoss::kShortStored, .announced = 48, .kept = 32}}},
+      {Shape::kNamesOverLimit,
+       {{.form = 1, .table = FormTable::kNames, .loss = TableLoss::kOverBlockLimit, .announced = 65540}}},
+      {Shape::kPoolShort, {{.form = 1, .table = FormTable::kTexts, .loss = TableLoss::kNotExpanded, .announced = 5, .method = 4}}},
+      {Shape::kFillerForTables, {{.form = 1, .table = FormTable::kNames, .loss = TableLoss::kNoFieldTables}}},
+      {Shape::kBeforeAnyForm, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.shape));
+    const std::vector<uint8_t> body = DamagedBody(c.shape);
+    Told told;
+    FormList observed;
+    MemoryReader reader(body.data(), static_cast<uint32_t>(body.size()));
+    ASSERT_EQ(LoadReturnData(reader, {}, observed, &told), 1);
+    ASSERT_EQ(told.seen.size(), c.told.size());
+    for (size_t i = 0; i < c.told.size(); ++i) {
+      EXPECT_EQ(told.seen[i].form, c.told[i].form);
+      EXPECT_EQ(told.seen[i].table, c.told[i].table);
+      EXPECT_EQ(told.seen[i].loss, c.told[i].loss);
+      EXPECT_EQ(told.seen[i].announced, c.told[i].announced);
+      EXPECT_EQ(told.seen[i].kept, c.told[i].kept);
+      EXPECT_EQ(told.seen[i].method, c.told[i].method);
+    }
+    // Telling changes nothing: the store is the one a parse without an
+    // observer makes.
+    FormList plain;
+    ASSERT_EQ(Parse(body, {}, plain), 1);
+    EXPECT_EQ(FirstDifference(DescribeForms(plain, {}), DescribeForms(observed, {})), "");
+  }
+}
+
+// What our writer makes is never passed over, in any byte order or layout.
+TEST(ParserTest, NothingOfOurWritersReturnsIsPassedOver) {
+  for (const DataFlags& flags : AllFlagCombinations()) {
+    for (const bool stored : {false, true}) {
+      BodyWriteOptions options;
+      options.stored = stored;
+      const std::vector<uint8_t> body = BuildReturnBody(SampleDescription(flags), options);
+      Told told;
+      FormList forms;
+      MemoryReader reader(body.data(), static_cast<uint32_t>(body.size()));
+      ASSERT_EQ(LoadReturnData(reader, flags, forms, &told), 1);
+      EXPECT_TRUE(told.seen.empty()) << FlagsName(flags) << " stored " << stored;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace lx::test

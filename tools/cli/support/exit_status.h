@@ -23,7 +23,7 @@ enum class ExitStatus : int {
   kHostNotLoaded = 13,    // 0xFFFC
   kHostIncomplete = 14,   // 0xFFFB
   kBadPassword = 15,      // 0xFFFA
-  kPartial = 16,          // 0x0000, but the first part of the schedule stopped early: converted in part
+  kPartial = 16,          // 0x0000, but the schedule stopped early or the return is damaged: converted in part
   kUnknownResult = 19,    // a result code the library does not document
   // A batch of conversions.
   kBatchFailures = 20,  // some return failed, was converted in part, crashed or timed out
@@ -62,7 +62,8 @@ inline constexpr ExitStatusMeaning kExitStatuses[] = {
      "0xFFFA: wrong password, a protected return without one, or a password for an unprotected "
      "return"},
     {ExitStatus::kPartial,
-     "0x0000, converted in part: the first part of the schedule stopped early; the output is kept"},
+     "0x0000, converted in part: the first part of the schedule stopped early, or the return is "
+     "damaged; the output is kept"},
     {ExitStatus::kUnknownResult, "the library returned a code it does not document"},
     {ExitStatus::kBatchFailures, "some return failed, was converted in part, crashed or timed out"},
     {ExitStatus::kBatchRefused,
