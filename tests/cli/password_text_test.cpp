@@ -124,7 +124,8 @@ TEST(PasswordTextTest, AFileOfPasswordsIsReadAsUtf8) {
       {"UTF-8 with its byte order mark", "\xef\xbb\xbf" + json, json},
       {"UTF-16 LE", Utf16(u"{\"caf\u00e9.ret\": \"caf\u00e9-2005\"}\r\n", true), json},
       {"UTF-16 BE", Utf16(u"{\"\U0001F511\": \"x\"}", false), "{\"\xf0\x9f\x94\x91\": \"x\"}"},
-      {"not UTF-8: left for the JSON parser to refuse", "{\"a\": \"caf\xe9\"}", "{\"a\": \"caf\xe9\"}"},
+      {"not UTF-8: Windows-1252, as Notepad's ANSI", "{\"caf\xe9.ret\": \"\x80-\x81\"}",
+       "{\"caf\xc3\xa9.ret\": \"\xe2\x82\xac-\xc2\x81\"}"},
       {"broken UTF-16", Utf16(u"{\"a\": \"\xd800\"}", true), std::nullopt},
   };
   for (const Case& c : cases) {

@@ -84,14 +84,16 @@ TEST_F(PasswordsTest, PackProtectsWithTheHostsBytes) {
   EXPECT_EQ(run.status, 0) << run.err;
 }
 
-// The batch's passwords file as Notepad saves it ("Unicode": UTF-16 LE with
-// its byte order mark), and with a UTF-8 one.
-TEST_F(PasswordsTest, ABatchPasswordsFileInUtf16OrWithAByteOrderMark) {
+// The batch's passwords file as Notepad saves it: "Unicode" (UTF-16 LE with
+// its byte order mark), UTF-8 with its mark, and "ANSI" (Windows-1252).
+TEST_F(PasswordsTest, ABatchPasswordsFileAsNotepadSavesIt) {
   const std::string json = "{\"cafe.ret\": \"" + kUtf8 + "\"}";
   std::string utf16 = "\xff\xfe";
   for (const char c : "{\"cafe.ret\": \"caf"s) utf16 += std::string{c, '\0'};
   utf16 += "\xe9\0-\0" "2\0" "0\0" "0\0" "5\0\"\0}\0\r\0\n\0"s;
-  for (const auto& [name, text] : {std::pair{"utf16.json", utf16}, std::pair{"bom.json", "\xef\xbb\xbf" + json}}) {
+  const std::string ansi = "{\"cafe.ret\": \"" + kWindows1252 + "\"}";
+  for (const auto& [name, text] : {std::pair{"utf16.json", utf16}, std::pair{"bom.json", "\xef\xbb\xbf" + json},
+                                   std::pair{"ansi.json", ansi}}) {
     const std::string passwords = File(name, text);
     ::chmod(passwords.c_str(), 0600);
     const std::string results = Path(std::string(name) + ".jsonl");

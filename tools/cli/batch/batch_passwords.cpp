@@ -155,8 +155,7 @@ bool PasswordBook::LoadText(std::string& text, const std::string& name, std::str
   if (!beyond.empty()) return refuse(beyond);
   if (broken) return refuse("is not valid JSON at " + PlaceText(*broken) + "; nothing was converted");
   if (!document.is_object()) {
-    return refuse("is not a JSON object (UTF-8 or UTF-16 text) from return paths, folders or \"*\" to "
-                  "passwords");
+    return refuse("is not a JSON object from return paths, folders or \"*\" to passwords");
   }
 
   // No password encodes to more bytes than its JSON text has: reserving the

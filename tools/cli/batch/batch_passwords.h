@@ -1,5 +1,6 @@
-// The passwords of a batch (--passwords FILE): a JSON object, in UTF-8 or in
-// UTF-16 with its byte order mark (Notepad's "Unicode"), whose keys name
+// The passwords of a batch (--passwords FILE): a JSON object, in UTF-8, in
+// UTF-16 with its byte order mark (Notepad's "Unicode") or, when it is not
+// UTF-8, in Windows-1252 (password_text.h), whose keys name
 // returns, by their path relative to their INPUT or by their path as given
 // (the INPUT first), or folders of them, ending in "/", and whose values are
 // the passwords. A return takes the entry that names it most closely: its own

@@ -217,18 +217,20 @@ std::optional<size_t> MakePasswordBytes(char* bytes, size_t size, PasswordForm f
 bool TextFileAsUtf8(std::string& text, std::string& error) {
   size_t mark = 0;
   const Encoding encoding = EncodingOf(text.data(), text.size(), mark);
-  if (encoding != Encoding::kUtf16Little && encoding != Encoding::kUtf16Big) {
+  if (encoding == Encoding::kUtf8) {
     // In place, and the bytes it moves from are wiped: no copy is left.
     text.erase(0, mark);
     SecureWipe(text.data() + text.size(), mark);
     return true;
   }
-  // Each UTF-16 unit of two bytes becomes at most three bytes of UTF-8.
+  // Each unit (a byte, or two of UTF-16) becomes at most three bytes of UTF-8.
   std::string utf8;
-  utf8.reserve(text.size() / 2 * 3);
+  utf8.reserve(text.size() * 3);
   Characters characters(text.data(), text.size(), mark, encoding);
   char32_t point = 0;
-  while (characters.Next(point)) AppendUtf8(utf8, point);
+  while (characters.Next(point)) {
+    AppendUtf8(utf8, encoding == Encoding::kBytes ? lxform::CodePointOf(static_cast<uint8_t>(point)) : point);
+  }
   SecureWipe(text.data(), text.size());
   text.clear();
   if (characters.broken()) {

@@ -32,10 +32,12 @@ enum class PasswordForm {
 std::optional<size_t> MakePasswordBytes(char* bytes, size_t size, PasswordForm form, std::string& error);
 
 // The text of a file that holds passwords among other things (the batch's
-// passwords file) as UTF-8: a UTF-8 byte order mark is dropped and UTF-16
-// with its byte order mark becomes UTF-8, the UTF-16 bytes wiped; anything
-// else is left as it is. False, with the text wiped and the reason in error
-// (as the end of a sentence about the file), when UTF-16 breaks off.
+// passwords file) as UTF-8: a UTF-8 byte order mark is dropped, UTF-16 with
+// its byte order mark becomes UTF-8, and bytes that are not UTF-8 are read
+// as Windows-1252 (Notepad's "ANSI"), so that its passwords are its own
+// bytes again; what is left behind is wiped. False, with the text wiped and
+// the reason in error (as the end of a sentence about the file), when UTF-16
+// breaks off.
 bool TextFileAsUtf8(std::string& text, std::string& error);
 
 }  // namespace lx::cli
