@@ -34,7 +34,9 @@ std::map<std::string, std::string> FilesUnder(const std::string& folder) {
   return files;
 }
 
-std::vector<Json> Results(const std::string& path) {
+namespace {
+
+std::vector<Json> Lines(const std::string& path) {
   std::vector<Json> lines;
   const std::string text = ReadFile(path);
   size_t start = 0;
@@ -44,6 +46,22 @@ std::vector<Json> Results(const std::string& path) {
     start = end + 1;
   }
   return lines;
+}
+
+}  // namespace
+
+std::vector<Json> Results(const std::string& path) {
+  std::vector<Json> lines = Lines(path);
+  std::erase_if(lines, [](const Json& line) { return line.contains("batch"); });
+  return lines;
+}
+
+std::vector<Json> BatchRecords(const std::string& path) {
+  std::vector<Json> records;
+  for (Json& line : Lines(path)) {
+    if (line.contains("batch")) records.push_back(std::move(line["batch"]));
+  }
+  return records;
 }
 
 std::string PathIn(const Json& line, const std::string& key) { return cli::GetPath(line, key).value(); }

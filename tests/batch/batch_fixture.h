@@ -33,8 +33,10 @@ std::string SampleWithEin(const std::string& ein);
 // a hidden folder (a staging folder left behind) as its name and "/".
 std::map<std::string, std::string> FilesUnder(const std::string& folder);
 
-// The results file's lines, each parsed.
+// The results file's lines of files, each parsed; and its records of the
+// batches that wrote it (their "batch" objects), in order.
 std::vector<Json> Results(const std::string& path);
+std::vector<Json> BatchRecords(const std::string& path);
 
 // A path the results file names, as the exact bytes.
 std::string PathIn(const Json& line, const std::string& key);

@@ -236,9 +236,11 @@ TEST_F(BatchLossesTest, AResultsLinePastItsBoundsIsNoEntry) {
   PackReturns(3, "in");
   const std::string results = Path("results.jsonl");
   ASSERT_EQ(RunCli(Batch(Path("out"), results)).status, 0);
+  // The first line of a file, after the record of the batch.
   const std::string whole = ReadFile(results);
-  const size_t firstEnd = whole.find('\n');
-  const std::string first = whole.substr(0, firstEnd);
+  const size_t recordEnd = whole.find('\n') + 1;
+  const size_t firstEnd = whole.find('\n', recordEnd);
+  const std::string first = whole.substr(recordEnd, firstEnd - recordEnd);
   const std::string rest = whole.substr(firstEnd);
   const std::string firstInput = PathIn(Json::parse(first), "input");
   // The first line with this member put first.

@@ -85,7 +85,7 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
                              "--passwords", passwords, "--jobs", "3"});
   EXPECT_EQ(run.status, 20) << run.err;  // some returns failed
   EXPECT_NE(run.err.find("9 converted, 1 partial, 5 failed (5 with an error, 0 crashed, 0 timed out), "
-                         "3 not returns"),
+                         "0 unreadable, 3 not returns"),
             std::string::npos)
       << run.err;
   // The files that are not returns get one line, not one each; the last line
@@ -207,6 +207,8 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
 opened = byBytes = 0
 for text in open(sys.argv[1], encoding="utf-8"):
     line = json.loads(text)
+    if "batch" in line:
+        continue
     for key in ("input", "output"):
         if line[key] is None:
             continue
@@ -611,12 +613,12 @@ TEST_F(BatchTest, EachReportIsWhatConvertWritesBesideItsOutput) {
 
 TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
   Pack(ReadFile(LX_SAMPLE_JSON), "in/good.ret");
-  Pack(ReadFile(LX_SAMPLE_JSON), "clash/a.ret");
-  Pack(ReadFile(LX_SAMPLE_JSON), "clash/a.dat");
+  for (const std::string folder : {"clash1", "clash2"}) {
+    Pack(ReadFile(LX_SAMPLE_JSON), folder + "/a.ret");
+    Pack(ReadFile(LX_SAMPLE_JSON), folder + "/b.ret");
+  }
   Pack(ReadFile(LX_SAMPLE_JSON), "nest/x.ret");
   Pack(ReadFile(LX_SAMPLE_JSON), "nest/x.json/y.ret");
-  Pack(ReadFile(LX_SAMPLE_JSON), "reports/a.ret");
-  Pack(ReadFile(LX_SAMPLE_JSON), "reports/a.report.ret");
   Pack(ReadFile(LX_SAMPLE_JSON), "self/a.json");  // a return whose output would be itself
   Write("existing/good.json", "earlier");
   const std::string open = PasswordsFile({{"good.ret", kPassword}}, 0644);
@@ -648,11 +650,13 @@ TEST_F(BatchTest, RefusalsComeBeforeAnythingIsWritten) {
     std::string outdir;
   };
   const std::vector<Case> cases = {
-      {"two returns, one output", {"batch", Path("clash"), "-o", Path("o1")}, 21, "would both write a.json", Path("o1")},
+      // Every collision at once, so that they do not surface one run at a time.
+      {"two INPUTs, one output folder", {"batch", Path("clash1"), Path("clash2"), "-o", Path("o1")}, 21,
+       Path("clash1/a.ret") + " and " + Path("clash2/a.ret") + " would both write a.json; " + Path("clash1/b.ret") +
+           " and " + Path("clash2/b.ret") + " would both write b.json in " + Path("o1") + "; nothing was converted",
+       Path("o1")},
       {"an output where a folder must be", {"batch", Path("nest"), "-o", Path("o2")}, 21,
        "would need both a file and a folder named x.json", Path("o2")},
-      {"an output and a report", {"batch", Path("reports"), "-o", Path("o8"), "--report", "json"}, 21,
-       "would both write a.report.json", Path("o8")},
       {"output folder inside an input", {"batch", Path("in"), "-o", Path("in/out")}, 21,
        "is inside the input folder", Path("in/out")},
       {"an output exists", {"batch", Path("in"), "-o", Path("existing")}, 21,

@@ -9,7 +9,7 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
 
   # The batch as people run it, and what it keeps when the disk fills or it
   # is killed.
-  foreach(test cli_batch_test cli_batch_losses_test)
+  foreach(test cli_batch_test cli_batch_losses_test cli_batch_names_test)
     string(REPLACE "cli_" "" source ${test})
     lx_add_test(${test}
       ${CMAKE_CURRENT_LIST_DIR}/${source}.cpp

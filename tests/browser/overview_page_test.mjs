@@ -22,10 +22,11 @@ if (!chromium) {
   console.error('usage: node overview_page_test.mjs BATCH_DIR CHROMIUM');
   process.exit(2);
 }
-const NEEDS_PERSON = ['failed', 'partial', 'crashed', 'timedOut'];
+const NEEDS_PERSON = ['failed', 'partial', 'crashed', 'timedOut', 'unreadable'];
 
+// The files' lines; the record of the batch itself speaks for no file.
 const lines = (await readFile(path.join(batchDir, 'results.jsonl'), 'utf8'))
-  .split('\n').filter((line) => line !== '').map((line) => JSON.parse(line));
+  .split('\n').filter((line) => line !== '').map((line) => JSON.parse(line)).filter((line) => !line.batch);
 const overview = path.join(batchDir, 'results.html');
 const url = pathToFileURL(overview).href;
 
@@ -66,7 +67,8 @@ for (const javaScript of [true, false]) {
       Array.from(document.querySelectorAll('.totals li')).map((li) => [
         li.textContent.replace(/^\S+\s*/, ''), li.querySelector('.count').textContent])));
     const words = { failed: 'failed', partial: 'converted in part', crashed: 'crashed', timedOut: 'timed out',
-                    converted: 'converted', skipped: 'converted by an earlier batch', notReturn: 'not a return' };
+                    unreadable: 'unreadable', converted: 'converted', skipped: 'converted by an earlier batch',
+                    notReturn: 'not a return' };
     for (const [status, word] of Object.entries(words)) {
       assert.equal(counts[word], String(lines.filter((l) => l.status === status).length), word);
     }

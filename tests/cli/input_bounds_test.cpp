@@ -159,8 +159,12 @@ TEST_F(InputBoundsTest, PasswordsFileAtItsSizeCostsThreeTimesItsText) {
 
 BatchTree Tree() {
   BatchTree tree;
-  tree.inputs = {{"in", true}};
-  tree.files = {{0, "a.ret", true}};
+  tree.inputs = {{"in", "in", true}};
+  BatchFile file;
+  file.relative = "a.ret";
+  file.kind = BatchFileKind::kReturn;
+  tree.files = {file};
+  tree.Index();
   return tree;
 }
 

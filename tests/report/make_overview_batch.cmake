@@ -19,6 +19,8 @@ if(failed)
   message(FATAL_ERROR "could not cut the sample short")
 endif()
 file(WRITE ${in}/notes.txt "not a return\n")
+# Named like a return, but empty: a person must see to it.
+file(WRITE ${in}/empty.ret "")
 # Relative paths, as an office gives them, from the folder of the results.
 execute_process(
   COMMAND ${CLI} batch in -o out --results results.jsonl --report html --jobs 2

@@ -91,7 +91,8 @@ def start(args, exe_path=EXE, err="err.txt"):
 def results(name):
     if not os.path.exists(name):
         return []
-    return [json.loads(line) for line in read(name).decode("utf-8").splitlines() if line.strip()]
+    lines = [json.loads(line) for line in read(name).decode("utf-8").splitlines() if line.strip()]
+    return [line for line in lines if "batch" not in line]
 
 
 def slash(path):
@@ -138,7 +139,7 @@ def mixed_tree():
     status, _, err = exe(["batch", "in", "lone/lone.dat", "-o", "out", "--results", "results.jsonl",
                           "--passwords", passwords, "--jobs", "3"])
     check(status == 20, "exit status %d\n%s" % (status, err))
-    check("6 converted, 1 partial, 4 failed (4 with an error, 0 crashed, 0 timed out), 3 not returns" in err, err)
+    check("6 converted, 1 partial, 4 failed (4 with an error, 0 crashed, 0 timed out), 0 unreadable, 3 not returns" in err, err)
     check("lximport batch: 3 files are not returns; they are listed in the results file\n" in err, err)
     check(PASSWORD not in err + read("results.jsonl").decode("utf-8"), "a password in the output")
     lines = results("results.jsonl")
@@ -360,20 +361,22 @@ def passwords_everyone_may_read():
 def refusals():
     """What the Linux batch refuses before writing anything, lximport.exe refuses too."""
     pack(SAMPLE, "in/good.ret")
-    pack(SAMPLE, "clash/a.ret")
-    pack(SAMPLE, "clash/a.dat")
+    for folder in ("clash1", "clash2"):
+        pack(SAMPLE, folder + "/a.ret")
+        pack(SAMPLE, folder + "/b.ret")
+    # Names that differ only in case: whole names do not part them on Windows.
+    pack(SAMPLE, "case/a.ret")
+    pack(SAMPLE, "case/A.ret")
     pack(SAMPLE, "nest/x.ret")
     pack(SAMPLE, "nest/x.json/y.ret")
-    pack(SAMPLE, "reports/a.ret")
-    pack(SAMPLE, "reports/a.report.ret")
     write("existing/good.json", "earlier")
     good = read("in/good.ret")
     cases = [
-        ("two returns, one output", ["clash", "-o", "o1"], 21, "would both write a.json", "o1"),
+        ("two INPUTs, one output folder", ["clash1", "clash2", "-o", "o1"], 21,
+         "clash1\\b.ret and clash2\\b.ret would both write b.json", "o1"),
+        ("names that differ in case", ["case", "-o", "o8"], 21, "would both write a.ret.json", "o8"),
         ("an output where a folder must be", ["nest", "-o", "o2"], 21,
          "would need both a file and a folder named x.json", "o2"),
-        ("an output and a report", ["reports", "-o", "o8", "--report", "json"], 21,
-         "would both write a.report.json", "o8"),
         ("output folder inside an input", ["in", "-o", "in/out"], 21, "is inside the input folder", "in/out"),
         ("an output exists", ["in", "-o", "existing"], 21, "good.json already exists", None),
         ("resume without results", ["in", "-o", "o4", "--resume"], 2, "--resume needs --results", "o4"),
@@ -584,9 +587,38 @@ def shards_shared_with_linux():
     check(files_under("out") == files_under("whole"), "outputs %s" % sorted(files_under("out")))
 
 
-CASES = {f.__name__: f for f in (mixed_tree, crash_and_hang, greek_cjk_resume, sigkill_leaves_no_worker, ctrl_c,
-                                 passwords_everyone_may_read, refusals, outputs_that_never_hurt, host_refuses_write,
-                                 progress, equivalence,
+def one_file_once():
+    """Every spelling of a folder, as cmd takes it, resumes one batch; a backup keeps its whole name; an
+    empty return needs a person."""
+    for name in ("clients/A&B Consulting, LLC/2005.ret", "clients/Jos\u00e9 Ni\u00f1o/2005.ret",
+                 "clients/Jos\u00e9 Ni\u00f1o/2005.bak"):
+        pack(SAMPLE, name)
+    write("clients/empty/2005.ret", "")
+    outputs = {"A&B Consulting, LLC/2005.json", "Jos\u00e9 Ni\u00f1o/2005.ret.json",
+               "Jos\u00e9 Ni\u00f1o/2005.bak.json"}
+    status, _, err = exe(["batch", "clients", "-o", "tb", "--results", "tb.jsonl"])
+    check(status == 20 and "3 converted, 0 partial, 0 failed" in err and "1 unreadable" in err,
+          "exit status %d\n%s" % (status, err))
+    check("clients\\empty\\2005.ret: cannot be read as a return: it is empty" in err, err)
+    check(set(files_under("tb")) == outputs, "outputs %s" % sorted(files_under("tb")))
+    here = "Z:" + os.getcwd().replace("/", "\\")
+    for spelling, recorded in (("clients\\", "clients"), (".\\clients", "clients"), ("Clients", "Clients"),
+                               (here + "\\clients", here.replace("\\", "/") + "/clients"),
+                               ("Z:clients", "Z:clients"), ("clients", "clients")):
+        status, _, err = exe(["batch", spelling, "-o", "tb\\", "--results", "tb.jsonl", "--resume"])
+        check(status == 20 and "0 converted, 0 partial, 0 failed" in err and "3 skipped" in err,
+              "%s: exit status %d\n%s" % (spelling, status, err))
+        lines = results("tb.jsonl")
+        check(len(lines) == 4, "%s: %d lines\n%s" % (spelling, len(lines), read("tb.jsonl")))
+        for line in lines:
+            check(line["input"].startswith(recorded + "/") and "\\" not in line["input"], "%s: %s" % (spelling, line))
+            check(line["output"] is None or line["output"].startswith("tb/"), "%s: %s" % (spelling, line))
+    check(set(files_under("tb")) == outputs, "outputs %s" % sorted(files_under("tb")))
+
+
+CASES = {f.__name__: f for f in (mixed_tree, one_file_once, crash_and_hang, greek_cjk_resume,
+                                 sigkill_leaves_no_worker, ctrl_c, passwords_everyone_may_read, refusals,
+                                 outputs_that_never_hurt, host_refuses_write, progress, equivalence,
                                  shards_shared_with_linux)}
 
 

@@ -177,7 +177,7 @@ if(TARGET lximport_cli)
   add_dependencies(lxtraphost_exe lxform)
 
   set(lx_batch_exe_cases
-    mixed_tree crash_and_hang greek_cjk_resume sigkill_leaves_no_worker ctrl_c
+    mixed_tree one_file_once crash_and_hang greek_cjk_resume sigkill_leaves_no_worker ctrl_c
     passwords_everyone_may_read refusals outputs_that_never_hurt host_refuses_write progress equivalence
     shards_shared_with_linux)
   foreach(case ${lx_batch_exe_cases})

@@ -211,7 +211,7 @@ std::optional<PasswordBook::Match> PasswordBook::Find(const BatchTree& tree, con
 std::vector<std::string> PasswordBook::Unmatched(const BatchTree& tree) const {
   std::vector<bool> used(entries_.size(), false);
   for (const BatchFile& file : tree.files) {
-    if (!file.isReturn) continue;
+    if (!file.isReturn()) continue;
     const std::string path = tree.PathOf(file);
     EachCandidate(path, RelativeStart(file, path), [&](std::string_view key, bool) {
       if (const Entry* entry = Lookup(key)) used[static_cast<size_t>(entry - entries_.data())] = true;

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "atomic_file.h"
+#include "paths.h"
 #include "path_json.h"
 #include "result_messages.h"
 
@@ -25,39 +26,19 @@ constexpr int kMaxDepth = 64;
 constexpr size_t kMaxKeyBytes = 4096;
 
 constexpr std::array<std::string_view, kBatchStatuses> kStatusNames = {
-    "converted", "failed", "notReturn", "crashed", "timedOut", "skipped", "partial"};
+    "converted", "failed", "notReturn", "crashed", "timedOut", "skipped", "partial", "unreadable"};
 static_assert(kStatusNames[static_cast<size_t>(BatchStatus::kSkipped)] == "skipped");
 static_assert(kStatusNames[static_cast<size_t>(BatchStatus::kPartial)] == "partial");
+static_assert(kStatusNames[static_cast<size_t>(BatchStatus::kUnreadable)] == "unreadable");
+
+bool Fail(std::string& error, std::string text) {
+  error = std::move(text);
+  return false;
+}
 
 std::optional<BatchStatus> StatusNamed(std::string_view name) {
   for (size_t i = 0; i < kStatusNames.size(); ++i) {
     if (kStatusNames[i] == name) return static_cast<BatchStatus>(i);
-  }
-  return std::nullopt;
-}
-
-// The index of the file that this earlier entry's input names, if any.
-std::optional<size_t> FileNamed(const BatchTree& tree, const std::string& input) {
-  auto first = tree.files.begin();
-  for (uint32_t i = 0; i < tree.inputs.size(); ++i) {
-    auto last = std::find_if(first, tree.files.end(), [i](const BatchFile& f) { return f.input != i; });
-    const BatchInput& given = tree.inputs[i];
-    if (!given.folder) {
-      if (first != last && input == given.given) return static_cast<size_t>(first - tree.files.begin());
-    } else {
-      std::string prefix = given.given;
-      if (prefix.empty() || prefix.back() != '/') prefix.push_back('/');
-      if (input.starts_with(prefix)) {
-        const std::string_view relative = std::string_view(input).substr(prefix.size());
-        auto found = std::lower_bound(first, last, relative, [](const BatchFile& f, std::string_view r) {
-          return f.relative < r;
-        });
-        if (found != last && found->relative == relative) {
-          return static_cast<size_t>(found - tree.files.begin());
-        }
-      }
-    }
-    first = last;
   }
   return std::nullopt;
 }
@@ -102,87 +83,80 @@ std::string BatchResultLine(const BatchResult& result) {
 bool ResultsFile::Open(const std::string& path, bool keepEarlier, const BatchTree& tree,
                        std::string& error) {
   path_ = path;
+  tree_ = &tree;
   earlier_.assign(tree.files.size(), 0);
   outcomes_.assign(tree.files.size(), {});
+  folders_ = {AbsolutePathText(".")};
+  folder_ = 0;
   std::string reason;
   const OpenFile::Mode mode = keepEarlier ? OpenFile::Mode::kReadWrite : OpenFile::Mode::kReadWriteEmpty;
-  if (!file_.Open(path, mode, reason)) {
-    error = "cannot open the results file " + path + ": " + reason;
-    return false;
-  }
-  if (!keepEarlier) return true;
-
-  const std::optional<uint64_t> size = file_.RegularSize();
-  if (!size) {
-    error = "cannot read the results file " + path + ": not a regular file";
-    return false;
-  }
-  if (*size > kMaxResultsFileBytes) {
-    error = "cannot read the results file " + path + ": larger than " + std::to_string(kMaxResultsFileBytes) +
-            " bytes";
-    return false;
-  }
-  // Line by line, through one buffer: what Open holds is a line at most,
-  // whatever the file's size.
-  std::vector<char> buffer(kReadBytes);
-  std::string line;
-  bool overlong = false;  // the line has grown past kMaxLineBytes: no entry, skipped to its end
-  uint64_t start = 0;     // of the current line
-  uint64_t at = 0;        // bytes read
-  char last = '\n';
-  bool anyLine = false;
-  const auto take = [&](uint64_t lineEnd) {
-    anyLine = true;
-    const bool entry = !overlong && TakeLine(tree, line, start, lineEnd - start);
-    tornLastLine_ = !entry;  // what the last line was, once every line is read
-    line.clear();
-    overlong = false;
-  };
-  for (;;) {
-    const ptrdiff_t n = file_.Read(buffer.data(), buffer.size(), reason);
-    if (n < 0) {
-      error = "cannot read the results file " + path + ": " + reason;
-      return false;
-    }
-    if (n == 0) break;
-    if (at + static_cast<uint64_t>(n) > kMaxResultsFileBytes) {
-      error = "cannot read the results file " + path + ": larger than " + std::to_string(kMaxResultsFileBytes) +
-              " bytes";
-      return false;
-    }
-    for (ptrdiff_t i = 0; i < n; ++i) {
-      const char c = buffer[static_cast<size_t>(i)];
-      if (c == '\n') {
-        take(at + static_cast<uint64_t>(i));
-        start = at + static_cast<uint64_t>(i) + 1;
-      } else if (line.size() < kMaxLineBytes) {
-        line.push_back(c);
-      } else {
-        overlong = true;
+  if (!file_.Open(path, mode, reason)) return Fail(error, "cannot open the results file " + path + ": " + reason);
+  if (keepEarlier) {
+    char last = '\n';
+    const std::optional<uint64_t> size = file_.RegularSize();
+    if (!size) return Fail(error, "cannot read the results file " + path + ": not a regular file");
+    const std::string tooLarge =
+        "cannot read the results file " + path + ": larger than " + std::to_string(kMaxResultsFileBytes) + " bytes";
+    if (*size > kMaxResultsFileBytes) return Fail(error, tooLarge);
+    // Line by line, through one buffer: what Open holds is a line at most,
+    // whatever the file's size.
+    std::vector<char> buffer(kReadBytes);
+    std::string line;
+    bool overlong = false;  // the line has grown past kMaxLineBytes: no entry, skipped to its end
+    uint64_t start = 0;     // of the current line
+    uint64_t at = 0;        // bytes read
+    uint64_t number = 0;
+    const auto take = [&](uint64_t lineEnd) {
+      ++number;
+      std::optional<std::string> why =
+          overlong ? std::optional<std::string>("is longer than " + std::to_string(kMaxLineBytes >> 10) +
+                                                " KiB, which no result is")
+                   : TakeLine(line, start, lineEnd - start);
+      if (why) unread_.push_back({number, std::move(*why)});
+      line.clear();
+      overlong = false;
+    };
+    for (;;) {
+      const ptrdiff_t n = file_.Read(buffer.data(), buffer.size(), reason);
+      if (n < 0) return Fail(error, "cannot read the results file " + path + ": " + reason);
+      if (n == 0) break;
+      if (at + static_cast<uint64_t>(n) > kMaxResultsFileBytes) return Fail(error, tooLarge);
+      for (ptrdiff_t i = 0; i < n; ++i) {
+        const char c = buffer[static_cast<size_t>(i)];
+        if (c == '\n') {
+          take(at + static_cast<uint64_t>(i));
+          start = at + static_cast<uint64_t>(i) + 1;
+        } else if (line.size() < kMaxLineBytes) {
+          line.push_back(c);
+        } else {
+          overlong = true;
+        }
       }
+      at += static_cast<uint64_t>(n);
+      last = buffer[static_cast<size_t>(n) - 1];
     }
-    at += static_cast<uint64_t>(n);
-    last = buffer[static_cast<size_t>(n) - 1];
+    if (start < at) take(at);
+    end_ = at;
+    cutShort_ = last != '\n';
   }
-  if (start < at) take(at);
-  if (!anyLine) tornLastLine_ = false;
-  end_ = at;
-  // Appends go at the end, wherever reading left the descriptor.
-  if (!file_.Seek(end_, reason)) {
-    error = "cannot write the results file " + path + ": " + reason;
-    return false;
-  }
-  if (last != '\n') {  // a last line cut short: start the next one apart
-    if (!file_.WriteAll("\n", 1, reason)) {
-      error = "cannot write the results file " + path + ": " + reason;
-      return false;
-    }
-    ++end_;
-  }
+  folder_ = 0;
   return true;
 }
 
-bool ResultsFile::TakeLine(const BatchTree& tree, std::string_view line, uint64_t offset, uint64_t size) {
+bool ResultsFile::Start(std::string& error) {
+  // Appends go at the end, wherever reading left the descriptor. A last line
+  // cut short: the next one starts apart.
+  std::string record = BatchRecordLine({folders_[0], BatchEnd::kUnfinished, 0});
+  if (cutShort_) record.insert(record.begin(), '\n');
+  std::string reason;
+  if (!file_.Seek(end_, reason) || !file_.WriteAll(record.data(), record.size(), reason)) {
+    return Fail(error, "cannot write the results file " + path_ + ": " + reason);
+  }
+  end_ += record.size();
+  return true;
+}
+
+std::optional<std::string> ResultsFile::TakeLine(std::string_view line, uint64_t offset, uint64_t size) {
   // Past a bound the parser drops the rest of the line, and it is no entry.
   bool beyond = false;
   const auto bounds = [&beyond](int depth, Json::parse_event_t event, Json& parsed) {
@@ -192,29 +166,48 @@ bool ResultsFile::TakeLine(const BatchTree& tree, std::string_view line, uint64_
     return !beyond;
   };
   const Json entry = Json::parse(line, bounds, false);
+  if (beyond) return "nests deeper or has longer keys than any result";
   // A line cut short by a batch that was killed, or the zeros a file
   // system leaves where a write was lost with the power, is no entry.
-  if (beyond || !entry.is_object()) return false;
-  if (entry.contains("status") && entry["status"].is_string()) {
-    const std::optional<std::string> input = GetPath(entry, "input");
-    const std::optional<BatchStatus> status = StatusNamed(entry["status"].get<std::string>());
-    if (input && status) {
-      const std::optional<size_t> file = FileNamed(tree, *input);
-      if (file) earlier_[*file] = static_cast<uint8_t>(static_cast<uint8_t>(*status) + 1);
-      const Entry taken{offset, static_cast<uint32_t>(size), *status};
-      if (file) {
-        outcomes_[*file].Take(taken);
-      } else {
-        unmatched_[*input].Take(taken);
-      }
-    }
+  if (!entry.is_object()) return "is no whole result (cut short by a batch that was killed, or lost with the power)";
+  if (const std::optional<BatchRecord> record = BatchRecordOf(entry)) {
+    // The lines after it start from its folder.
+    const auto known = std::find(folders_.begin(), folders_.end(), record->folder);
+    folder_ = static_cast<uint32_t>(known - folders_.begin());
+    if (known == folders_.end()) folders_.push_back(record->folder);
+    return std::nullopt;
   }
-  return true;
+  const std::optional<std::string> input = GetPath(entry, "input");
+  const auto status = entry.find("status");
+  const std::optional<BatchStatus> named =
+      status != entry.end() && status->is_string() ? StatusNamed(status->get<std::string>()) : std::nullopt;
+  if (!input || !named) return "is no result of a batch (it names no input and no known status)";
+  const std::optional<size_t> file = tree_->FileAt(PathFromRecord(*input, folders_[folder_]));
+  const Entry taken{offset, static_cast<uint32_t>(size), *named, folder_};
+  if (file) {
+    earlier_[*file] = static_cast<uint8_t>(static_cast<uint8_t>(*named) + 1);
+    outcomes_[*file].Take(taken);
+  } else {
+    unmatched_[NameKey(PathFromRecord(*input, folders_[folder_]))].Take(taken);
+  }
+  return std::nullopt;
 }
 
 std::optional<BatchStatus> ResultsFile::Earlier(size_t file) const {
   if (earlier_[file] == 0) return std::nullopt;
   return static_cast<BatchStatus>(earlier_[file] - 1);
+}
+
+std::optional<std::string> ResultsFile::EarlierOutput(size_t file) const {
+  const std::optional<Entry>& latest = outcomes_[file].latest;
+  std::string line;
+  std::string ignored;
+  if (!latest || !ReadBack(*latest, line, ignored)) return std::nullopt;
+  const Json entry = Json::parse(line, nullptr, false);
+  if (!entry.is_object()) return std::nullopt;
+  const std::optional<std::string> output = GetPath(entry, "output");
+  if (!output) return std::nullopt;
+  return PathFromRecord(*output, folders_[latest->folder]);
 }
 
 bool ResultsFile::Append(size_t file, const BatchResult& result, std::string& error) {
@@ -227,7 +220,7 @@ bool ResultsFile::Append(size_t file, const BatchResult& result, std::string& er
     if (file_.Truncate(end_, reason)) file_.Seek(end_, reason);
     return false;
   }
-  outcomes_[file].Take({end_, static_cast<uint32_t>(line.size() - 1), result.status});
+  outcomes_[file].Take({end_, static_cast<uint32_t>(line.size() - 1), result.status, 0});
   end_ += line.size();
   if (++unsynced_ == kLinesPerSync) return Sync(error);
   return true;
@@ -251,34 +244,52 @@ bool ResultsFile::ReadBack(const Entry& entry, std::string& line, std::string& e
   return true;
 }
 
-bool ResultsFile::RewriteSorted(std::string& error) {
+std::string ResultsFile::Rewritten(const std::string& text, const Entry& entry, std::optional<size_t> file,
+                                   bool carried) const {
+  if (!carried && entry.folder == 0 && !file) return text;
+  nlohmann::ordered_json line = nlohmann::ordered_json::parse(text, nullptr, false);
+  if (!line.is_object()) return text;
+  const std::string& folder = folders_[entry.folder];
+  // An earlier batch's relative paths, as paths from here.
+  for (const std::string key : {"input", "output", "report"}) {
+    const std::optional<std::string> path = GetPath(line, key);
+    if (!path || entry.folder == 0) continue;
+    line.erase(key + "Bytes");
+    PutPath(line, key, PathFromRecord(*path, folder));
+  }
+  // Whatever spelling named the file, it is named as this batch found it.
+  if (file) {
+    line.erase("inputBytes");
+    PutPath(line, "input", tree_->PathOf(tree_->files[*file]));
+  }
+  if (carried) line["resumed"] = true;
+  return line.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+bool ResultsFile::RewriteSorted(BatchEnd end, uint64_t notConverted, std::string& error) {
   // The lines as appended are on the disk before the file is replaced, so
   // that a lost rewrite still leaves them.
   if (!Sync(error)) return false;
   AtomicFileWriter writer;
   if (!writer.Open(path_, error)) return false;
+  if (!writer.Append(BatchRecordLine({folders_[0], end, notConverted}), error)) return false;
   std::string line;
   // The files of the batch in its order, then the paths it did not find,
   // sorted: each path's latest outcome. A skip says nothing new, so the
   // conversion it relied on stands for it, marked as carried over.
-  const auto write = [&](const Outcome& outcome) {
+  const auto write = [&](const Outcome& outcome, std::optional<size_t> file) {
     if (!outcome.latest) return true;
     const bool carried = outcome.latest->status == BatchStatus::kSkipped && outcome.lastNotSkipped;
-    if (!ReadBack(carried ? *outcome.lastNotSkipped : *outcome.latest, line, error)) return false;
-    if (carried) {
-      nlohmann::ordered_json resumed = nlohmann::ordered_json::parse(line, nullptr, false);
-      if (resumed.is_object()) {
-        resumed["resumed"] = true;
-        line = resumed.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-      }
-    }
+    const Entry& entry = carried ? *outcome.lastNotSkipped : *outcome.latest;
+    if (!ReadBack(entry, line, error)) return false;
+    line = Rewritten(line, entry, file, carried);
     line.push_back('\n');
     return writer.Append(line, error);
   };
-  for (const Outcome& outcome : outcomes_)
-    if (!write(outcome)) return false;
+  for (size_t i = 0; i < outcomes_.size(); ++i)
+    if (!write(outcomes_[i], i)) return false;
   for (const auto& [input, outcome] : unmatched_)
-    if (!write(outcome)) return false;
+    if (!write(outcome, std::nullopt)) return false;
   // Every line is read back; the file is let go before its replacement takes
   // its place, which Windows refuses while it is open. Nothing more is
   // appended, whether the replacement succeeds or the lines as written stand.

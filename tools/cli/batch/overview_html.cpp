@@ -27,11 +27,12 @@ struct StatusWords {
 };
 
 // In the order the page counts them.
-constexpr std::array<StatusWords, 7> kStatuses = {{
+constexpr std::array<StatusWords, 8> kStatuses = {{
     {"failed", "failed", true},
     {"partial", "converted in part", true},
     {"crashed", "crashed", true},
     {"timedOut", "timed out", true},
+    {"unreadable", "unreadable", true},
     {"converted", "converted", false},
     {"skipped", "converted by an earlier batch", false},
     {"notReturn", "not a return", false},

@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
@@ -101,9 +102,7 @@ class Batch {
     return StatusCode(ExitStatus::kBatchRefused);
   }
   std::string InOutdir(const BatchFile& file, std::string_view suffix) const {
-    std::string path = options_.outdir;
-    if (path.back() != '/') path.push_back('/');
-    return path + OutputName(file.relative, suffix);
+    return outdir_ == "." ? OutputName(file, suffix) : outdir_ + (outdir_.back() == '/' ? "" : "/") + OutputName(file, suffix);
   }
   std::string OutputPath(const BatchFile& file) const { return InOutdir(file, kOutputSuffix); }
   // Empty without reports.
@@ -128,10 +127,14 @@ class Batch {
   size_t Count(BatchStatus status) const { return counts_[static_cast<size_t>(status)]; }
   size_t Failures() const {
     return Count(BatchStatus::kFailed) + Count(BatchStatus::kPartial) + Count(BatchStatus::kCrashed) +
-           Count(BatchStatus::kTimedOut);
+           Count(BatchStatus::kTimedOut) + Count(BatchStatus::kUnreadable);
   }
+  std::map<size_t, bool> EarlierNames() const;
+  void NoteWholeNames() const;
+  void WarnUnread() const;
 
   const BatchOptions& options_;
+  std::string outdir_;        // OUTDIR in one spelling
   std::string reportSuffix_;  // ".report.html" or ".report.json"; empty: no reports
   BatchTree tree_;
   PasswordBook passwords_;
@@ -154,7 +157,7 @@ class Batch {
 bool Batch::RefuseOverwritingInputs(std::string& error) const {
   std::set<FileIdentity> inputs;
   for (const BatchFile& file : tree_.files) {
-    if (!file.isReturn) continue;
+    if (!file.isReturn()) continue;
     if (const std::optional<FileIdentity> key = ExistingFileKey(tree_.PathOf(file))) inputs.insert(*key);
   }
   const auto isInput = [&inputs](const std::string& path) {
@@ -162,7 +165,7 @@ bool Batch::RefuseOverwritingInputs(std::string& error) const {
     return key && inputs.count(*key) != 0;
   };
   for (const BatchFile& file : tree_.files) {
-    if (!file.isReturn) continue;
+    if (!file.isReturn()) continue;
     for (const std::string& written : {OutputPath(file), ReportPath(file)}) {
       if (written.empty() || !isInput(written)) continue;
       error = written + " would be written over a return of this batch; nothing was converted. "
@@ -198,7 +201,7 @@ bool Batch::RefuseHarmfulOutputs(std::string& error) {
   badNames_.assign(tree_.files.size(), {});
   for (size_t i = 0; i < tree_.files.size(); ++i) {
     const BatchFile& file = tree_.files[i];
-    if (!file.isReturn) continue;
+    if (!file.isReturn()) continue;
     if (HasDeviceName(file.relative)) {
       badNames_[i] = "not converted: its name is one Windows keeps for a device (CON, NUL, AUX, PRN, COM1..., "
                      "LPT1..., also with an extension), which can be neither read nor written as a file; rename it";
@@ -344,10 +347,68 @@ void Batch::Converted(PoolOutcome& outcome) {
   }
   const bool failed = result.status != BatchStatus::kConverted;
   if (failed || options_.verbosity == Verbosity::kVerbose) {
-    progress_->Note(result.input + ": " + result.message);
+    progress_->Note(ShownPath(result.input) + ": " + result.message);
   }
   progress_->Done(failed);
   Record(outcome.id, result);
+}
+
+// The output names an earlier batch gave the returns it converted, whole or
+// not, so that a file that appears beside one later leaves its output where
+// it is.
+std::map<size_t, bool> Batch::EarlierNames() const {
+  std::map<size_t, bool> names;
+  if (!results_) return names;
+  for (size_t i = 0; i < tree_.files.size(); ++i) {
+    BatchFile file = tree_.files[i];
+    if (!file.isReturn()) continue;
+    const std::optional<std::string> output = results_->EarlierOutput(i);
+    if (!output) continue;
+    const std::string recorded = NameKey(AbsolutePathText(*output));
+    for (const bool whole : {false, true}) {
+      file.wholeName = whole;
+      if (NameKey(AbsolutePathText(OutputPath(file))) == recorded) names[i] = whole;
+    }
+  }
+  return names;
+}
+
+// Returns whose outputs keep their whole names, since another of their
+// folder would write the same: named before anything starts.
+void Batch::NoteWholeNames() const {
+  if (options_.verbosity == Verbosity::kQuiet) return;
+  constexpr size_t kListed = 10;
+  std::string listed;
+  size_t count = 0;
+  for (const BatchFile& file : tree_.files) {
+    if (!file.isReturn() || !file.wholeName) continue;
+    if (count++ < kListed) {
+      listed += (listed.empty() ? "" : ", ") + ShownPath(tree_.PathOf(file)) + " into " +
+                ShownPath(OutputPath(file));
+    }
+  }
+  if (count == 0) return;
+  if (count > kListed) listed += " and " + std::to_string(count - kListed) + " more";
+  Complain(kCommand, Plural(count, "return keeps its", "returns keep their") +
+                         " whole name in the output folder, since another file of the same folder would "
+                         "write the same output: " + listed);
+}
+
+// Every line of an earlier results file that --resume cannot take, once
+// each: its return is converted again.
+void Batch::WarnUnread() const {
+  if (options_.verbosity == Verbosity::kQuiet) return;
+  constexpr size_t kListed = 10;
+  const auto& unread = results_->unread();
+  for (size_t i = 0; i < unread.size() && i < kListed; ++i) {
+    Complain(kCommand, "warning: line " + std::to_string(unread[i].line) + " of " + ShownPath(options_.results) +
+                           " " + unread[i].why + "; it is ignored, and the return it was for, if any, is "
+                           "converted again");
+  }
+  if (unread.size() > kListed) {
+    Complain(kCommand, "warning: " + Plural(unread.size() - kListed, "more line", "more lines") + " of " +
+                           ShownPath(options_.results) + " cannot be taken either");
+  }
 }
 
 std::string Batch::Summary() const {
@@ -360,6 +421,7 @@ std::string Batch::Summary() const {
          std::to_string(failed) + " failed (" + std::to_string(Count(BatchStatus::kFailed)) +
          " with an error, " + std::to_string(Count(BatchStatus::kCrashed)) + " crashed, " +
          std::to_string(Count(BatchStatus::kTimedOut)) + " timed out), " +
+         std::to_string(Count(BatchStatus::kUnreadable)) + " unreadable, " +
          Plural(Count(BatchStatus::kNotReturn), "not a return", "not returns") + ", " +
          std::to_string(Count(BatchStatus::kSkipped)) + " skipped, in " + seconds + " s; " +
          "of the returns converted, " + NotCarriedWords(notCarried_, nothingToEnter_);
@@ -380,7 +442,14 @@ int Batch::Run() {
   if (host.empty()) return Refuse(MissingReferenceHostLine());
 
   std::string error;
+  outdir_ = NormalPathText(options_.outdir);
   if (!FindBatchFiles(options_.inputs, tree_, error)) return Refuse(error);
+  // An earlier batch's results say which outputs keep the names they had.
+  if (!options_.results.empty() && options_.resume) {
+    results_ = std::make_unique<ResultsFile>();
+    if (!results_->Open(options_.results, true, tree_, error)) return Refuse(error);
+  }
+  NameOutputs(tree_, reportSuffix_, EarlierNames());
   if (!CheckBatchNames(tree_, options_.outdir, reportSuffix_, error)) return Refuse(error);
   if (!options_.passwords.empty()) {
     if (!passwords_.Load(options_.passwords, error)) return Refuse(error);
@@ -407,31 +476,32 @@ int Batch::Run() {
     std::string first;
     for (const size_t i : chosen) {
       const BatchFile& file = tree_.files[i];
-      if (!file.isReturn || !AnyWritten(file)) continue;
+      if (!file.isReturn() || !AnyWritten(file)) continue;
       if (existing++ == 0) first = EntryExists(OutputPath(file)) ? OutputPath(file) : ReportPath(file);
     }
     if (existing > 0) {
-      return Refuse(first + " already exists" +
+      return Refuse(ShownPath(first) + " already exists" +
                     (existing > 1 ? " (and " + Plural(existing - 1, "other output", "other outputs") + ")"
                                   : std::string()) +
                     "; nothing was converted. --resume goes on from an earlier batch, --force "
                     "overwrites every output");
     }
   }
-  if (!options_.results.empty()) {
+  if (!options_.results.empty() && !results_) {
     results_ = std::make_unique<ResultsFile>();
-    if (!results_->Open(options_.results, options_.resume, tree_, error)) return Refuse(error);
-    if (results_->tornLastLine() && options_.verbosity != Verbosity::kQuiet) {
-      Complain(kCommand, "warning: the last line of " + options_.results +
-                             " is no whole result (a batch that was killed, or a power loss); it is ignored");
-    }
+    if (!results_->Open(options_.results, false, tree_, error)) return Refuse(error);
   }
+  if (results_) {
+    WarnUnread();
+    if (!results_->Start(error)) return Refuse(error);
+  }
+  NoteWholeNames();
 
   StagingFolder staging;
   if (!staging.Make(options_.outdir, error)) return Refuse(error);
 
   size_t returns = 0;
-  for (const size_t i : chosen) returns += tree_.files[i].isReturn ? 1 : 0;
+  for (const size_t i : chosen) returns += tree_.files[i].kind != BatchFileKind::kNotReturn ? 1 : 0;
   const ProgressDisplay display = options_.verbosity == Verbosity::kQuiet ? ProgressDisplay::kNone
                                   : StandardErrorRedraws()                 ? ProgressDisplay::kRedrawn
                                                                            : ProgressDisplay::kTenths;
@@ -440,16 +510,28 @@ int Batch::Run() {
     const BatchFile& file = tree_.files[i];
     BatchResult result;
     result.input = tree_.PathOf(file);
-    if (!file.isReturn) {
+    if (file.kind == BatchFileKind::kNotReturn) {
       result.status = BatchStatus::kNotReturn;
       result.message = "not a return file: it starts with neither \"DIVA\" nor \"DADA\"";
+      Record(i, result);
+      continue;
+    }
+    // What a person must see to, though no conversion can start.
+    if (file.kind == BatchFileKind::kUnreadable || file.kind == BatchFileKind::kUnreachable) {
+      const bool unreadable = file.kind == BatchFileKind::kUnreadable;
+      result.status = unreadable ? BatchStatus::kUnreadable : BatchStatus::kFailed;
+      result.message = unreadable ? "cannot be read as a return: " + file.why : file.why;
+      RemoveFile(OutputPath(file));  // what an earlier run left would now mislead
+      if (!reportSuffix_.empty()) RemoveFile(ReportPath(file));
+      progress_->Note(ShownPath(result.input) + ": " + result.message);
+      progress_->Done(true);
       Record(i, result);
       continue;
     }
     if (!badNames_[i].empty()) {
       result.status = BatchStatus::kFailed;
       result.message = badNames_[i];
-      progress_->Note(result.input + ": " + result.message);
+      progress_->Note(ShownPath(result.input) + ": " + result.message);
       progress_->Done(true);
       Record(i, result);
       continue;
@@ -483,9 +565,9 @@ int Batch::Run() {
           const size_t i = queue_[nextJob_++];
           const BatchFile& file = tree_.files[i];
           job.id = i;
-          job.returnPath = tree_.PathOf(file);
-          job.shownOutput = OutputPath(file);
-          job.shownReport = ReportPath(file);
+          job.returnPath = ShownPath(tree_.PathOf(file));
+          job.shownOutput = ShownPath(OutputPath(file));
+          job.shownReport = ShownPath(ReportPath(file));
           if (const std::optional<PasswordBook::Match> match = passwords_.Find(tree_, file)) {
             job.passwordEntry = match->entry;
             job.hasPassword = true;
@@ -512,7 +594,8 @@ int Batch::Run() {
                            " not converted, and the lines written before stand: free some space "
                            "and --resume goes on");
     status = StatusCode(ExitStatus::kFailed);
-  } else if (results_ && !results_->RewriteSorted(error)) {
+  } else if (results_ && !results_->RewriteSorted(stopRequested != 0 ? BatchEnd::kInterrupted : BatchEnd::kFinished,
+                                                   queue_.size() - nextJob_ + unfinished, error)) {
     Complain(kCommand, error + "; its lines as the batch wrote them stand");
     status = StatusCode(ExitStatus::kFailed);
   }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "paths.h"
 
@@ -86,9 +87,11 @@ class OpenFile {
 
 // Which file a path names, the same through every link to it: device and
 // inode, or a volume's serial number and the file's index in it.
+// An index of 0 tells nothing: some Windows file systems give none.
 struct FileIdentity {
   uint64_t volume = 0;
   uint64_t index = 0;
+  bool known() const { return index != 0; }
   auto operator<=>(const FileIdentity&) const = default;
 };
 
@@ -160,6 +163,18 @@ bool MakeOwnerOnly(const std::string& path, std::string& reason);
 // Clears what keeps a file from being replaced where the system stops a
 // rename over it: Windows' read-only attribute; nothing on POSIX.
 bool AllowReplacing(const std::string& path, std::string& reason);
+// One entry of a folder, and what it leads to.
+struct FolderEntry {
+  std::string name;
+  bool link = false;                // a symbolic link (on Windows any reparse point)
+  FileKind kind = FileKind::kNone;  // through a link; kNone: it leads nowhere
+  FileIdentity identity;            // a regular file's
+  std::string reason;               // kNone: the system's words for why
+};
+
+// The entries of a folder, "." and ".." left out, in no order; false with the
+// reason when it cannot be listed.
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, std::string& reason);
 
 // Whether the folder holds an entry of that name: a file, a folder, or a link,
 // even one that leads nowhere.

@@ -1,5 +1,6 @@
 #include "files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -260,6 +261,42 @@ bool MakeOwnerOnly(const std::string& path, std::string& reason) {
 }
 
 bool AllowReplacing(const std::string&, std::string&) { return true; }
+
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, std::string& reason) {
+  entries.clear();
+  DIR* const listing = ::opendir(ToNativePath(folder).c_str());
+  if (listing == nullptr) {
+    reason = Reason();
+    return false;
+  }
+  const std::string prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  for (;;) {
+    errno = 0;
+    const dirent* found = ::readdir(listing);
+    if (found == nullptr) break;
+    const std::string name = found->d_name;
+    if (name == "." || name == "..") continue;
+    FolderEntry entry;
+    entry.name = name;
+    const std::string path = prefix + name;
+    struct stat info {};
+    entry.link = ::lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    if (::stat(path.c_str(), &info) == 0) {
+      entry.kind = KindOf(info.st_mode);
+      entry.identity = {static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino)};
+    } else {
+      entry.reason = Reason();
+    }
+    entries.push_back(std::move(entry));
+  }
+  const int failure = errno;
+  ::closedir(listing);
+  if (failure != 0) {
+    reason = std::strerror(failure);
+    return false;
+  }
+  return true;
+}
 
 bool EntryExists(const std::string& path) {
   struct stat info {};

@@ -455,6 +455,42 @@ bool AllowReplacing(const std::string& path, std::string& reason) {
   if (SetFileAttributesW(native.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) return true;
   reason = Reason();
   return false;
+bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, std::string& reason) {
+  entries.clear();
+  const std::string prefix =
+      folder.empty() || folder.back() == '/' || folder.back() == '\\' ? folder : folder + "/";
+  WIN32_FIND_DATAW found{};
+  const HANDLE listing = FindFirstFileExW(ToNativePath(prefix + "*").c_str(), FindExInfoBasic, &found,
+                                          FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (listing == INVALID_HANDLE_VALUE) {
+    reason = Reason();
+    return false;
+  }
+  DWORD failure = ERROR_SUCCESS;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name == L"." || name == L"..") continue;
+    FolderEntry entry;
+    entry.name = FromNativePath(name);
+    entry.link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (!entry.link && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+      entry.kind = FileKind::kFolder;  // its own identity is never asked for
+    } else {
+      // A file's identity, and a link's target, need the file opened.
+      const FileFacts facts = LookAt(prefix + entry.name);
+      entry.kind = facts.kind;
+      entry.identity = facts.identity;
+      if (facts.kind == FileKind::kNone) entry.reason = Reason();
+    }
+    entries.push_back(std::move(entry));
+  } while (FindNextFileW(listing, &found));
+  failure = GetLastError();
+  FindClose(listing);
+  if (failure != ERROR_NO_MORE_FILES) {
+    reason = SystemMessage(failure);
+    return false;
+  }
+  return true;
 }
 
 bool EntryExists(const std::string& path) {

@@ -34,6 +34,30 @@ std::string GenericPathText(const std::filesystem::path& path);
 // "A.JSON" name one file.
 std::string NameKey(const std::string& name);
 
+// The path as text in one spelling, so that two spellings of one path
+// compare equal as text: "/" between the parts (on Windows a backslash
+// too), no empty or "." parts, no separator at the end; its root kept ("/";
+// on Windows "C:", "C:/", "//server/share/"). "" and "./" are ".". ".." is
+// kept: through a link it leads elsewhere than its text says.
+std::string NormalPathText(const std::string& path);
+
+// Whether the path starts at a root, not at the current folder (on Windows
+// "C:/x" and "//server/share/x", not "C:x" nor "/x").
+bool IsAbsolutePath(const std::string& path);
+
+// The path from a root (NormalPathText's form): relative ones are taken from
+// the current folder.
+std::string AbsolutePathText(const std::string& path);
+
+// The path as this system's own messages show it: on Windows with
+// backslashes.
+std::string ShownPath(const std::string& path);
+
+// Why the programs of this system cannot open a file or folder of this name,
+// though a file system holds it (on Windows a name ending in a dot or a
+// space, which they lose); empty: they can.
+std::string UnopenableNameReason(const std::string& name);
+
 // Where a path's last name starts: after its last separator ("/"; on
 // Windows also a backslash and a drive's ":"), 0 when it has none.
 size_t LeafStart(const std::string& path);

@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include <array>
+#include <climits>
+
+#include "path_text.h"
 
 namespace lx::cli {
 
@@ -14,6 +17,25 @@ std::string PathText(const std::filesystem::path& path) { return path.string(); 
 std::string GenericPathText(const std::filesystem::path& path) { return path.generic_string(); }
 
 std::string NameKey(const std::string& name) { return name; }
+
+std::string NormalPathText(const std::string& path) {
+  const bool rooted = !path.empty() && path[0] == '/';
+  return JoinedParts(rooted ? "/" : "", path);
+}
+
+bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+
+std::string AbsolutePathText(const std::string& path) {
+  if (IsAbsolutePath(path)) return NormalPathText(path);
+  std::array<char, PATH_MAX> here{};
+  if (::getcwd(here.data(), here.size()) == nullptr) return NormalPathText(path);
+  return NormalPathText(std::string(here.data()) + "/" + path);
+}
+
+std::string ShownPath(const std::string& path) { return path; }
+
+// Every name but "." and ".." that a folder holds opens.
+std::string UnopenableNameReason(const std::string&) { return {}; }
 
 size_t LeafStart(const std::string& path) {
   const size_t slash = path.find_last_of('/');

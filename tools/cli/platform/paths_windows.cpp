@@ -2,6 +2,11 @@
 
 #include <windows.h>
 
+#include <cctype>
+
+#include <algorithm>
+
+#include "path_text.h"
 #include "platform/file_name.h"
 #include "wide_text_windows.h"
 
@@ -24,6 +29,72 @@ std::string NameKey(const std::string& name) {
   if (size <= 0) return name;
   upper.resize(static_cast<size_t>(size));
   return Utf8FromWide(upper);
+}
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
+// Where the root ends: "//server/share/" (or "//?/C:/"), "C:/", "C:", "/".
+size_t RootSize(const std::string& path) {
+  if (path.size() >= 2 && IsSeparator(path[0]) && IsSeparator(path[1])) {
+    size_t at = 2;
+    for (int part = 0; part < 2 && at < path.size(); ++part) {
+      while (at < path.size() && !IsSeparator(path[at])) ++at;
+      if (at < path.size()) ++at;
+    }
+    return at;
+  }
+  const bool drive = path.size() >= 2 && path[1] == ':' && std::isalpha(static_cast<unsigned char>(path[0]));
+  if (drive) return path.size() >= 3 && IsSeparator(path[2]) ? 3 : 2;
+  return !path.empty() && IsSeparator(path[0]) ? 1 : 0;
+}
+
+std::string Slashed(std::string text) {
+  std::replace(text.begin(), text.end(), '\\', '/');
+  return text;
+}
+
+}  // namespace
+
+std::string NormalPathText(const std::string& path) {
+  const std::string slashed = Slashed(path);
+  const size_t root = RootSize(slashed);
+  std::string start = slashed.substr(0, root);
+  // "//server/share" and "//server/share/" are one root.
+  if (start.size() > 2 && start.starts_with("//") && start.back() != '/') start.push_back('/');
+  return JoinedParts(start, std::string_view(slashed).substr(root));
+}
+
+bool IsAbsolutePath(const std::string& path) {
+  const std::string slashed = Slashed(path);
+  if (slashed.starts_with("//")) return true;
+  return slashed.size() >= 3 && slashed[1] == ':' && slashed[2] == '/';
+}
+
+std::string AbsolutePathText(const std::string& path) {
+  const std::wstring wide = WideFromUtf8(path.empty() ? std::string(".") : path);
+  // Drive-relative and rooted-without-drive forms too, as the system reads them.
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return NormalPathText(path);
+  std::wstring full(size, L'\0');
+  const DWORD written = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (written == 0 || written >= size) return NormalPathText(path);
+  full.resize(written);
+  return NormalPathText(Utf8FromWide(full));
+}
+
+std::string ShownPath(const std::string& path) {
+  std::string shown = path;
+  std::replace(shown.begin(), shown.end(), '/', '\\');
+  return shown;
+}
+
+std::string UnopenableNameReason(const std::string& name) {
+  if (name.empty() || name == "." || name == "..") return {};
+  if (name.back() == '.') return "its name ends in a dot, which Windows programs drop when they open it";
+  if (name.back() == ' ') return "its name ends in a space, which Windows programs drop when they open it";
+  return {};
 }
 
 size_t LeafStart(const std::string& path) {

@@ -26,7 +26,7 @@ enum class ExitStatus : int {
   kPartial = 16,          // 0x0000, but the schedule stopped early or the return is damaged: converted in part
   kUnknownResult = 19,    // a result code the library does not document
   // A batch of conversions.
-  kBatchFailures = 20,  // some return failed, was converted in part, crashed or timed out
+  kBatchFailures = 20,  // some return failed, was converted in part, crashed or timed out, or was unreadable
   kBatchRefused = 21,   // refused before the start: colliding or existing outputs, the passwords file
   kInterrupted = 130,   // stopped by SIGINT or SIGTERM (128 + SIGINT, as shells report it)
 };
@@ -65,7 +65,9 @@ inline constexpr ExitStatusMeaning kExitStatuses[] = {
      "0x0000, converted in part: the first part of the schedule stopped early, or the return is "
      "damaged; the output is kept"},
     {ExitStatus::kUnknownResult, "the library returned a code it does not document"},
-    {ExitStatus::kBatchFailures, "some return failed, was converted in part, crashed or timed out"},
+    {ExitStatus::kBatchFailures,
+     "some return failed, was converted in part, crashed or timed out, or a file named like a return was "
+     "unreadable"},
     {ExitStatus::kBatchRefused,
      "refused before the start: colliding or existing outputs, OUTDIR inside an INPUT, the "
      "passwords file"},
