@@ -237,14 +237,15 @@ def greek_cjk_resume():
     for line in lines:
         check(slash(line["output"]) == "out/" + os.path.splitext(slash(line["input"])[3:])[0] + ".json", line)
 
-    # Two outputs gone, and the results file cut after its third line and
-    # into its fourth, as a batch killed while writing it leaves it.
+    # Two outputs gone, and the results file cut after its third file's line
+    # (the batch's record is the first) and into the next, as a batch killed
+    # while writing it leaves it.
     removed = sorted(whole)[:2]
     for name in removed:
         os.remove(os.path.join("out", name))
     text = read("results.jsonl")
     cut = text.split(b"\n")
-    write("results.jsonl", b"\n".join(cut[:3]) + b"\n" + cut[3][:20])
+    write("results.jsonl", b"\n".join(cut[:4]) + b"\n" + cut[4][:20])
     status, _, err = exe(batch + ["--resume"])
     check(status == 0, "exit status %d\n%s" % (status, err))
     check(files_under("out") == whole, "after --resume: %s" % sorted(files_under("out")))
@@ -374,7 +375,8 @@ def refusals():
     cases = [
         ("two INPUTs, one output folder", ["clash1", "clash2", "-o", "o1"], 21,
          "clash1\\b.ret and clash2\\b.ret would both write b.json", "o1"),
-        ("names that differ in case", ["case", "-o", "o8"], 21, "would both write a.ret.json", "o8"),
+        ("names that differ in case", ["case", "-o", "o8"], 21, "case\\A.ret and case\\a.ret would both write A.ret.json",
+         "o8"),
         ("an output where a folder must be", ["nest", "-o", "o2"], 21,
          "would need both a file and a folder named x.json", "o2"),
         ("output folder inside an input", ["in", "-o", "in/out"], 21, "is inside the input folder", "in/out"),

@@ -45,6 +45,8 @@ std::optional<BatchRecord> BatchRecordOf(const nlohmann::json& line) {
 
 std::string PathFromRecord(const std::string& path, const std::string& folder) {
   if (IsAbsolutePath(path) || folder.empty()) return path;
+  // "C:x" starts from a drive's current folder, which only this process knows.
+  if (!IsRelativePath(path)) return AbsolutePathText(path);
   return NormalPathText(folder + "/" + path);
 }
 

@@ -565,9 +565,11 @@ int Batch::Run() {
           const size_t i = queue_[nextJob_++];
           const BatchFile& file = tree_.files[i];
           job.id = i;
-          job.returnPath = ShownPath(tree_.PathOf(file));
-          job.shownOutput = ShownPath(OutputPath(file));
-          job.shownReport = ShownPath(ReportPath(file));
+          // The paths as the results name them: the outputs and reports
+          // that name them are then the same on both systems.
+          job.returnPath = tree_.PathOf(file);
+          job.shownOutput = OutputPath(file);
+          job.shownReport = ReportPath(file);
           if (const std::optional<PasswordBook::Match> match = passwords_.Find(tree_, file)) {
             job.passwordEntry = match->entry;
             job.hasPassword = true;

@@ -45,6 +45,11 @@ std::string NormalPathText(const std::string& path);
 // "C:/x" and "//server/share/x", not "C:x" nor "/x").
 bool IsAbsolutePath(const std::string& path);
 
+// Whether the path starts from the current folder: on Windows neither from
+// a drive ("C:x" starts from that drive's current folder) nor from the
+// current drive's root ("/x").
+bool IsRelativePath(const std::string& path);
+
 // The path from a root (NormalPathText's form): relative ones are taken from
 // the current folder.
 std::string AbsolutePathText(const std::string& path);

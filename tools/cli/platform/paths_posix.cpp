@@ -24,6 +24,7 @@ std::string NormalPathText(const std::string& path) {
 }
 
 bool IsAbsolutePath(const std::string& path) { return !path.empty() && path[0] == '/'; }
+bool IsRelativePath(const std::string& path) { return !IsAbsolutePath(path); }
 
 std::string AbsolutePathText(const std::string& path) {
   if (IsAbsolutePath(path)) return NormalPathText(path);

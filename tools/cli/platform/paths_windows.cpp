@@ -72,6 +72,8 @@ bool IsAbsolutePath(const std::string& path) {
   return slashed.size() >= 3 && slashed[1] == ':' && slashed[2] == '/';
 }
 
+bool IsRelativePath(const std::string& path) { return RootSize(Slashed(path)) == 0; }
+
 std::string AbsolutePathText(const std::string& path) {
   const std::wstring wide = WideFromUtf8(path.empty() ? std::string(".") : path);
   // Drive-relative and rooted-without-drive forms too, as the system reads them.
