@@ -100,7 +100,10 @@ TEST_F(PasswordsTest, ABatchPasswordsFileAsNotepadSavesIt) {
     const CliRun run = RunCli({"batch", cafe_, "-o", Path(std::string("out-") + name), "--passwords", passwords,
                                "--results", results});
     EXPECT_EQ(run.status, 0) << name << "\n" << run.err;
-    const auto line = nlohmann::json::parse(ReadFile(results), nullptr, false);
+    // The return's line, after the batch's own record.
+    const std::string text = ReadFile(results);
+    const size_t last = text.rfind('\n', text.size() - 2);
+    const auto line = nlohmann::json::parse(text.substr(last == std::string::npos ? 0 : last + 1), nullptr, false);
     EXPECT_EQ(line.value("status", ""), "converted") << name << ReadFile(results);
   }
 }
