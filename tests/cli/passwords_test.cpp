@@ -101,9 +101,9 @@ TEST_F(PasswordsTest, ABatchPasswordsFileAsNotepadSavesIt) {
                                "--results", results});
     EXPECT_EQ(run.status, 0) << name << "\n" << run.err;
     // The return's line, after the batch's own record.
-    const std::string text = ReadFile(results);
-    const size_t last = text.rfind('\n', text.size() - 2);
-    const auto line = nlohmann::json::parse(text.substr(last == std::string::npos ? 0 : last + 1), nullptr, false);
+    const std::string lines = ReadFile(results);
+    const size_t last = lines.rfind('\n', lines.size() - 2);
+    const auto line = nlohmann::json::parse(lines.substr(last == std::string::npos ? 0 : last + 1), nullptr, false);
     EXPECT_EQ(line.value("status", ""), "converted") << name << ReadFile(results);
   }
 }

@@ -93,13 +93,13 @@ void AddFolder(const BatchInput& input, uint32_t index, std::vector<BatchFile>& 
         continue;
       }
       // A return or folder that bears a Windows device's name is kept, to
-      // be told why it is not converted.
+      // be told why it is not converted (a folder's files with it: Windows
+      // cannot open it to list them).
       if (HasDeviceName(entry.name)) {
         BatchFile file;
         file.input = index;
-        file.relative = relative;
+        file.relative = std::move(relative);
         files.push_back(std::move(file));
-        if (entry.kind == FileKind::kFolder && !entry.link) pending.push_back(std::move(relative));
         continue;
       }
       switch (entry.kind) {

@@ -455,6 +455,8 @@ bool AllowReplacing(const std::string& path, std::string& reason) {
   if (SetFileAttributesW(native.c_str(), attributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY))) return true;
   reason = Reason();
   return false;
+}
+
 bool ListFolder(const std::string& folder, std::vector<FolderEntry>& entries, std::string& reason) {
   entries.clear();
   const std::string prefix =
