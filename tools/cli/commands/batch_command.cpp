@@ -144,6 +144,7 @@ class Batch {
   size_t nextJob_ = 0;
   std::string recordError_;
   std::string madeFolder_;  // the output folder made last
+  std::string takingFolder_;  // the folder an output was put in last, as FolderOf names it
   std::array<size_t, kBatchStatuses> counts_{};  // per BatchStatus
   int64_t notCarried_ = 0;              // over the returns this batch converted
   int64_t nothingToEnter_ = 0;          // of those, the values with nothing to enter
@@ -209,7 +210,8 @@ bool Batch::RefuseHarmfulOutputs(std::string& error) {
     }
     for (const std::string& written : {OutputPath(file), ReportPath(file)}) {
       if (written.empty()) continue;
-      const OutputDecision decision = DecideOutput(written, {options_.force});
+      const OutputDecision decision = DecideOutput(written, {options_.force}, "output", takingFolder_);
+      if (decision.writable()) takingFolder_ = FolderOf(decision.place);
       // Folders under OUTDIR are made as the returns come.
       if (decision.writable() || decision.verdict == OutputVerdict::kNoFolder) continue;
       if (decision.reservedName) {
@@ -289,11 +291,12 @@ bool Batch::Place(const std::string& staged, const std::string& target, std::str
     madeFolder_ = std::move(folder);
   }
   std::string error;
-  if (!PutFileInPlace(staged, target, {options_.force}, error)) {
+  if (!PutFileInPlace(staged, target, {options_.force}, error, takingFolder_)) {
     if (why != nullptr) *why = error;
     RemoveFile(staged);
     return false;
   }
+  takingFolder_ = FolderOf(target);
   return true;
 }
 

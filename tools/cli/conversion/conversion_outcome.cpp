@@ -66,12 +66,15 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review, Sch
   // These only choose the words of a failure: the library is called all the
   // same, and its code decides. A staged output's folder is the batch's own.
   const std::optional<std::string> returnProblem = ReturnPathProblem(job.returnPath);
-  const OutputDecision decision = DecideOutput(job.outputPath);
+  // A staged output is a new name in the batch's own private folder: there
+  // is nothing to decide (and on Windows the decision costs a file made and
+  // removed for every return).
+  const bool staged = job.outputPath != job.shownOutput;
+  const OutputDecision decision = staged ? OutputDecision{} : DecideOutput(job.outputPath);
   const std::optional<std::string> outputProblem =
-      job.outputPath != job.shownOutput || decision.writable() ? std::nullopt
-                                                               : std::optional<std::string>(decision.words);
+      staged || decision.writable() ? std::nullopt : std::optional<std::string>(decision.words);
   // The library writes where a link leads, so that the link stays.
-  const std::string written = decision.writable() ? decision.place : job.outputPath;
+  const std::string written = staged || !decision.writable() ? job.outputPath : decision.place;
   // The form-writing library is given a name the system's code page holds,
   // as the host gives it; on Windows the output is moved onto its own name
   // afterwards when that name is outside the code page.

@@ -64,8 +64,8 @@ bool WriteFileAtomically(const std::string& path, std::string_view text, std::st
 }
 
 bool PutFileInPlace(const std::string& from, const std::string& target, OutputRules rules,
-                    std::string& error) {
-  const OutputDecision decision = DecideOutput(target, rules);
+                    std::string& error, std::string_view knownFolder) {
+  const OutputDecision decision = DecideOutput(target, rules, "output", knownFolder);
   if (!decision.writable()) {
     error = decision.words;
     return false;

@@ -46,8 +46,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view text, std::st
 // folder, which follows a link, keeps a file's owner when run as root, and
 // lets no one read the copy whom the finished file did not let read it.
 // False with the reason in error; from is left for the caller to remove.
+// knownFolder as DecideOutput takes it.
 bool PutFileInPlace(const std::string& from, const std::string& target, OutputRules rules,
-                    std::string& error);
+                    std::string& error, std::string_view knownFolder = {});
 
 // The whole file, or false with the reason in error. Files above maxBytes are
 // refused before anything is read.

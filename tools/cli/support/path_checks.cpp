@@ -83,7 +83,8 @@ std::string WhatItIs(EntryKind kind) {
 
 }  // namespace
 
-OutputDecision DecideOutput(const std::string& path, OutputRules rules, std::string_view what) {
+OutputDecision DecideOutput(const std::string& path, OutputRules rules, std::string_view what,
+                            std::string_view knownFolder) {
   const std::string named(what);
   const OutputEntry entry = LookAtOutput(path);
   OutputDecision decision;
@@ -125,6 +126,7 @@ OutputDecision DecideOutput(const std::string& path, OutputRules rules, std::str
   }
   // The new file is made beside the file it replaces.
   const std::string folder = Split(entry.place).first;
+  if (!knownFolder.empty() && folder == knownFolder) return decision;
   if (LookAt(folder).kind != FileKind::kFolder) {
     return refuse(OutputVerdict::kNoFolder, "the " + named + "'s folder " + folder + " does not exist; make it first");
   }

@@ -64,8 +64,11 @@ struct OutputRules {
 
 // What names the output in the words of a folder's problems: "output",
 // "report", "results file", "page".
+// knownFolder: a folder the caller has already found to exist and take new
+// files (a batch that put an output there): an output there is not asked
+// about its folder again, which on Windows costs a file made and removed.
 OutputDecision DecideOutput(const std::string& path, OutputRules rules = {},
-                            std::string_view what = "output");
+                            std::string_view what = "output", std::string_view knownFolder = {});
 
 // DecideOutput's words when it refuses the path; none when it may be written.
 std::optional<std::string> OutputPathProblem(const std::string& path,
