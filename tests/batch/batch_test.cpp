@@ -200,7 +200,7 @@ TEST_F(BatchTest, EachResultAndOutputIsWhatConvertGivesForTheFile) {
   // output by its text, or by its exact bytes where the name is not UTF-8.
   fs::remove_all(out);
   ASSERT_EQ(RunCli({"batch", Path("in"), Path("lone/lone.dat"), "-o", out, "--results", results,
-                    "--passwords", passwords, "--jobs", "3"})
+                    "--passwords", passwords, "--jobs", "3", "--force"})
                 .status,
             20);
   WriteFile(Path("open.py"), R"(import base64, json, sys
@@ -878,10 +878,10 @@ TEST_F(BatchTest, QuietAndVerboseSayLessAndMore) {
   Pack(ReadFile(LX_SAMPLE_JSON), "in/good.ret");
   Pack(ReadFile(LX_SAMPLE_JSON), "in/locked.ret", true);
   Write("in/letter.pdf", "%PDF-1.4\n");
-  const std::vector<std::string> batch = {"batch", Path("in"), "--results", Path("r.jsonl"), "--jobs", "1"};
+  const std::vector<std::string> batch = {"batch", Path("in"), "--jobs", "1"};
   const auto run = [&](const std::string& out, const char* level) {
     std::vector<std::string> args = batch;
-    args.insert(args.end(), {"-o", Path(out), level});
+    args.insert(args.end(), {"-o", Path(out), "--results", Path(out + ".jsonl"), level});
     return RunCli(args);
   };
   const CliRun quiet = run("q", "-q");

@@ -7,9 +7,9 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
   target_compile_definitions(lxtraphost PRIVATE LX_TRAP_FORWARD_PATH="$<TARGET_FILE:lxform>")
   add_dependencies(lxtraphost lxform)
 
-  # The batch as people run it, and what it keeps when the disk fills or it
-  # is killed.
-  foreach(test cli_batch_test cli_batch_losses_test cli_batch_names_test)
+  # The batch as people run it, what it keeps when the disk fills or it is
+  # killed, and the migration's record it never replaces unasked.
+  foreach(test cli_batch_test cli_batch_losses_test cli_batch_names_test cli_batch_record_test)
     string(REPLACE "cli_" "" source ${test})
     lx_add_test(${test}
       ${CMAKE_CURRENT_LIST_DIR}/${source}.cpp
@@ -21,7 +21,8 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
       LX_CLI_PATH="$<TARGET_FILE:lximport_cli>"
       LX_SAMPLE_JSON="${PROJECT_SOURCE_DIR}/examples/sample-return.json"
       LX_SAMPLE_PASSWORD="${PROJECT_SOURCE_DIR}/examples/sample-password.txt"
-      LX_TRAP_HOST_PATH="$<TARGET_FILE:lxtraphost>")
+      LX_TRAP_HOST_PATH="$<TARGET_FILE:lxtraphost>"
+      LX_BATCH_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
     add_dependencies(${test} lximport_cli lxform lxtraphost)
   endforeach()
   # Reports made a second apart compare byte for byte: they take their time

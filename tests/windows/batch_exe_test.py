@@ -371,8 +371,19 @@ def refusals():
     pack(SAMPLE, "nest/x.ret")
     pack(SAMPLE, "nest/x.json/y.ret")
     write("existing/good.json", "earlier")
+    write("earlier.jsonl", '{"input":"in/good.ret","output":null,"status":"failed","code":65535,"hex":"0xFFFF",'
+                           '"message":"cannot be read","seconds":0.001}\n')
+    write("notes.txt", "call the Smiths on Monday\n")
+    write("mine.html", "<!DOCTYPE html>\n<html><head><title>Our clients</title></head></html>\n")
+    kept = {name: read(name) for name in ("earlier.jsonl", "notes.txt", "mine.html")}
     good = read("in/good.ret")
     cases = [
+        ("an earlier batch's results", ["in", "-o", "o21", "--results", "earlier.jsonl"], 21,
+         "earlier.jsonl holds the results of an earlier batch: give --resume", "o21"),
+        ("notes as results", ["in", "-o", "o22", "--results", "notes.txt", "--resume"], 21,
+         "notes.txt is not a results file", "o22"),
+        ("a page of the user's as the overview", ["in", "-o", "o23", "--overview", "mine.html"], 21,
+         "mine.html is a file that lximport did not write", "o23"),
         ("two INPUTs, one output folder", ["clash1", "clash2", "-o", "o1"], 21,
          "clash1\\b.ret and clash2\\b.ret would both write b.json", "o1"),
         ("names that differ in case", ["case", "-o", "o8"], 21, "case\\A.ret and case\\a.ret would both write A.ret.json",
@@ -403,6 +414,7 @@ def refusals():
             failures.append("%s: exit status %d\n%s" % (what, status, err))
     check(not failures, "\n".join(failures))
     check(read("existing/good.json") == b"earlier" and read("in/good.ret") == good, "a file was written over")
+    check(all(read(name) == bytes_ for name, bytes_ in kept.items()), "a record was written over")
 
 
 def others_may(path):

@@ -10,6 +10,7 @@
 
 #include "html_text.h"
 #include "overview_page_assets.h"
+#include "overview_page_mark.h"
 #include "path_checks.h"
 #include "path_json.h"
 #include "paths.h"
@@ -127,8 +128,10 @@ class Page {
   bool ok_ = true;
 };
 
-void WriteHead(Page& page) {
+void WriteHead(Page& page, const OverviewMeta& meta) {
   page.Raw("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
+  // What tells a later batch that this page is its to replace.
+  page.Raw(GeneratorMeta(meta.version));
   // Nothing is fetched, no form is sent, and no script runs but the page's own.
   page.Raw("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
            "style-src 'unsafe-inline'; script-src '");
@@ -303,7 +306,7 @@ void OverviewFiles::Add(const json& line) {
 bool RenderOverview(const std::vector<OverviewFile>& files, const OverviewMeta& meta, const PageSink& out) {
   Page page(out);
   const Tally tally = TallyOf(files);
-  WriteHead(page);
+  WriteHead(page, meta);
   page.Raw("<main>\n");
   WriteHeader(page, files, tally, meta);
   WriteNeedsPerson(page, files, tally, meta);

@@ -25,10 +25,12 @@
 #include "conversion_summary.h"
 #include "commands.h"
 #include "dash_paths.h"
+#include "earlier_results.h"
 #include "exit_status.h"
 #include "files.h"
 #include "made_time.h"
 #include "overview_html.h"
+#include "overview_page_mark.h"
 #include "overview_results.h"
 #include "path_checks.h"
 #include "reference_host.h"
@@ -449,6 +451,10 @@ int Batch::Run() {
   if (!FindBatchFiles(options_.inputs, tree_, error)) return Refuse(error);
   // An earlier batch's results say which outputs keep the names they had.
   if (!options_.results.empty() && options_.resume) {
+    // A file that holds no result is never read as one.
+    if (const std::optional<std::string> problem = ResultsFileProblem(options_.results, true, false)) {
+      return Refuse(*problem);
+    }
     results_ = std::make_unique<ResultsFile>();
     if (!results_->Open(options_.results, true, tree_, error)) return Refuse(error);
   }
@@ -466,6 +472,9 @@ int Batch::Run() {
     if (path.empty()) continue;
     if (const std::optional<std::string> problem = OutputPathProblem(path, what)) {
       return Refuse(*problem + "; nothing was converted");
+    }
+    if (const std::optional<std::string> problem = ForeignPageProblem(overview_)) {
+      return Refuse(*problem + "; nothing was converted. Name another page with --overview");
     }
   }
   if (!RefuseHarmfulOutputs(error)) return Refuse(error);
@@ -488,6 +497,12 @@ int Batch::Run() {
                                   : std::string()) +
                     "; nothing was converted. --resume goes on from an earlier batch, --force "
                     "overwrites every output");
+    }
+  }
+  if (!options_.results.empty()) {
+    if (const std::optional<std::string> problem =
+            ResultsFileProblem(options_.results, options_.resume, options_.force)) {
+      return Refuse(*problem);
     }
   }
   if (!options_.results.empty() && !results_) {

@@ -13,6 +13,7 @@
 #include "exit_status.h"
 #include "made_time.h"
 #include "overview_html.h"
+#include "overview_page_mark.h"
 #include "overview_results.h"
 #include "path_checks.h"
 #include "paths.h"
@@ -38,6 +39,10 @@ int RunOverview(const OverviewOptions& options) {
   }
   if (const std::optional<std::string> problem = OutputPathProblem(options.output, "page")) {
     Complain(kCommand, *problem);
+    return StatusCode(ExitStatus::kOutputFailed);
+  }
+  if (const std::optional<std::string> problem = ForeignPageProblem(options.output)) {
+    Complain(kCommand, *problem + "; nothing was written. Name another page");
     return StatusCode(ExitStatus::kOutputFailed);
   }
   OverviewFiles files;

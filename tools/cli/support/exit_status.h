@@ -70,7 +70,7 @@ inline constexpr ExitStatusMeaning kExitStatuses[] = {
      "unreadable"},
     {ExitStatus::kBatchRefused,
      "refused before the start: colliding or existing outputs, OUTDIR inside an INPUT, the "
-     "passwords file"},
+     "passwords file, an earlier batch's results, a file lximport did not write"},
     {ExitStatus::kInterrupted,
      "interrupted by SIGINT or SIGTERM (on Windows, Ctrl+C, Ctrl+Break or the console closing)"},
 };
