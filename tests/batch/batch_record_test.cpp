@@ -1,11 +1,18 @@
 // What a batch keeps of the migration's record: a results file of an earlier
 // batch is gone on with or started anew only when asked, a file that is no
-// results file is never taken for one, and an overview page replaces only a
-// page that lximport wrote. Each refusal comes before anything is converted
-// and leaves the file as it was.
+// results file is never taken for one, an overview page replaces only a page
+// that lximport wrote, and one batch at a time writes into an OUTDIR's shard
+// or a results file. Each refusal comes before anything is converted and
+// leaves the file as it was.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "batch/batch_fixture.h"
@@ -132,6 +139,114 @@ TEST_F(BatchRecordTest, AnOverviewPageReplacesOnlyAPageLximportWrote) {
   EXPECT_EQ(beside.status, 21) << beside.err;
   EXPECT_NE(beside.err.find(Path("keep.html") + " is a file that lximport did not write"), std::string::npos);
   EXPECT_FALSE(Exists(Path("keep.jsonl")));
+}
+
+// A batch that is still at work: slow returns through the trap host, one
+// at a time.
+class LiveBatchTest : public BatchTest {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 16; ++i) {
+      Pack(SampleWithEin("TRAP-SLOW-" + std::to_string(100 + i)), "in/r" + std::to_string(100 + i) + ".ret");
+    }
+  }
+  std::vector<std::string> Batch(const std::string& out, const std::string& results,
+                                 const std::vector<std::string>& more = {}, const std::string& jobs = "1") {
+    std::vector<std::string> args = {"batch", Path("in"), "-o", Path(out), "--results", Path(results),
+                                     "--host-lib", LX_TRAP_HOST_PATH, "--jobs", jobs};
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+  }
+  // Starts the batch and waits until it holds its lock in OUTDIR.
+  pid_t StartHolding(const std::vector<std::string>& args, const std::string& lock) {
+    const pid_t child = StartCli(args, Path("first.txt"));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < until &&
+           (!Exists(Path(lock)) || ReadFile(Path(lock)).find("process") == std::string::npos)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(Exists(Path(lock))) << ReadFile(Path("first.txt"));
+    return child;
+  }
+  static bool Alive(pid_t child) { return ::waitpid(child, nullptr, WNOHANG) == 0; }
+  static std::string Named(pid_t child) {
+    char host[256] = {};
+    ::gethostname(host, sizeof host - 1);
+    return "lximport batch on host " + std::string(host) + ", process " + std::to_string(child) + ";";
+  }
+};
+
+// While a batch runs, another on its OUTDIR and shard, or on its results
+// file, is refused, naming it, whatever its options; another shard of the
+// same OUTDIR runs beside it.
+TEST_F(LiveBatchTest, ASecondBatchOnTheSameOutdirAndShardOrResultsIsRefusedNamingTheFirst) {
+  const pid_t first = StartHolding(Batch("out", "first.jsonl", {"--shard", "1/2"}), "out/.lximport-lock-1-of-2");
+  const std::string named = Named(first);
+  const std::string onOutdir = "another batch is writing into the output folder " + Path("out") + " for shard 1/2: ";
+  const std::string onResults = "another batch is writing into the results file " + Path("first.jsonl") + ": ";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int status;
+    std::string says;  // empty: it runs
+    std::string outdir;  // a new OUTDIR that a refusal must not make
+  };
+  const std::vector<Case> cases = {
+      {"the same shard", Batch("out", "second.jsonl", {"--shard", "1/2"}), 21, onOutdir + named, ""},
+      {"the same shard, forced", Batch("out", "second.jsonl", {"--shard", "1/2", "--force"}), 21, onOutdir + named,
+       ""},
+      {"the same results file", Batch("elsewhere", "first.jsonl", {"--shard", "1/2", "--resume"}), 21,
+       onResults + named, Path("elsewhere")},
+      {"the same results file, another shard", Batch("elsewhere", "first.jsonl", {"--shard", "2/2"}), 21,
+       onResults + named, Path("elsewhere")},
+      {"the other shard", Batch("out", "other.jsonl", {"--shard", "2/2"}, "4"), 0, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CliRun run = RunCli(c.args);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    if (!c.says.empty()) {
+      EXPECT_NE(run.err.find("lximport batch: " + c.says), std::string::npos) << run.err;
+    }
+    if (!c.outdir.empty()) {
+      EXPECT_FALSE(Exists(c.outdir));
+    }
+  }
+  ASSERT_TRUE(Alive(first)) << "the first batch ended before the others were tried";
+  EXPECT_EQ(WaitFor(first), 0) << ReadFile(Path("first.txt"));
+  // Every return once, by one shard or the other; no lock left behind.
+  std::map<std::string, std::string> outputs = FilesUnder(Path("out"));
+  EXPECT_EQ(outputs.size(), 16u);
+  for (const auto& [name, bytes] : outputs) EXPECT_TRUE(name.ends_with(".json")) << name;
+  EXPECT_EQ(Results(Path("first.jsonl")).size() + Results(Path("other.jsonl")).size(), 16u);
+  EXPECT_FALSE(Exists(Path("first.jsonl.lock")));
+}
+
+// A batch that was killed holds nothing: the next one takes its locks over,
+// goes on with its results and leaves no lock file. A file in a lock's place
+// that no batch wrote is left alone.
+TEST_F(LiveBatchTest, ADeadBatchsLockIsTakenOver) {
+  const pid_t killed = StartHolding(Batch("out", "r.jsonl"), "out/.lximport-lock");
+  ::kill(killed, SIGKILL);
+  WaitFor(killed);
+  ASSERT_NE(ReadFile(Path("out/.lximport-lock")).find(Named(killed).substr(0, Named(killed).size() - 1)),
+            std::string::npos);
+  ASSERT_TRUE(Exists(Path("r.jsonl.lock")));
+  const CliRun resumed = RunCli(Batch("out", "r.jsonl", {"--resume"}, "4"));
+  EXPECT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_EQ(Results(Path("r.jsonl")).size(), 16u);
+  EXPECT_FALSE(Exists(Path("out/.lximport-lock")));
+  EXPECT_FALSE(Exists(Path("r.jsonl.lock")));
+  EXPECT_EQ(FilesUnder(Path("out")).size(), 16u);
+
+  WriteFile(Path("mine.jsonl.lock"), "the office's own notes\n");
+  const CliRun inTheWay = RunCli(Batch("other", "mine.jsonl"));
+  EXPECT_EQ(inTheWay.status, 21) << inTheWay.err;
+  EXPECT_NE(inTheWay.err.find(Path("mine.jsonl.lock") + " is in the way of the lock on the results file"),
+            std::string::npos)
+      << inTheWay.err;
+  EXPECT_EQ(ReadFile(Path("mine.jsonl.lock")), "the office's own notes\n");
+  EXPECT_FALSE(Exists(Path("other")));
 }
 
 }  // namespace

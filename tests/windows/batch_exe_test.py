@@ -341,6 +341,60 @@ def ctrl_c():
     check(len(results("results.jsonl")) == 12, "results after --resume")
 
 
+def wait_for_lock(batch, lock):
+    for _ in range(3000):
+        if (os.path.exists(lock) and b"process" in read(lock)) or batch.poll() is not None:
+            break
+        time.sleep(0.01)
+    check(batch.poll() is None, "the batch ended before it was seen holding %s" % lock)
+    return read(lock).decode("utf-8").strip()
+
+
+def one_batch_at_a_time():
+    """While a batch runs, another on its OUTDIR and shard or its results file is refused, naming it; the other
+    shard runs beside it; a killed batch's locks are taken over."""
+    # The first takes its half one at a time, long enough for the others.
+    for i in range(24):
+        pack(with_ein("TRAP-SLOW-%d" % (100 + i)), "in/r%d.ret" % (100 + i))
+    common = ["--host-lib", TRAP, "--jobs", "1"]
+    first = start(["batch", "in", "-o", "out", "--results", "first.jsonl", "--shard", "1/2"] + common)
+    lock = os.path.join("out", ".lximport-lock-1-of-2")
+    holder = wait_for_lock(first, lock)
+    check(re.fullmatch(r"lximport batch on host \S+, process \d+", holder), holder)
+    cases = [
+        ("the same shard, forced", ["-o", "out", "--results", "second.jsonl", "--shard", "1/2", "--force"], 21,
+         "another batch is writing into the output folder out for shard 1/2: " + holder + ";"),
+        ("the same results file", ["-o", "elsewhere", "--results", "first.jsonl", "--shard", "2/2"], 21,
+         "another batch is writing into the results file first.jsonl: " + holder + ";"),
+        ("the other shard", ["-o", "out", "--results", "other.jsonl", "--shard", "2/2", "--jobs", "6"], 0, ""),
+    ]
+    failures = []
+    for what, args, expected, says in cases:
+        jobs = [] if "--jobs" in args else ["--jobs", "1"]
+        status, _, err = exe(["batch", "in", "--host-lib", TRAP] + args + jobs)
+        if status != expected or says not in err:
+            failures.append("%s: exit status %d\n%s" % (what, status, err))
+    check(not failures, "\n".join(failures))
+    check(not os.path.exists("elsewhere"), "a refused batch made its OUTDIR")
+    check(first.poll() is None, "the first batch ended before the others were tried")
+    status = first.wait(timeout=120)
+    check(status == 0, "exit status %d\n%s" % (status, read("err.txt").decode("utf-8", "replace")))
+    check(sorted(files_under("out")) == sorted("r%d.json" % (100 + i) for i in range(24)),
+          "outputs %s" % sorted(files_under("out")))
+    check(not os.path.exists("first.jsonl.lock"), "a lock file left beside the results")
+
+    killed = start(["batch", "in", "-o", "again", "--results", "again.jsonl"] + common)
+    wait_for_lock(killed, os.path.join("again", ".lximport-lock"))
+    os.kill(killed.pid, signal.SIGKILL)
+    killed.wait()
+    check(os.path.exists(os.path.join("again", ".lximport-lock")), "the killed batch's lock file is gone")
+    status, _, err = exe(["batch", "in", "-o", "again", "--results", "again.jsonl", "--resume", "--host-lib", TRAP,
+                          "--jobs", "6"])
+    check(status == 0, "exit status %d\n%s" % (status, err))
+    check(len(files_under("again")) == 24 and not os.path.exists("again.jsonl.lock"),
+          "after the takeover: %s" % sorted(files_under("again")))
+
+
 def passwords_everyone_may_read():
     """A passwords file Everyone may read is refused, with the icacls command that makes it private."""
     pack(SAMPLE, "in/good.ret")
@@ -633,7 +687,7 @@ def one_file_once():
 CASES = {f.__name__: f for f in (mixed_tree, one_file_once, crash_and_hang, greek_cjk_resume,
                                  sigkill_leaves_no_worker, ctrl_c, passwords_everyone_may_read, refusals,
                                  outputs_that_never_hurt, host_refuses_write, progress, equivalence,
-                                 shards_shared_with_linux)}
+                                 shards_shared_with_linux, one_batch_at_a_time)}
 
 
 def main():

@@ -162,7 +162,8 @@ endif()
 # tests' cases that hold on Windows, a Greek and CJK tree with --resume, a
 # host DLL that crashes or hangs, SIGKILL and Ctrl+C of the batch's Wine
 # process, a passwords file Everyone may read, progress on a console, the
-# same tree through the Linux batch, and a Linux shard beside a Windows one
+# same tree through the Linux batch, a Linux shard beside a Windows one, and
+# one batch at a time per OUTDIR's shard and results file
 # (the Linux tool is build/native's lximport, which also packs the returns;
 # without it the tests are skipped).
 if(TARGET lximport_cli)
@@ -179,7 +180,7 @@ if(TARGET lximport_cli)
   set(lx_batch_exe_cases
     mixed_tree one_file_once crash_and_hang greek_cjk_resume sigkill_leaves_no_worker ctrl_c
     passwords_everyone_may_read refusals outputs_that_never_hurt host_refuses_write progress equivalence
-    shards_shared_with_linux)
+    shards_shared_with_linux one_batch_at_a_time)
   foreach(case ${lx_batch_exe_cases})
     add_test(NAME batch_exe_${case}
       COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/batch_exe_test.py ${case})

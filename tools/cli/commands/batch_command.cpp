@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -16,6 +17,7 @@
 
 #include "atomic_file.h"
 #include "batch_files.h"
+#include "batch_lock.h"
 #include "batch_passwords.h"
 #include "batch_pool.h"
 #include "batch_progress.h"
@@ -103,6 +105,15 @@ class Batch {
     Complain(kCommand, line);
     return StatusCode(ExitStatus::kBatchRefused);
   }
+  // A refusal once the locks are taken leaves OUTDIR as it was: gone again
+  // when this batch made it.
+  int RefuseLocked(const std::string& line) {
+    resultsLock_.reset();
+    outdirLock_.reset();
+    std::error_code ignored;
+    if (madeOutdir_) fs::remove(FileSystemPath(options_.outdir), ignored);
+    return Refuse(line);
+  }
   std::string InOutdir(const BatchFile& file, std::string_view suffix) const {
     return outdir_ == "." ? OutputName(file, suffix) : outdir_ + (outdir_.back() == '/' ? "" : "/") + OutputName(file, suffix);
   }
@@ -118,6 +129,9 @@ class Batch {
   bool AllWritten(const BatchFile& file) const {
     return EntryExists(OutputPath(file)) && (reportSuffix_.empty() || EntryExists(ReportPath(file)));
   }
+  // The locks of OUTDIR's shard and of the results file, in the refusal's words.
+  std::vector<std::pair<std::string, std::string>> Locks(uint64_t shardK, uint64_t shardN) const;
+  bool TakeLocks(uint64_t shardK, uint64_t shardN, std::string& error);
   bool RefuseOverwritingInputs(std::string& error) const;
   bool RefuseHarmfulOutputs(std::string& error);
   bool WriteOverview(std::string& error) const;
@@ -137,6 +151,9 @@ class Batch {
 
   const BatchOptions& options_;
   std::string outdir_;        // OUTDIR in one spelling
+  std::optional<BatchLock> outdirLock_;
+  std::optional<BatchLock> resultsLock_;
+  bool madeOutdir_ = false;  // OUTDIR was not there before this batch
   std::string reportSuffix_;  // ".report.html" or ".report.json"; empty: no reports
   BatchTree tree_;
   PasswordBook passwords_;
@@ -154,6 +171,31 @@ class Batch {
   std::vector<std::string> badNames_;   // per file: why its output's name cannot be; empty: it can
   OverviewFiles lines_;                 // this run's files, for an overview without a results file
 };
+
+std::vector<std::pair<std::string, std::string>> Batch::Locks(uint64_t shardK, uint64_t shardN) const {
+  std::string outdir = "the output folder " + options_.outdir;
+  if (shardN > 1) outdir += " for shard " + options_.shard;
+  std::vector<std::pair<std::string, std::string>> locks = {
+      {OutdirLockPath(options_.outdir, shardK, shardN), outdir}};
+  if (!options_.results.empty()) {
+    locks.emplace_back(ResultsLockPath(options_.results), "the results file " + options_.results);
+  }
+  return locks;
+}
+
+// One batch at a time per OUTDIR and shard, and per results file: taken
+// once every other refusal is past, as the batch starts writing.
+bool Batch::TakeLocks(uint64_t shardK, uint64_t shardN, std::string& error) {
+  std::error_code failed;
+  madeOutdir_ = fs::create_directories(FileSystemPath(options_.outdir), failed);
+  if (failed) {
+    error = "cannot make the output folder " + options_.outdir + ": " + failed.message();
+    return false;
+  }
+  const auto locks = Locks(shardK, shardN);
+  if (!outdirLock_.emplace().Take(locks[0].first, locks[0].second, error)) return false;
+  return locks.size() == 1 || resultsLock_.emplace().Take(locks[1].first, locks[1].second, error);
+}
 
 // No output, report or results file may replace a file the batch reads: a
 // return found under the INPUTs (through any link to it) or the passwords file.
@@ -465,6 +507,11 @@ int Batch::Run() {
     WarnUnmatched(passwords_.Unmatched(tree_));
   }
   if (!RefuseOverwritingInputs(error)) return Refuse(error);
+  // A live batch on the same OUTDIR and shard, or the same results file, is
+  // named before its outputs or its results are taken for an earlier batch's.
+  for (const auto& [lock, what] : Locks(shardK, shardN)) {
+    if (const std::optional<std::string> holder = BatchLock::Holder(lock)) return Refuse(HeldLockLine(what, *holder));
+  }
   // Each file the batch writes beside OUTDIR, named by what it is.
   const std::pair<std::string_view, const std::string&> written[] = {
       {"results file", options_.results}, {"overview page", overview_}};
@@ -473,6 +520,8 @@ int Batch::Run() {
     if (const std::optional<std::string> problem = OutputPathProblem(path, what)) {
       return Refuse(*problem + "; nothing was converted");
     }
+  }
+  if (!overview_.empty()) {
     if (const std::optional<std::string> problem = ForeignPageProblem(overview_)) {
       return Refuse(*problem + "; nothing was converted. Name another page with --overview");
     }
@@ -499,10 +548,12 @@ int Batch::Run() {
                     "overwrites every output");
     }
   }
+  if (!TakeLocks(shardK, shardN, error)) return RefuseLocked(error);
   if (!options_.results.empty()) {
+    // Under the lock, so that no batch can end between the look and the start.
     if (const std::optional<std::string> problem =
             ResultsFileProblem(options_.results, options_.resume, options_.force)) {
-      return Refuse(*problem);
+      return RefuseLocked(*problem);
     }
   }
   if (!options_.results.empty() && !results_) {

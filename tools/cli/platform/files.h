@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "paths.h"
@@ -212,6 +213,16 @@ class FileLock {
   // Makes the file, private to its owner, when it is missing, and waits for
   // its lock.
   bool Take(const std::string& path, std::string& reason);
+
+  // Takes the lock at once when no process holds it, making the file (with
+  // the permissions any new file of this process gets) when it is missing;
+  // kHeld when another holds it. A holder removes the file before it lets
+  // go, so the lock taken is always on the file the path names then.
+  enum class Attempt : uint8_t { kTaken, kHeld, kFailed };
+  Attempt TryTake(const std::string& path, std::string& reason);
+  // With the lock held: the file holds these bytes alone, for others to read
+  // (the lock keeps none of its bytes from them).
+  bool Note(std::string_view text, std::string& reason);
 
   // Whether a lock on the existing file is held, by this process or another;
   // none when there is no file there to lock. The lock is not kept.

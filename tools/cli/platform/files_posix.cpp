@@ -342,6 +342,45 @@ bool FileLock::Take(const std::string& path, std::string& reason) {
   return true;
 }
 
+FileLock::Attempt FileLock::TryTake(const std::string& path, std::string& reason) {
+  const NativePath native = ToNativePath(path);
+  // Each round that finds the file gone from under its lock starts again.
+  constexpr int kRounds = 100;
+  for (int round = 0; round < kRounds; ++round) {
+    const int fd = ::open(native.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+      reason = Reason();
+      return Attempt::kFailed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      const bool held = errno == EWOULDBLOCK;
+      reason = Reason();
+      ::close(fd);
+      return held ? Attempt::kHeld : Attempt::kFailed;
+    }
+    struct stat locked {};
+    struct stat named {};
+    if (::fstat(fd, &locked) == 0 && ::lstat(native.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+        locked.st_ino == named.st_ino) {
+      if (file_ != kNoFile) ::close(Descriptor(file_));
+      file_ = fd;
+      return Attempt::kTaken;
+    }
+    ::close(fd);
+  }
+  reason = "the file kept being replaced";
+  return Attempt::kFailed;
+}
+
+bool FileLock::Note(std::string_view text, std::string& reason) {
+  const int fd = Descriptor(file_);
+  if (::ftruncate(fd, 0) != 0 || ::lseek(fd, 0, SEEK_SET) != 0) {
+    reason = Reason();
+    return false;
+  }
+  return WriteAllTo(fd, text.data(), text.size(), reason);
+}
+
 std::optional<bool> FileLock::Held(const std::string& path) {
   const int fd = ::open(ToNativePath(path).c_str(), O_RDWR | O_CLOEXEC);
   if (fd < 0) return std::nullopt;

@@ -564,6 +564,19 @@ FileLock::~FileLock() {
   if (file_ != kNoFile) CloseHandle(HandleOf(file_));
 }
 
+namespace {
+
+// Windows' locks keep other handles from the bytes they cover: one byte far
+// past any the file holds is locked, so that what the holder notes in it
+// stays readable.
+OVERLAPPED LockedByte() {
+  OVERLAPPED at{};
+  at.OffsetHigh = 0x40000000;
+  return at;
+}
+
+}  // namespace
+
 bool FileLock::Take(const std::string& path, std::string& reason) {
   const HANDLE file = CreateFileW(ToNativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS,
@@ -572,8 +585,8 @@ bool FileLock::Take(const std::string& path, std::string& reason) {
     reason = Reason();
     return false;
   }
-  OVERLAPPED whole{};
-  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, MAXDWORD, MAXDWORD, &whole)) {
+  OVERLAPPED at = LockedByte();
+  if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at)) {
     reason = Reason();
     CloseHandle(file);
     return false;
@@ -582,16 +595,62 @@ bool FileLock::Take(const std::string& path, std::string& reason) {
   return true;
 }
 
+FileLock::Attempt FileLock::TryTake(const std::string& path, std::string& reason) {
+  const std::wstring native = ToNativePath(path);
+  // A file its holder removed stays in the way, refusing to open, until the
+  // holder's handle is closed; each round that finds that, or the file
+  // gone from under its lock, starts again.
+  constexpr int kRounds = 100;
+  for (int round = 0; round < kRounds; ++round) {
+    const HANDLE file = CreateFileW(native.c_str(), GENERIC_READ | GENERIC_WRITE, kShareAll, nullptr, OPEN_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      const DWORD failure = GetLastError();
+      reason = Reason();
+      if (failure != ERROR_ACCESS_DENIED) return Attempt::kFailed;
+      Sleep(10);
+      continue;
+    }
+    OVERLAPPED at = LockedByte();
+    if (!LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+      const bool held = GetLastError() == ERROR_LOCK_VIOLATION;
+      reason = Reason();
+      CloseHandle(file);
+      return held ? Attempt::kHeld : Attempt::kFailed;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const FileFacts named = LookAt(path);
+    if (GetFileInformationByHandle(file, &info) && named.kind == FileKind::kRegular &&
+        named.identity.volume == info.dwVolumeSerialNumber &&
+        named.identity.index == ((static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow)) {
+      if (file_ != kNoFile) CloseHandle(HandleOf(file_));
+      file_ = FileOf(file);
+      return Attempt::kTaken;
+    }
+    CloseHandle(file);
+  }
+  if (reason.empty()) reason = "the file kept being replaced";
+  return Attempt::kFailed;
+}
+
+bool FileLock::Note(std::string_view text, std::string& reason) {
+  const HANDLE file = HandleOf(file_);
+  if (!MoveTo(file, 0) || !SetEndOfFile(file) || !WriteEvery(file, text.data(), text.size())) {
+    reason = Reason();
+    return false;
+  }
+  return true;
+}
+
 std::optional<bool> FileLock::Held(const std::string& path) {
   const HANDLE file = CreateFileW(ToNativePath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return std::nullopt;
-  OVERLAPPED whole{};
-  const bool taken =
-      LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole) != 0;
+  OVERLAPPED at = LockedByte();
+  const bool taken = LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at) != 0;
   const bool held = !taken && GetLastError() == ERROR_LOCK_VIOLATION;
-  if (taken) UnlockFileEx(file, 0, MAXDWORD, MAXDWORD, &whole);
+  if (taken) UnlockFileEx(file, 0, 1, 0, &at);
   CloseHandle(file);
   return held;
 }

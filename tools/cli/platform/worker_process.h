@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,6 +62,11 @@ std::string ThisProgram();
 
 // How many processors this machine has, for as many workers; at least 1.
 unsigned ProcessorCount();
+
+// This process as it is told apart from every other on the network: the
+// machine's name, and the process's number on it.
+std::string HostName();
+uint64_t ProcessNumber();
 
 // In a worker: ends this process when its parent ends, so that a batch that
 // dies without closing the pipe leaves no conversion running.

@@ -124,6 +124,14 @@ unsigned ProcessorCount() {
   return count > 0 ? static_cast<unsigned>(count) : 1u;
 }
 
+std::string HostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0) return "localhost";
+  return name;
+}
+
+uint64_t ProcessNumber() { return static_cast<uint64_t>(::getpid()); }
+
 void EndWithParent() {
 #if defined(__linux__)
   ::prctl(PR_SET_PDEATHSIG, SIGKILL);

@@ -230,6 +230,15 @@ unsigned ProcessorCount() {
   return system.dwNumberOfProcessors > 0 ? system.dwNumberOfProcessors : 1u;
 }
 
+std::string HostName() {
+  wchar_t name[256] = {};
+  DWORD size = 256;
+  if (!GetComputerNameExW(ComputerNameDnsHostname, name, &size)) return "localhost";
+  return Utf8FromWide(name);
+}
+
+uint64_t ProcessNumber() { return GetCurrentProcessId(); }
+
 namespace {
 
 // A crash ends the worker with the exception's code before the system hands

@@ -70,7 +70,8 @@ inline constexpr ExitStatusMeaning kExitStatuses[] = {
      "unreadable"},
     {ExitStatus::kBatchRefused,
      "refused before the start: colliding or existing outputs, OUTDIR inside an INPUT, the "
-     "passwords file, an earlier batch's results, a file lximport did not write"},
+     "passwords file, an earlier batch's results, a file lximport did not write, a live batch on the "
+     "same OUTDIR and shard or results file"},
     {ExitStatus::kInterrupted,
      "interrupted by SIGINT or SIGTERM (on Windows, Ctrl+C, Ctrl+Break or the console closing)"},
 };
