@@ -6,6 +6,7 @@
 // leaves the file as it was.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -246,6 +247,14 @@ TEST_F(LiveBatchTest, ADeadBatchsLockIsTakenOver) {
             std::string::npos)
       << inTheWay.err;
   EXPECT_EQ(ReadFile(Path("mine.jsonl.lock")), "the office's own notes\n");
+  EXPECT_FALSE(Exists(Path("other")));
+  // Nor is a FIFO there waited on or replaced.
+  ASSERT_EQ(::mkfifo(Path("fifo.jsonl.lock").c_str(), 0600), 0);
+  const CliRun fifo = RunCli(Batch("other", "fifo.jsonl"));
+  EXPECT_EQ(fifo.status, 21) << fifo.err;
+  EXPECT_NE(fifo.err.find(Path("fifo.jsonl.lock")), std::string::npos) << fifo.err;
+  struct stat info {};
+  EXPECT_TRUE(::stat(Path("fifo.jsonl.lock").c_str(), &info) == 0 && S_ISFIFO(info.st_mode));
   EXPECT_FALSE(Exists(Path("other")));
 }
 

@@ -355,9 +355,10 @@ TEST_F(CliTest, NoCommandReplacesWhatIsNotAFileOrWasMadeReadOnly) {
       fs::remove(at);
     }
     // A link is followed: its target gets the output, and the link stays;
-    // root gives the file back to its owner.
+    // root gives the file back to its owner. The target is empty: a results
+    // file or a page that holds what lximport did not write is refused.
     const std::string kept = scratch.PathOf("kept-target");
-    WriteFile(kept, "mine");
+    WriteFile(kept, "");
     const bool root = ::geteuid() == 0;
     if (root) {
       ASSERT_EQ(::chown(kept.c_str(), 65534, 65534), 0);
@@ -368,7 +369,7 @@ TEST_F(CliTest, NoCommandReplacesWhatIsNotAFileOrWasMadeReadOnly) {
     const CliRun run = RunCli(args);
     EXPECT_LT(run.status, 2) << command.what << "\n" << run.err;
     EXPECT_TRUE(fs::is_symlink(at)) << command.what;
-    EXPECT_NE(ReadFile(kept), "mine") << command.what;
+    EXPECT_NE(ReadFile(kept), "") << command.what;
     struct stat owner {};
     ASSERT_EQ(::stat(kept.c_str(), &owner), 0);
     if (root) {

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "atomic_file.h"
+#include "path_checks.h"
 #include "paths.h"
 #include "worker_process.h"
 
@@ -23,6 +24,7 @@ constexpr auto kNoteWait = std::chrono::milliseconds(500);
 // What the lock file says, without its line end; empty when it says nothing
 // (yet), none when it cannot be read.
 std::optional<std::string> Said(const std::string& path) {
+  if (LookAt(path).kind != FileKind::kRegular) return std::nullopt;  // never a FIFO's wait
   std::string text;
   std::string ignored;
   if (!ReadWholeFile(path, kMaxLockFileBytes, text, ignored)) return std::nullopt;
@@ -49,7 +51,12 @@ std::optional<std::string> BatchLock::Holder(const std::string& path) {
 }
 
 bool BatchLock::Take(const std::string& path, std::string_view what, std::string& error) {
-  // A file there that no batch wrote is the user's, never truncated.
+  // Nothing there that no output may replace either (a device, a FIFO, a
+  // read-only file); a file that no batch wrote is the user's, never truncated.
+  if (const std::optional<std::string> problem = OutputPathProblem(path, "lock file")) {
+    error = *problem + "; nothing was converted";
+    return false;
+  }
   if (const std::optional<std::string> said = Said(path); said && !said->empty() && !said->starts_with(kHolderStart)) {
     error = path + " is in the way of the lock on " + std::string(what) +
             ": a file lximport did not write; nothing was converted. Move it away first";
