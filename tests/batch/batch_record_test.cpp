@@ -228,6 +228,12 @@ TEST_F(LiveBatchTest, ASecondBatchOnTheSameOutdirAndShardOrResultsIsRefusedNamin
 // that no batch wrote is left alone.
 TEST_F(LiveBatchTest, ADeadBatchsLockIsTakenOver) {
   const pid_t killed = StartHolding(Batch("out", "r.jsonl"), "out/.lximport-lock");
+  // Killed at work, once its staging folder is locked too (a folder a batch
+  // made a moment ago and has yet to lock is left alone for a while).
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < until && ReadFile(Path("r.jsonl")).empty()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
   ::kill(killed, SIGKILL);
   WaitFor(killed);
   ASSERT_NE(ReadFile(Path("out/.lximport-lock")).find(Named(killed).substr(0, Named(killed).size() - 1)),

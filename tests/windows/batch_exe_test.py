@@ -385,6 +385,12 @@ def one_batch_at_a_time():
 
     killed = start(["batch", "in", "-o", "again", "--results", "again.jsonl"] + common)
     wait_for_lock(killed, os.path.join("again", ".lximport-lock"))
+    # Killed at work, once its staging folder is locked too (a folder a batch
+    # made a moment ago and has yet to lock is left alone for a while).
+    for _ in range(3000):
+        if results("again.jsonl") or killed.poll() is not None:
+            break
+        time.sleep(0.01)
     os.kill(killed.pid, signal.SIGKILL)
     killed.wait()
     check(os.path.exists(os.path.join("again", ".lximport-lock")), "the killed batch's lock file is gone")
