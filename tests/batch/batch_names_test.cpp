@@ -125,7 +125,8 @@ TEST_F(BatchNamesTest, AFileReachedTwiceIsConvertedOnceUnderItsSmallestPath) {
     fs::remove_all(out);
     std::vector<std::string> args = {"batch"};
     args.insert(args.end(), c.inputs.begin(), c.inputs.end());
-    args.insert(args.end(), {"-o", out, "--results", Path("r.jsonl")});
+    // Each case's record anew.
+    args.insert(args.end(), {"-o", out, "--results", Path("r.jsonl"), "--force"});
     const CliRun run = RunCli(args);
     EXPECT_EQ(run.status, 20) << run.err;  // the links that lead nowhere need a person
     EXPECT_EQ(StatusByInput(Path("r.jsonl")), expected) << ReadFile(Path("r.jsonl"));

@@ -14,7 +14,9 @@
 namespace lx::cli {
 namespace {
 
-// Every line a batch writes opens so.
+// Every line a batch writes opens so: its first, which says what the batch
+// was, and then a line per file.
+constexpr std::string_view kHeadStart = "{\"batch\":";
 constexpr std::string_view kLineStart = "{\"input\":";
 // How far a file is read for a result. Lines past their bounds (results
 // lines are a few hundred bytes, 64 KiB at most), a torn or zeroed one, are
@@ -24,6 +26,7 @@ constexpr size_t kLookedAtBytes = 1u << 20;
 constexpr size_t kMaxLineBytes = 64u << 10;
 constexpr int kMaxDepth = 64;
 
+// A line of a results file: the batch's own, or a file's result.
 bool IsEntry(std::string_view line) {
   if (line.size() > kMaxLineBytes) return false;
   bool deep = false;
@@ -34,7 +37,9 @@ bool IsEntry(std::string_view line) {
     return !deep;
   };
   const nlohmann::json entry = nlohmann::json::parse(line, bounds, false);
-  if (deep || !entry.is_object() || !GetPath(entry, "input")) return false;
+  if (deep || !entry.is_object()) return false;
+  if (const auto batch = entry.find("batch"); batch != entry.end() && batch->is_object()) return true;
+  if (!GetPath(entry, "input")) return false;
   const auto status = entry.find("status");
   if (status == entry.end() || !status->is_string()) return false;
   for (size_t i = 0; i < kBatchStatuses; ++i) {
@@ -47,7 +52,8 @@ bool IsEntry(std::string_view line) {
 // as it wrote it, or the zeros a file system leaves where that write was lost.
 bool IsTornFirstLine(std::string_view line) {
   if (std::all_of(line.begin(), line.end(), [](char c) { return c == '\0'; })) return true;
-  return line.starts_with(kLineStart) || kLineStart.starts_with(line);
+  return line.starts_with(kHeadStart) || kHeadStart.starts_with(line) || line.starts_with(kLineStart) ||
+         kLineStart.starts_with(line);
 }
 
 }  // namespace
