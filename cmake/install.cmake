@@ -30,11 +30,34 @@ if(TARGET lximport_cli)
                 ${CMAKE_BINARY_DIR}/examples/sample-return-protected.ret
           DESTINATION ${lx_doc_dir}/examples)
 endif()
-install(FILES ${PROJECT_SOURCE_DIR}/docs/cli.md ${PROJECT_SOURCE_DIR}/docs/report.md
+# The guide and the CLI's reference mark what is said for one system only;
+# pandoc keeps this system's passages (tools/docs/for-system.lua).
+find_program(PANDOC pandoc REQUIRED)
+if(WIN32)
+  set(lx_doc_system windows)
+else()
+  set(lx_doc_system linux)
+endif()
+set(lx_system_docs)
+foreach(document cli guide)
+  set(written ${CMAKE_BINARY_DIR}/docs/${document}.md)
+  add_custom_command(
+    OUTPUT ${written}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/docs
+    COMMAND ${PANDOC} --from gfm+fenced_divs+bracketed_spans --to gfm --wrap=preserve
+            --lua-filter ${PROJECT_SOURCE_DIR}/tools/docs/for-system.lua -M system=${lx_doc_system}
+            ${PROJECT_SOURCE_DIR}/docs/${document}.md -o ${written}
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/${document}.md ${PROJECT_SOURCE_DIR}/tools/docs/for-system.lua
+    COMMENT "Writing ${document}.md for ${lx_doc_system}"
+    VERBATIM)
+  list(APPEND lx_system_docs ${written})
+endforeach()
+add_custom_target(lx_system_docs ALL DEPENDS ${lx_system_docs})
+install(FILES ${CMAKE_BINARY_DIR}/docs/cli.md ${PROJECT_SOURCE_DIR}/docs/report.md
               ${PROJECT_SOURCE_DIR}/docs/library.md
         DESTINATION ${lx_doc_dir}/docs)
 # The user's guide is what a package's user opens first.
-install(FILES ${PROJECT_SOURCE_DIR}/docs/guide.md DESTINATION ${lx_doc_dir} RENAME README.md)
+install(FILES ${CMAKE_BINARY_DIR}/docs/guide.md DESTINATION ${lx_doc_dir} RENAME README.md)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md ${PROJECT_SOURCE_DIR}/examples/sample-return.json
               ${PROJECT_SOURCE_DIR}/examples/sample-password.txt
         DESTINATION ${lx_doc_dir}/examples)

@@ -67,12 +67,19 @@ msi_files=build/mingw/msi/files
 rm -rf "$msi" "$msi_files"
 mkdir -p "$msi_files/examples"
 cp build/mingw/sdk/bin/lximport.exe build/mingw/sdk/bin/lxform.dll "$msi_files/"
-sed 's/$/\r/' docs/guide.md >"$msi_files/guide.txt"
+# The guide and the reference as written for Windows (the passages marked
+# for it, Windows paths and commands): plain text with CRLF, and the guide as
+# the page the Start menu opens.
+windows_doc() {
+  pandoc --from gfm+fenced_divs+bracketed_spans --lua-filter tools/docs/for-system.lua \
+    -M system=windows "$@"
+}
+windows_doc --to plain --columns 78 docs/guide.md | sed 's/$/\r/' >"$msi_files/guide.txt"
 # The source of the Start menu's guide page.
 guide_page_source=docs/guide.md
-pandoc --standalone --from gfm --to html5 --metadata title="lximport user's guide" \
+windows_doc --standalone --to html5 --metadata title="lximport user's guide" \
   "$guide_page_source" -o "$msi_files/guide.html"
-sed 's/$/\r/' docs/cli.md >"$msi_files/cli.txt"
+windows_doc --to plain --columns 78 docs/cli.md | sed 's/$/\r/' >"$msi_files/cli.txt"
 sed 's/$/\r/' packaging/copyright >"$msi_files/copyright.txt"
 cp build/native/examples/sample-return.ret build/native/examples/sample-return-protected.ret \
   examples/sample-password.txt "$msi_files/examples/"

@@ -275,6 +275,24 @@ TEST(CliHelpTest, TheManualsSynopsisIsEachCommandsUsage) {
   }
 }
 
+// A line of docs/cli.md as this system's documents show it: of
+// "[words]{.linux}" and "[words]{.windows}", this system's words alone.
+static std::string ForThisSystem(std::string line) {
+#ifdef _WIN32
+  const std::string kept = "]{.windows}", dropped = "]{.linux}";
+#else
+  const std::string kept = "]{.linux}", dropped = "]{.windows}";
+#endif
+  for (const std::string& mark : {kept, dropped}) {
+    for (size_t end = line.find(mark); end != std::string::npos; end = line.find(mark)) {
+      const size_t start = line.rfind('[', end);
+      const std::string words = mark == kept ? line.substr(start + 1, end - start - 1) : "";
+      line.replace(start, end + mark.size() - start, words);
+    }
+  }
+  return line;
+}
+
 // docs/cli.md's table of exit statuses, and so the manual page made from it,
 // says what the tool's table says: each status, its meaning and the commands
 // that give it.
@@ -285,7 +303,7 @@ TEST(CliHelpTest, TheManualsExitStatusesAreTheTools) {
   for (std::string line; std::getline(doc, line);) {
     if (line.starts_with("## ")) inSection = line == "## Exit status";
     if (inSection && line.starts_with("| ") && line.size() > 2 && std::isdigit(static_cast<unsigned char>(line[2]))) {
-      rows.push_back(line);
+      rows.push_back(ForThisSystem(line));
     }
   }
   std::vector<std::string> expected;

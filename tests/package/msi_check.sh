@@ -140,13 +140,32 @@ for file in lximport.exe lxform.dll; do
 done
 # What Explorer's Details tab shows of them.
 python3 "$root/tests/windows/pe_version.py" show "$install_dir/lximport.exe" "$install_dir/lxform.dll"
-# Texts for Notepad: every line ends in CRLF, and they say what the markdown
-# documents say.
-for text in guide.txt:docs/guide.md cli.txt:docs/cli.md copyright.txt:packaging/copyright; do
-  installed="$install_dir/${text%%:*}"
-  if grep -q $'[^\r]$' "$installed"; then fail "${text%%:*} has a line that does not end in CRLF"; fi
-  cmp <(tr -d '\r' <"$installed") "$root/${text#*:}" || fail "${text%%:*} is not ${text#*:}"
+# Texts for Notepad: every line ends in CRLF; the guide and the reference are
+# the ones written for Windows, with none of the Linux passages.
+for text in guide.txt cli.txt copyright.txt; do
+  if grep -q $'[^\r]$' "$install_dir/$text"; then fail "$text has a line that does not end in CRLF"; fi
 done
+cmp <(tr -d '\r' <"$install_dir/copyright.txt") "$root/packaging/copyright" || fail "copyright.txt is not packaging/copyright"
+for text in guide.txt cli.txt guide.html; do
+  for linux in /usr/share liblxform.so 'man lximport' chmod SIGINT 'jq -r' '$ lximport' ':::' ']{.'; do
+    if grep -qF -- "$linux" "$install_dir/$text"; then fail "$text says '$linux', which is not Windows'"; fi
+  done
+done
+grep -qF 'lxform.dll' "$install_dir/guide.txt" || fail "guide.txt does not name lxform.dll"
+grep -qF 'Ctrl+C' "$install_dir/cli.txt" || fail "cli.txt does not name Ctrl+C"
+# Every file the documents say is installed is there.
+for file in guide.txt guide.html cli.txt lxform.dll examples/sample-return.ret \
+            examples/sample-return-protected.ret examples/sample-password.txt; do
+  [ -f "$install_dir/$file" ] || fail "the documents name $file, which is not installed"
+done
+# The guide's first example is what the installed lximport.exe prints for the
+# installed sample.
+sample_dir=$(mktemp -d)
+cp "$install_dir/examples/sample-return.ret" "$sample_dir/"
+documented=$(tr -d '\r' <"$install_dir/guide.txt" | grep -A2 -m1 '>lximport convert sample-return.ret -o client.json$' | tail -n 2)
+printed=$(cd "$sample_dir" && wine "$install_dir/lximport.exe" convert sample-return.ret -o client.json 2>&1 | tr -d '\r')
+[ "$printed" = "$documented" ] || fail "the guide's first example is not what lximport.exe prints:\n$printed\n---\n$documented"
+rm -rf "$sample_dir"
 
 step "the Start menu, the uninstall entry and Explorer's verb"
 # ALLUSERS=1 makes ProgramMenuFolder the Programs folder every user's Start

@@ -217,6 +217,27 @@ std::string CommandHelp(const CLI::App& command, const CommandEntry& entry) {
   return help;
 }
 
+// The manual's OPTIONS section, as Markdown for the page's writer: for each
+// command a subsection listing its arguments and options with the words of
+// its help, so that the manual and the help cannot say different things.
+std::string ManualOptions(const CLI::App& app) {
+  std::string text = "## Options\n\nEvery command also takes `-q` (`--quiet`), `-v` (`--verbose`) "
+                     "and `-h` (`--help`), before it or after it.\n";
+  for (const CommandEntry& entry : Commands()) {
+    const CLI::App* command = app.get_subcommand(std::string(entry.name));
+    text += "\n### " + std::string(entry.name) + " options\n\n" + std::string(entry.summary) + ".\n";
+    for (const ArgumentHelp& row : entry.arguments) {
+      const CLI::Option* option = OptionFor(*command, row);
+      std::string names = option->get_positional() ? UsageWord(*option, row) : NamesOf(*option, false);
+      if (!option->get_positional() && !IsFlag(row)) names += " " + std::string(row.value);
+      std::string words = Sentence(row.text);
+      if (!option->get_positional() && option->get_required()) words += "; required";
+      text += "\n`" + names + "`\n:   " + words + ".\n";
+    }
+  }
+  return text;
+}
+
 std::string CommandList() {
   Listing commands;
   for (const CommandEntry& entry : Commands()) commands.Add(std::string(entry.name), std::string(entry.summary));
@@ -460,6 +481,13 @@ Dispatch PrepareArguments(const CLI::App& app, std::vector<std::string> argument
     line += nearest.empty() ? "; see 'lximport help " + first + "'" : "; did you mean '" + nearest + "'?";
     Complain(first, line);
     dispatch.refused = true;
+    return dispatch;
+  }
+  // The manual's OPTIONS section, for the build that writes the manual; not
+  // listed in the help.
+  if (args.size() == 3 && args[2] == "--man-options") {
+    WriteWhole(stdout, ManualOptions(app));
+    dispatch.done = true;
     return dispatch;
   }
   // help: what follows the command names a topic; -q and -v change nothing.

@@ -31,6 +31,7 @@ std::string NearestName(std::string_view word, const std::vector<std::string>& n
 // refused.
 struct Dispatch {
   bool refused = false;             // the complaint is printed; exit with kUsage
+  bool done = false;                // what was asked is printed; exit with 0
   std::vector<std::string> args;    // otherwise the arguments to parse, program name first
 };
 Dispatch PrepareArguments(const CLI::App& app, std::vector<std::string> arguments);

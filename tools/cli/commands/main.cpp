@@ -43,6 +43,7 @@ int main(int argc, char** argv) {
     lx::cli::AddHelp(app);
     lx::cli::Dispatch dispatch = lx::cli::PrepareArguments(app, lx::cli::ProgramArguments(argc, argv));
     if (dispatch.refused) return StatusCode(ExitStatus::kUsage);
+    if (dispatch.done) return StatusCode(ExitStatus::kOk);
     std::vector<char*> args;
     for (std::string& arg : dispatch.args) args.push_back(arg.data());
     try {

@@ -28,7 +28,7 @@ enum class ExitStatus : int {
   // A batch of conversions.
   kBatchFailures = 20,  // some return failed, was converted in part, crashed or timed out, or was unreadable
   kBatchRefused = 21,   // refused before the start: colliding or existing outputs, the passwords file
-  kInterrupted = 130,   // stopped by SIGINT or SIGTERM (128 + SIGINT, as shells report it)
+  kInterrupted = 130,   // stopped by SIGINT or SIGTERM, or Ctrl+C (128 + SIGINT, as shells report it)
 };
 
 constexpr int StatusCode(ExitStatus status) { return static_cast<int>(status); }
@@ -72,8 +72,12 @@ inline constexpr ExitStatusMeaning kExitStatuses[] = {
      "refused before the start: colliding or existing outputs, OUTDIR inside an INPUT, the "
      "passwords file, an earlier batch's results, a file lximport did not write, a live batch on the "
      "same OUTDIR and shard or results file"},
+#ifdef _WIN32
+    {ExitStatus::kInterrupted, "interrupted by Ctrl+C, Ctrl+Break or the console closing"},
+#else
     {ExitStatus::kInterrupted,
      "interrupted by SIGINT or SIGTERM (on Windows, Ctrl+C, Ctrl+Break or the console closing)"},
+#endif
 };
 
 constexpr bool ExitStatusesAscend() {
