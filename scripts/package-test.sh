@@ -155,13 +155,18 @@ if [ "$(id -u)" -eq 0 ]; then
     dpkg -L lximport | grep -qx "$path" || fail "dpkg -L lximport does not list $path"
     [ -s "$path" ] || fail "$path was not installed"
   done
+  # Every file or folder that an installed document says is installed is.
+  for named in $(grep -ohE '/usr/[A-Za-z0-9_./+-]+' /usr/share/doc/lximport/README.md \
+      /usr/share/doc/lximport/docs/cli.md | sed 's/[.,;:)]*$//' | sort -u); do
+    [ -e "$named" ] || fail "the installed documents name $named, which is not installed"
+  done
   cli=/usr/bin/lximport
   host=/usr/lib/x86_64-linux-gnu/lximport/liblxform.so
   prefix=/usr
   pkg_config=(pkg-config)
   step "man lximport"
   MANWIDTH=80 man lximport >"$work/man.txt"
-  for heading in SYNOPSIS CONVERT INSPECT "PACK AND UNPACK" "EXIT STATUS" EXAMPLES "SEE ALSO"; do
+  for heading in SYNOPSIS OPTIONS CONVERT INSPECT "PACK AND UNPACK" "EXIT STATUS" EXAMPLES "SEE ALSO"; do
     grep -q "^$heading" "$work/man.txt" || fail "man lximport has no section $heading"
   done
   head -n 12 "$work/man.txt"

@@ -411,6 +411,8 @@ def passwords_everyone_may_read():
         if refused:
             check(status == 21, "mode %o: exit status %d\n%s" % (mode, status, err))
             check("Everyone" in err and "icacls \"" in err and "/inheritance:r" in err, "mode %o: %s" % (mode, err))
+            # The grant names the user by SID, which no other account shares.
+            check(re.search(r'/grant:r "\*S-1-5-[0-9-]+:F"', err) is not None, "mode %o: %s" % (mode, err))
             check(PASSWORD not in err, "the password in the message")
             check(not os.path.exists(out), "mode %o: %s was made" % (mode, out))
         else:

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "wide_text_windows.h"
 
@@ -132,6 +133,27 @@ constexpr WideGroup kWideGroups[] = {
     {WinAuthenticatedUserSid, "Authenticated Users", "*S-1-5-11"},
     {WinBuiltinUsersSid, "BUILTIN\\Users", "*S-1-5-32-545"},
 };
+
+// The user running this process as icacls takes it unambiguously: "*" and
+// the SID, which no other account on the machine or the domain shares (a bare
+// user name may be a local account's or a domain's); the variables cmd
+// expands to the domain and the name when the SID cannot be read.
+std::string CurrentUserForIcacls() {
+  std::string name = "%USERDOMAIN%\\%USERNAME%";
+  HANDLE token = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return name;
+  DWORD size = 0;
+  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  std::vector<BYTE> buffer(size);
+  wchar_t* text = nullptr;
+  if (size != 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size) &&
+      ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+    name = "*" + Utf8FromWide(text);
+    LocalFree(text);
+  }
+  CloseHandle(token);
+  return name;
+}
 
 // What a discretionary list grants one SID, read as the system reads it: in
 // order, where the first entry that names a right allows or denies it.
@@ -545,10 +567,8 @@ std::optional<FilePermissions> PermissionsOf(const std::string& path, std::strin
   LocalFree(descriptor);
   permissions.othersMay = !readers.empty();
   permissions.shown = permissions.othersMay ? readers + " may read or change it" : "its owner's alone";
-  wchar_t user[256];
-  DWORD userSize = 256;
-  const std::string name = GetUserNameW(user, &userSize) ? Utf8FromWide(user) : std::string("%USERNAME%");
-  permissions.remedy = "icacls \"" + path + "\" /inheritance:r /grant:r \"" + name + ":F\" /remove:g" + removed;
+  permissions.remedy = "icacls \"" + path + "\" /inheritance:r /grant:r \"" + CurrentUserForIcacls() +
+                       ":F\" /remove:g" + removed;
   return permissions;
 }
 
