@@ -322,9 +322,28 @@ TEST_F(BatchTest, AnInterruptedBatchLeavesNoPartialFileAndResumeCompletesIt) {
     EXPECT_EQ(bytes, whole.at(name)) << name;
   }
   EXPECT_EQ(Results(results).size(), partial.size());
+  // The results and the page say what is left, and what to do about it.
+  const std::string left = std::to_string(12 - partial.size());
+  const std::vector<Json> records = BatchRecords(results);
+  ASSERT_EQ(records.size(), 1u) << ReadFile(results);
+  EXPECT_EQ(records[0]["end"], "interrupted");
+  EXPECT_EQ(records[0]["notConverted"].dump(), left);
+  EXPECT_NE(ReadFile(Path("results.html"))
+                .find("<h1 class=\"unfinished\">Interrupted: " + left + " returns were not converted; run the same "
+                      "command with --resume</h1>"),
+            std::string::npos);
+  // So does a page made again from the results, from another folder.
+  fs::create_directories(Path("elsewhere"));
+  const CliRun remade = RunCli({"overview", results, "-o", Path("elsewhere/again.html")});
+  EXPECT_EQ(remade.status, 0) << remade.err;
+  const std::string page = ReadFile(Path("elsewhere/again.html"));
+  EXPECT_NE(page.find("Interrupted: " + left + " returns were not converted"), std::string::npos);
+  EXPECT_NE(page.find("href=\"../in\""), std::string::npos);
 
   const CliRun resumed = RunCli(batch(Path("out"), results, {"--resume"}));
   EXPECT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_EQ(resumed.err.find("warning"), std::string::npos) << resumed.err;  // the record is no torn line
+  EXPECT_EQ(BatchRecords(results).at(0)["end"], "finished");
   EXPECT_EQ(FilesUnder(Path("out")), whole);
   // One line per file: those the first run converted keep its line, marked
   // as carried over; the rest are this run's.
@@ -894,6 +913,21 @@ TEST_F(BatchTest, QuietAndVerboseSayLessAndMore) {
   EXPECT_EQ(verbose.status, 20);
   EXPECT_NE(verbose.err.find("good.ret: converted "), std::string::npos) << verbose.err;
   EXPECT_NE(verbose.err.find("the results, one line per file, are in"), std::string::npos) << verbose.err;
+}
+
+// A page from the wrong file would say "0 files"; torn lines are named.
+TEST_F(BatchTest, TheOverviewRefusesAFileThatHoldsNoResults) {
+  WriteFile(Path("passwords.json"), Json({{"*", kPassword}}).dump() + "\n");
+  const CliRun foreign = RunCli({"overview", Path("passwords.json"), "-o", Path("x.html")});
+  EXPECT_EQ(foreign.status, 3) << foreign.err;
+  EXPECT_NE(foreign.err.find(Path("passwords.json") + " is no results file of lximport batch"), std::string::npos)
+      << foreign.err;
+  EXPECT_FALSE(Exists(Path("x.html")));
+  WriteFile(Path("torn.jsonl"), "{\"input\": \"in/a.ret\", \"status\": \"converted\"}\n{\"input\": \"in/b.r");
+  const CliRun torn = RunCli({"overview", Path("torn.jsonl"), "-o", Path("t.html")});
+  EXPECT_EQ(torn.status, 0) << torn.err;
+  EXPECT_NE(torn.err.find("warning: 1 line of " + Path("torn.jsonl") + " is no whole result"), std::string::npos)
+      << torn.err;
 }
 
 TEST(BatchShards, FnvOfTheRelativePathSplitsTheFilesWithoutOverlap) {

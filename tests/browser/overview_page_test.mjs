@@ -118,6 +118,10 @@ await check('overview: the list filters by status and by path, and sorts by each
   await page.type('#find', 'øster');
   assert.deepEqual((await visibleRows(page)).map((r) => r.path), ['in/Øster & Co/good.ret']);
   await page.$eval('#find', (e) => { e.value = ''; e.dispatchEvent(new Event('input')); });
+  // Accents and case are ignored: "jose nino" finds "José Niño".
+  await page.type('#find', 'JOSE nino');
+  assert.deepEqual((await visibleRows(page)).map((r) => r.path), ['in/José Niño/2005.ret']);
+  await page.$eval('#find', (e) => { e.value = ''; e.dispatchEvent(new Event('input')); });
   const button = await page.$('th[data-sort="path"] button');
   await button.click();
   const ascending = (await visibleRows(page)).map((r) => r.path);

@@ -274,7 +274,9 @@ TEST_F(CliTest, NoCommandReplacesWhatIsNotAFileOrWasMadeReadOnly) {
   const std::string inputs = scratch.PathOf("in");
   fs::create_directory(inputs);
   fs::copy_file(sample_, inputs + "/client.ret");
-  const std::string results = scratch.Write("one.jsonl", {'{', '}', '\n'});
+  // One file's result: a file that holds none is refused before any page is written.
+  const std::string resultLine = "{\"input\":\"in/a.ret\",\"status\":\"converted\"}\n";
+  const std::string results = scratch.Write("one.jsonl", std::vector<uint8_t>(resultLine.begin(), resultLine.end()));
   struct Command {
     const char* what;
     std::function<std::vector<std::string>(const std::string&)> args;  // with the output there

@@ -8,10 +8,11 @@
 cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE ${OUT})
 set(in ${OUT}/in)
-file(MAKE_DIRECTORY "${in}/Øster & Co" "${in}/<img src=x onerror=alert(1)>" "${in}/李明 04")
+file(MAKE_DIRECTORY "${in}/Øster & Co" "${in}/<img src=x onerror=alert(1)>" "${in}/李明 04" "${in}/José Niño")
 set(ENV{SOURCE_DATE_EPOCH} 1767225600)
 file(COPY_FILE ${SAMPLES}/sample-return.ret "${in}/Øster & Co/good.ret")
 file(COPY_FILE ${SAMPLES}/sample-return.ret "${in}/<img src=x onerror=alert(1)>/hostile.ret")
+file(COPY_FILE ${SAMPLES}/sample-return.ret "${in}/José Niño/2005.ret")
 file(COPY_FILE ${SAMPLES}/sample-return-protected.ret "${in}/李明 04/locked.ret")
 execute_process(COMMAND head -c 13600 ${SAMPLES}/sample-return.ret
                 OUTPUT_FILE ${in}/cut.ret RESULT_VARIABLE failed)

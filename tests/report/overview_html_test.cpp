@@ -103,6 +103,44 @@ TEST(OverviewTest, ThePageIsWrittenAPieceAtATime) {
   EXPECT_FALSE(RenderOverview(files, meta, [](std::string_view) { return false; }));
 }
 
+// A batch that did not finish: the page opens on it, and counts what is left.
+TEST(OverviewTest, AnUnfinishedBatchIsWhatThePageOpensOn) {
+  struct Case {
+    BatchEnd end;
+    std::string says;
+  };
+  const std::vector<Case> cases = {
+      {BatchEnd::kInterrupted, "Interrupted: 121 returns were not converted; run the same command with --resume"},
+      {BatchEnd::kStopped, "Stopped: the results file could no longer be written, and 121 returns were not converted"},
+      {BatchEnd::kUnfinished, "Unfinished: the batch that wrote these results did not end"},
+  };
+  for (const Case& c : cases) {
+    OverviewMeta meta{"made", "4.0.0", "r.jsonl", "/x"};
+    meta.unfinished.push_back({"r.jsonl", c.end, 121});
+    const std::string page = RenderOverview(Latest({Line("in/b.ret", "converted", "", 9)}), meta);
+    EXPECT_THAT(page, HasSubstr("<h1 class=\"unfinished\">" + c.says)) << c.says;
+    EXPECT_THAT(page, HasSubstr("1 file: nothing needs a person so far"));
+    EXPECT_THAT(page, HasSubstr("<span class=\"count\">121</span> not converted yet"));
+  }
+}
+
+TEST(OverviewTest, ReasonsAreSentencesWithoutTheCommandLinesMarks) {
+  struct Case {
+    std::string message;
+    std::string sentence;
+  };
+  const std::vector<Case> cases = {
+      {"the return is damaged: `lximport inspect RETURN` shows the head check; --trace shows the step that failed",
+       "The return is damaged: lximport inspect the return shows the head check; the trace option shows the step "
+       "that failed."},
+      {"give the password with --password-file or --password-stdin", "Give the password with the password file "
+                                                                     "option or the password stdin option."},
+      {"cannot be read as a return: it is empty.", "Cannot be read as a return: it is empty."},
+      {"a RETURNS folder and --x-y", "A RETURNS folder and the x y option."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ReasonSentence(c.message), c.sentence) << c.message;
+}
+
 TEST(OverviewTest, ThePagePolicyAllowsItsOwnScript) {
   EXPECT_EQ(std::string(kOverviewScriptHash), "sha256-" + Sha256Base64(kOverviewScript))
       << "put the script's new hash in overview_page_assets.h";

@@ -1,5 +1,6 @@
 #include "overview_html.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <cstdint>
@@ -7,6 +8,7 @@
 #include <map>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "html_text.h"
 #include "overview_page_assets.h"
@@ -19,7 +21,6 @@ namespace lx::cli {
 namespace {
 
 using nlohmann::json;
-namespace fs = std::filesystem;
 
 struct StatusWords {
   std::string_view name;   // as the results file has it
@@ -60,24 +61,60 @@ std::optional<int64_t> NotCarried(const json& line) {
   return notRead->get<int64_t>();
 }
 
-// A path as a link from the page's folder: relative where it can be, every
-// byte but the unreserved ones and '/' percent-encoded, so that no name can
-// end the attribute or become a scheme.
+// The parts of an absolute path (AbsolutePathText's form), its root the
+// first of them ("", "C:", or "//server/share").
+std::vector<std::string> PartsOf(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t at = 0;
+  if (path.starts_with("//")) {  // a share: its server and name are its root
+    const size_t server = path.find('/', 2);
+    const size_t share = server == std::string::npos ? std::string::npos : path.find('/', server + 1);
+    parts.push_back(path.substr(0, share));
+    at = share == std::string::npos ? path.size() : share + 1;
+  } else {
+    const size_t slash = path.find('/');
+    parts.push_back(path.substr(0, slash));
+    at = slash == std::string::npos ? path.size() : slash + 1;
+  }
+  while (at < path.size()) {
+    size_t end = path.find('/', at);
+    if (end == std::string::npos) end = path.size();
+    if (end > at) parts.push_back(path.substr(at, end - at));
+    at = end + 1;
+  }
+  return parts;
+}
+
+// A path as a link from the page's folder: relative where it can be (on the
+// same drive or share), every byte but the unreserved ones and '/'
+// percent-encoded, so that no name can end the attribute or become a scheme.
 std::string Href(const std::string& path, const std::string& folder) {
-  fs::path target = fs::absolute(FileSystemPath(path)).lexically_normal();
-  const fs::path relative = target.lexically_relative(FileSystemPath(folder));
-  const std::string shown = GenericPathText(relative.empty() ? target : relative);
-  std::string href = shown.empty() ? "." : "";
-  std::string_view rest = shown;
-  if (!shown.empty() && shown.front() == '/') href = "file://";
-  // A Windows path from another drive: its letter and colon stay as they are,
-  // or the link would read as a scheme or a relative name.
-  if (shown.size() >= 2 && shown[1] == ':' && std::isalpha(static_cast<unsigned char>(shown[0])) != 0) {
-    href = "file:///" + shown.substr(0, 2);
-    rest.remove_prefix(2);
+  const std::string target = AbsolutePathText(path);
+  const std::vector<std::string> to = PartsOf(target);
+  const std::vector<std::string> from = PartsOf(AbsolutePathText(folder));
+  size_t common = 0;
+  while (common < to.size() && common < from.size() && NameKey(to[common]) == NameKey(from[common])) ++common;
+  std::string shown;
+  std::string href;
+  if (common > 0) {
+    for (size_t i = common; i < from.size(); ++i) shown += "../";
+    for (size_t i = common; i < to.size(); ++i) shown += to[i] + (i + 1 < to.size() ? "/" : "");
+    if (shown.empty()) shown = ".";
+    if (shown.ends_with('/')) shown.pop_back();
+  } else if (target.starts_with("//")) {
+    href = "file:";  // file://server/share/...
+    shown = target;
+  } else if (target.starts_with('/')) {
+    href = "file://";
+    shown = target;
+  } else {
+    // A drive's letter and colon stay as they are, or the link would read
+    // as a scheme or a relative name.
+    href = "file:///" + target.substr(0, 2);
+    shown = target.substr(2);
   }
   static constexpr char kHex[] = "0123456789ABCDEF";
-  for (const char c : rest) {
+  for (const char c : shown) {
     const auto byte = static_cast<unsigned char>(c);
     const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
                        (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
@@ -91,6 +128,54 @@ std::string Href(const std::string& path, const std::string& folder) {
     }
   }
   return href;
+}
+
+// The words of the command line's placeholders, as a sentence has them.
+struct Placeholder {
+  std::string_view name;
+  std::string_view words;
+};
+constexpr std::array<Placeholder, 4> kPlaceholders = {{
+    {"RETURN", "the return"}, {"FILE", "the file"}, {"OUTDIR", "the output folder"}, {"INPUT", "the input"}}};
+
+// What a batch says of one file, in words: its options ("--host-lib") named
+// as options, its placeholders as what they stand for.
+std::string Plain(std::string_view message) {
+  std::string plain;
+  size_t at = 0;
+  const auto isName = [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'; };
+  while (at < message.size()) {
+    const char c = message[at];
+    const bool wordStart = at == 0 || message[at - 1] == ' ' || message[at - 1] == '`' || message[at - 1] == '(';
+    if (c == '`') {
+      ++at;
+      continue;
+    }
+    if (wordStart && message.substr(at, 2) == "--" && at + 2 < message.size() && isName(message[at + 2])) {
+      size_t end = at + 2;
+      while (end < message.size() && isName(message[end])) ++end;
+      std::string name(message.substr(at + 2, end - at - 2));
+      std::replace(name.begin(), name.end(), '-', ' ');
+      plain += "the " + name + " option";
+      at = end;
+      continue;
+    }
+    bool replaced = false;
+    for (const Placeholder& placeholder : kPlaceholders) {
+      const size_t end = at + placeholder.name.size();
+      const bool wordEnd = end == message.size() || !std::isalpha(static_cast<unsigned char>(message[end]));
+      if (wordStart && wordEnd && message.substr(at, placeholder.name.size()) == placeholder.name) {
+        plain += placeholder.words;
+        at = end;
+        replaced = true;
+        break;
+      }
+    }
+    if (replaced) continue;
+    plain.push_back(c);
+    ++at;
+  }
+  return plain;
 }
 
 // The page's text, handed to the sink whenever a good piece of it is ready.
@@ -165,15 +250,46 @@ Tally TallyOf(const std::vector<OverviewFile>& files) {
   return tally;
 }
 
+std::string Returns(uint64_t count) {
+  return std::to_string(count) + (count == 1 ? " return was" : " returns were");
+}
+
+// What the page opens on when a batch did not finish.
+std::string EndSentence(const OverviewEnd& end, bool named) {
+  const std::string of = named ? " (" + end.results + ")" : "";
+  switch (end.end) {
+    case BatchEnd::kInterrupted:
+      return "Interrupted" + of + ": " + Returns(end.notConverted) +
+             " not converted; run the same command with --resume";
+    case BatchEnd::kStopped:
+      return "Stopped" + of + ": the results file could no longer be written, and " + Returns(end.notConverted) +
+             " not converted; free some space and run the same command with --resume";
+    case BatchEnd::kUnfinished:
+    case BatchEnd::kFinished:
+      break;
+  }
+  return "Unfinished" + of + ": the batch that wrote these results did not end (it was killed, or is still "
+         "running); once it is over, run the same command with --resume to convert what is left";
+}
+
 void WriteHeader(Page& page, const std::vector<OverviewFile>& lines, const Tally& tally,
                  const OverviewMeta& meta) {
-  page.Raw("<header>\n<p class=\"kicker\">Migration overview</p>\n<h1>");
-  page.Text(std::to_string(lines.size()) + (lines.size() == 1 ? " file" : " files") + ": ");
-  page.Text(tally.needsPerson == 0
-                ? "nothing needs a person"
-                : std::to_string(tally.needsPerson) +
-                      (tally.needsPerson == 1 ? " return needs a person" : " returns need a person"));
-  page.Raw("</h1>\n<p class=\"note\">Made ");
+  page.Raw("<header>\n<p class=\"kicker\">Migration overview</p>\n");
+  for (size_t i = 0; i < meta.unfinished.size(); ++i) {
+    page.Raw(i == 0 ? "<h1 class=\"unfinished\">" : "<p class=\"unfinished\"><strong>");
+    page.Text(EndSentence(meta.unfinished[i], meta.unfinished.size() > 1));
+    page.Raw(i == 0 ? "</h1>\n" : "</strong></p>\n");
+  }
+  const std::string counted =
+      std::to_string(lines.size()) + (lines.size() == 1 ? " file" : " files") + ": " +
+      (tally.needsPerson == 0 ? std::string(meta.unfinished.empty() ? "nothing needs a person"
+                                                                    : "nothing needs a person so far")
+                              : std::to_string(tally.needsPerson) +
+                                    (tally.needsPerson == 1 ? " return needs a person" : " returns need a person"));
+  page.Raw(meta.unfinished.empty() ? "<h1>" : "<p class=\"lead\">");
+  page.Text(counted);
+  page.Raw(meta.unfinished.empty() ? "</h1>" : "</p>");
+  page.Raw("\n<p class=\"note\">Made ");
   page.Text(meta.made);
   page.Raw(" by lximport ");
   page.Text(meta.version);
@@ -188,6 +304,13 @@ void WriteHeader(Page& page, const std::vector<OverviewFile>& lines, const Tally
     page.Raw("</span> ");
     page.Text(status.words);
     page.Raw("</li>\n");
+  }
+  uint64_t left = 0;
+  for (const OverviewEnd& end : meta.unfinished) left += end.notConverted;
+  if (left > 0) {
+    page.Raw("<li><span class=\"count\">");
+    page.Text(std::to_string(left));
+    page.Raw("</span> not converted yet</li>\n");
   }
   page.Raw("<li><span class=\"count\">");
   page.Text(tally.counted == 0 ? "not counted" : std::to_string(tally.notCarried));
@@ -228,7 +351,7 @@ void WriteNeedsPerson(Page& page, const std::vector<OverviewFile>& lines, const 
     page.Raw("</td><td data-label=\"What happened\"><strong>");
     page.Text(status->words);
     page.Raw("</strong></td><td data-label=\"Why\">");
-    page.Text(line.message);
+    page.Text(ReasonSentence(line.message));
     page.Raw("</td><td data-label=\"Open\">");
     WriteLinks(page, line, meta);
     page.Raw("</td></tr>\n");
@@ -284,15 +407,25 @@ void WriteEveryFile(Page& page, const std::vector<OverviewFile>& lines, const Ov
 
 }  // namespace
 
-void OverviewFiles::Add(const json& line) {
-  if (!line.is_object()) return;
+std::string ReasonSentence(std::string_view message) {
+  std::string sentence = Plain(message);
+  while (!sentence.empty() && sentence.back() == ' ') sentence.pop_back();
+  if (sentence.empty()) return sentence;
+  if (sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+  if (sentence.back() != '.' && sentence.back() != '?' && sentence.back() != '!') sentence.push_back('.');
+  return sentence;
+}
+
+bool OverviewFiles::Add(const json& line, const std::string& folder) {
+  if (!line.is_object()) return false;
   // The exact bytes, where the line has them, tell two names apart that show
-  // alike.
+  // alike; the links need them from here.
   std::optional<std::string> path = GetPath(line, "input");
-  OverviewFile file{Text(line, "input"), path.value_or(""), Text(line, "status"), Text(line, "message"),
-                    GetPath(line, "report").value_or(""), NotCarried(line)};
+  std::optional<std::string> report = GetPath(line, "report");
+  OverviewFile file{Text(line, "input"), path ? PathFromRecord(*path, folder) : "", Text(line, "status"),
+                    Text(line, "message"), report ? PathFromRecord(*report, folder) : "", NotCarried(line)};
   const StatusWords* status = StatusOf(file.status);
-  if (file.path.empty() || status == nullptr) return;
+  if (file.path.empty() || status == nullptr) return false;
   // Only the returns that need a person show their message.
   if (!status->needsPerson) file.message = std::string();
   const auto [found, added] = at_.try_emplace(file.path, files_.size());
@@ -301,6 +434,7 @@ void OverviewFiles::Add(const json& line) {
   } else {
     files_[found->second] = std::move(file);
   }
+  return true;
 }
 
 bool RenderOverview(const std::vector<OverviewFile>& files, const OverviewMeta& meta, const PageSink& out) {

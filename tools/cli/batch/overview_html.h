@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "batch_end.h"
+
 namespace lx::cli {
 
 // What the page shows of one file: its latest results line, as little of it
@@ -34,8 +36,10 @@ struct OverviewFile {
 // line of the same input replaces its earlier one, in place.
 class OverviewFiles {
  public:
-  // Takes a results line; one that names no file or no known status is skipped.
-  void Add(const nlohmann::json& line);
+  // Takes a results line; one that names no file or no known status is
+  // skipped (false). Its relative paths start from folder (where the batch
+  // that wrote it ran); empty: from here.
+  bool Add(const nlohmann::json& line, const std::string& folder = "");
   const std::vector<OverviewFile>& files() const { return files_; }
 
  private:
@@ -43,12 +47,24 @@ class OverviewFiles {
   std::unordered_map<std::string, size_t> at_;  // exact path -> index into files_
 };
 
+// A batch whose results are shown that did not finish: the page opens on it.
+struct OverviewEnd {
+  std::string results;  // its results file, as given
+  BatchEnd end = BatchEnd::kUnfinished;
+  uint64_t notConverted = 0;
+};
+
 struct OverviewMeta {
   std::string made;      // when the page was made, as people read it
   std::string version;   // lximport's
   std::string results;   // the results file(s) it was made from, as given
   std::string folder;    // the absolute folder the page is written to: links are relative to it
+  std::vector<OverviewEnd> unfinished = {};
 };
+
+// A results line's message as the page shows it: a sentence, without the
+// command line's backticks and options.
+std::string ReasonSentence(std::string_view message);
 
 // Writes the page through out, a piece at a time (false from out stops it,
 // and the page then returns false).

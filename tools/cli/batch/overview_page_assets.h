@@ -19,7 +19,9 @@ p { margin: .3em 0; }
 table { border-collapse: collapse; margin: .2em 0 1em; width: 100%; }
 th, td { border: 1px solid #bbb; padding: .2em .5em; text-align: left; vertical-align: top;
          unicode-bidi: isolate; overflow-wrap: anywhere; }
-th { background: #eee; }
+th { background: #eee; overflow-wrap: normal; word-break: normal; hyphens: manual; }
+.unfinished { color: #b00; }
+.lead { font-size: 1.15em; font-weight: bold; }
 td.num { text-align: right; font-variant-numeric: tabular-nums; }
 td:last-child { white-space: nowrap; }
 .path { font-family: monospace; }
@@ -64,12 +66,16 @@ inline constexpr char kOverviewScript[] = R"js(
   var show = document.getElementById('show');
   var find = document.getElementById('find');
   var shown = document.getElementById('shown');
+  // "Jose" finds "José", "NINO" finds "Niño".
+  function folded(text) {
+    return String(text).normalize('NFD').replace(/[\u0300-\u036f]/g, '').toLowerCase();
+  }
   function apply() {
     var status = show.value;
-    var words = find.value.toLowerCase().split(/\s+/).filter(function (w) { return w !== ''; });
+    var words = folded(find.value).split(/\s+/).filter(function (w) { return w !== ''; });
     var count = 0;
     rows.forEach(function (row) {
-      var path = String(row.getAttribute('data-path')).toLowerCase();
+      var path = folded(row.getAttribute('data-path'));
       var match = (status === '' || (status === 'person' ? row.getAttribute('data-person') === '1'
                                                          : row.getAttribute('data-status') === status)) &&
                   words.every(function (w) { return path.indexOf(w) !== -1; });
@@ -113,6 +119,6 @@ inline constexpr char kOverviewScript[] = R"js(
 })();
 )js";
 
-inline constexpr char kOverviewScriptHash[] = "sha256-UQ/Jkj0UFtt9Mn2YpzIWVqHmnEZYKE2ADqxFoZtcxFY=";
+inline constexpr char kOverviewScriptHash[] = "sha256-14/f4qHG/CVM5JMwkr1+JopxSaOmg5Km2+es683+Mq4=";
 
 }  // namespace lx::cli

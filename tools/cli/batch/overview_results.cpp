@@ -12,7 +12,8 @@
 
 namespace lx::cli {
 
-bool ReadResultsLines(const std::string& path, OverviewFiles& files, std::string& error) {
+bool ReadResultsLines(const std::string& path, OverviewFiles& files, ResultsRead& read, std::string& error) {
+  read = {};
   std::ifstream in(FileSystemPath(path), std::ios::binary);
   if (!in) {
     error = "cannot read the results file " + path + ": " + std::strerror(errno);
@@ -21,10 +22,17 @@ bool ReadResultsLines(const std::string& path, OverviewFiles& files, std::string
   std::vector<char> block(64 * 1024);
   std::string line;
   bool tooLong = false;  // the line being read is longer than any real one: skip it
+  std::string folder;  // where the lines' relative paths start; empty: here
   const auto take = [&] {
-    if (!tooLong) {
-      const nlohmann::json entry = nlohmann::json::parse(line, nullptr, false);
-      if (entry.is_object()) files.Add(entry);
+    ++read.lines;
+    const nlohmann::json entry = tooLong ? nlohmann::json() : nlohmann::json::parse(line, nullptr, false);
+    if (!entry.is_object()) {
+      ++read.unread;
+    } else if (std::optional<BatchRecord> record = BatchRecordOf(entry)) {
+      folder = record->folder;
+      read.record = std::move(record);
+    } else if (files.Add(entry, folder)) {
+      ++read.results;
     }
     line.clear();
     tooLong = false;
@@ -47,7 +55,7 @@ bool ReadResultsLines(const std::string& path, OverviewFiles& files, std::string
     error = "cannot read the results file " + path + ": " + std::strerror(errno);
     return false;
   }
-  if (!line.empty()) take();
+  if (!line.empty() || tooLong) take();
   return true;
 }
 

@@ -134,7 +134,7 @@ class Batch {
   bool TakeLocks(uint64_t shardK, uint64_t shardN, std::string& error);
   bool RefuseOverwritingInputs(std::string& error) const;
   bool RefuseHarmfulOutputs(std::string& error);
-  bool WriteOverview(std::string& error) const;
+  bool WriteOverview(BatchEnd end, uint64_t left, std::string& error) const;
   void WarnUnmatched(const std::vector<std::string>& unmatched) const;
   void Record(size_t file, const BatchResult& result);
   bool Place(const std::string& staged, const std::string& target, std::string* why = nullptr);
@@ -272,15 +272,16 @@ bool Batch::RefuseHarmfulOutputs(std::string& error) {
 // The overview, made from the rewritten results file (this batch's lines and
 // those it resumed) or, without one, from this batch's lines; replaced, not
 // refused, so that shards sharing an OUTDIR keep one page each.
-bool Batch::WriteOverview(std::string& error) const {
+bool Batch::WriteOverview(BatchEnd end, uint64_t left, std::string& error) const {
   OverviewFiles read;
-  if (!options_.results.empty() && !ReadResultsLines(options_.results, read, error)) return false;
+  ResultsRead counts;
+  if (!options_.results.empty() && !ReadResultsLines(options_.results, read, counts, error)) return false;
   const OverviewFiles& files = options_.results.empty() ? lines_ : read;
-  std::error_code ignored;
-  const fs::path page = fs::absolute(FileSystemPath(overview_), ignored);
-  const OverviewMeta meta{MadeNow(), LX_CLI_VERSION,
-                          options_.results.empty() ? std::string("this batch") : options_.results,
-                          PathText(page.parent_path())};
+  const std::string page = AbsolutePathText(overview_);
+  OverviewMeta meta{MadeNow(), LX_CLI_VERSION, options_.results.empty() ? std::string("this batch") : options_.results,
+                    page.substr(0, LeafStart(page))};
+  // This batch knows how it ended, also when its results file could not say.
+  if (end != BatchEnd::kFinished) meta.unfinished.push_back({meta.results, end, left});
   return WriteOverviewFile(overview_, files.files(), meta, error);
 }
 
@@ -657,20 +658,22 @@ int Batch::Run() {
     Complain(kCommand, error);
     status = StatusCode(ExitStatus::kFailed);
   }
+  const size_t left = queue_.size() - nextJob_ + unfinished;
+  const BatchEnd end = !recordError_.empty() ? BatchEnd::kStopped
+                       : stopRequested != 0  ? BatchEnd::kInterrupted
+                                             : BatchEnd::kFinished;
   if (!recordError_.empty()) {
     // The lines written before stand as they are, for --resume.
-    const size_t left = queue_.size() - nextJob_ + unfinished;
     Complain(kCommand, recordError_ + "; no return was started after it, " +
                            Plural(left, "return was", "returns were") +
                            " not converted, and the lines written before stand: free some space "
                            "and --resume goes on");
     status = StatusCode(ExitStatus::kFailed);
-  } else if (results_ && !results_->RewriteSorted(stopRequested != 0 ? BatchEnd::kInterrupted : BatchEnd::kFinished,
-                                                   queue_.size() - nextJob_ + unfinished, error)) {
+  } else if (results_ && !results_->RewriteSorted(end, left, error)) {
     Complain(kCommand, error + "; its lines as the batch wrote them stand");
     status = StatusCode(ExitStatus::kFailed);
   }
-  if (!overview_.empty() && !WriteOverview(error)) {
+  if (!overview_.empty() && !WriteOverview(end, left, error)) {
     Complain(kCommand, "no overview: " + error);
     status = StatusCode(ExitStatus::kFailed);
   }
@@ -685,7 +688,6 @@ int Batch::Run() {
   }
   Complain(kCommand, Summary());
   if (stopRequested != 0) {
-    const size_t left = queue_.size() - nextJob_ + unfinished;
     Complain(kCommand, "interrupted: " + Plural(left, "return was", "returns were") +
                            " not converted; --resume with the same results file goes on");
     status = StatusCode(ExitStatus::kInterrupted);

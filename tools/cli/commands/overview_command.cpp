@@ -48,16 +48,36 @@ int RunOverview(const OverviewOptions& options) {
   OverviewFiles files;
   std::string error;
   std::string named;
+  std::vector<OverviewEnd> unfinished;
   for (const std::string& results : options.results) {
-    if (!ReadResultsLines(results, files, error)) {
+    ResultsRead read;
+    if (!ReadResultsLines(results, files, read, error)) {
       Complain(kCommand, error);
       return StatusCode(ExitStatus::kBadInput);
     }
+    // A page of "0 files" from the wrong file would tell nothing true.
+    if (read.lines > 0 && read.results == 0 && !read.record) {
+      Complain(kCommand, results + " is no results file of lximport batch: none of its " +
+                             std::to_string(read.lines) + (read.lines == 1 ? " line" : " lines") +
+                             " is a file's result; nothing was written");
+      return StatusCode(ExitStatus::kBadInput);
+    }
+    if (read.unread > 0 && options.verbosity != Verbosity::kQuiet) {
+      Complain(kCommand, "warning: " + std::to_string(read.unread) +
+                             (read.unread == 1 ? " line of " : " lines of ") + results +
+                             (read.unread == 1 ? " is" : " are") +
+                             " no whole result (cut short by a batch that was killed, or longer than any result); "
+                             "the page leaves them out");
+    }
+    if (read.record && read.record->end != BatchEnd::kFinished) {
+      unfinished.push_back({results, read.record->end, read.record->notConverted});
+    }
     named += (named.empty() ? "" : ", ") + results;
   }
-  std::error_code ignored;
-  const std::filesystem::path page = std::filesystem::absolute(FileSystemPath(options.output), ignored);
-  const OverviewMeta meta{MadeNow(), LX_CLI_VERSION, named, PathText(page.parent_path())};
+  // Links are relative to the page's folder, wherever the command runs.
+  const std::string page = AbsolutePathText(options.output);
+  OverviewMeta meta{MadeNow(), LX_CLI_VERSION, named, page.substr(0, LeafStart(page))};
+  meta.unfinished = std::move(unfinished);
   if (!WriteOverviewFile(options.output, files.files(), meta, error)) {
     Complain(kCommand, error);
     return StatusCode(ExitStatus::kOutputFailed);
