@@ -162,11 +162,11 @@ done
 # installed sample.
 sample_dir=$(mktemp -d)
 cp "$install_dir/examples/sample-return.ret" "$sample_dir/"
-documented=$(tr -d '\r' <"$install_dir/guide.txt" | grep -A2 -m1 '>lximport convert sample-return.ret -o client.json$' | tail -n 2)
+documented=$(tr -d '\r' <"$install_dir/guide.txt" | grep -A2 -m1 '>lximport convert sample-return.ret -o client.json$' | tail -n 2 | sed 's/^    //')
 printed=$(cd "$sample_dir" && wine "$install_dir/lximport.exe" convert sample-return.ret -o client.json 2>&1 | tr -d '\r')
 # The guide shows the folder a 64-bit Windows installs into.
 documented=${documented//'C:\Program Files (x86)\lximport\'/"$install_win\\"}
-[ "$printed" = "$documented" ] || fail "the guide's first example is not what lximport.exe prints:\n$printed\n---\n$documented"
+[ "$printed" = "$documented" ] || fail "the guide's first example is not what lximport.exe prints: $printed (the guide: $documented)"
 rm -rf "$sample_dir"
 
 step "the Start menu, the uninstall entry and Explorer's verb"
