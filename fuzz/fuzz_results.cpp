@@ -37,8 +37,13 @@ using lx::cli::ResultsFile;
 const BatchTree& Tree() {
   static const BatchTree tree = [] {
     BatchTree t;
-    t.inputs = {{"in", true}, {"solo.ret", false}};
-    t.files = {{0, "a.ret", true}, {0, "b/c.ret", true}, {0, "d.txt", false}, {1, "solo.ret", true}};
+    using lx::cli::BatchFileKind;
+    t.inputs = {{"in", "in", true}, {"solo.ret", "solo.ret", false}};
+    t.files = {{0, "a.ret", BatchFileKind::kReturn, {}, {}, false},
+               {0, "b/c.ret", BatchFileKind::kReturn, {}, {}, false},
+               {0, "d.txt", BatchFileKind::kNotReturn, {}, {}, false},
+               {1, "solo.ret", BatchFileKind::kReturn, {}, {}, false}};
+    t.Index();
     return t;
   }();
   return tree;
@@ -104,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     appended.status = BatchStatus::kFailed;
     appended.message = "appended";
     if (!results.Append(0, appended, error)) __builtin_trap();
-    if (!results.RewriteSorted(error)) __builtin_trap();
+    if (!results.RewriteSorted(lx::cli::BatchEnd::kFinished, 0, error)) __builtin_trap();
   }
 
   const std::string text = ReadScratch();
@@ -115,7 +120,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   for (std::size_t start = 0; start < text.size();) {
     const std::size_t end = text.find('\n', start);
     const Json line = Json::parse(std::string_view(text).substr(start, end - start), nullptr, false);
+    const bool first = start == 0;
     start = end + 1;
+    // The rewrite's first line records the batch itself.
+    if (first && line.is_object() && line.contains("batch")) continue;
     if (!line.is_object() || !line.contains("status") || !line["status"].is_string()) __builtin_trap();
     const std::optional<std::string> input = lx::cli::GetPath(line, "input");
     if (!input || !inputs.insert(*input).second) __builtin_trap();  // one line per path
@@ -144,7 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ResultsFile again;
   std::string error;
   if (!again.Open(ScratchPath(), true, tree, error)) __builtin_trap();
-  if (again.tornLastLine()) __builtin_trap();
+  if (!again.unread().empty()) __builtin_trap();
   for (std::size_t i = 0; i < tree.files.size(); ++i) {
     const std::optional<BatchStatus> status = again.Earlier(i);
     if (status.has_value() != !lineOf[i].is_null()) __builtin_trap();

@@ -184,7 +184,12 @@ void CheckTotals(const Json& report) {
       counted[status] = counted[status].get<uint64_t>() + 1;
     }
   }
-  if (counted != report["totals"]) __builtin_trap();
+  const Json& totals = report["totals"];
+  for (const auto& [key, number] : counted.items()) {
+    if (totals[key] != number) __builtin_trap();
+  }
+  // Of those not read, the ones with nothing to enter.
+  if (totals["nothingToEnter"].get<uint64_t>() > totals["notRead"].get<uint64_t>()) __builtin_trap();
 }
 
 // Each of '<', '&' and '"' as a character no report text holds (a text of

@@ -170,7 +170,7 @@ TEST(ReviewPage, TheWorklistSaysWhatToType) {
       {R"("name": "BPER", "value": 1000000, "divisor": 10000, "amount": 100)",
        R"(<span class="number">100.00</span> <small class="code">(stored 1000000)</small>)"},
       {R"("name": "L1", "value": 684210, "divisor": null, "amount": null)",
-       "<span class=\"number\">684,210</span> as stored <span class=\"cents\">&mdash; 6,842.10 if the return kept "
+       "<span class=\"number\">684,210</span> as stored <span class=\"cents\">\u2014 6,842.10 if the return kept "
        "cents: check the client's document</span>"},
       {R"("name": "L7", "value": 7, "divisor": null)", R"(<span class="number">7</span></td>)"},
       {R"("name": "SPBX", "value": 1, "divisor": null)", R"(ticked <small class="code">stored 1</small>)"},

@@ -862,7 +862,7 @@ void WriteWhatToEnter(Page& page, const json& value) {
   page.Raw("</span>");
   // No converter tells the unit: many amounts are kept in cents.
   if (*stored >= 10 || *stored <= -10) {
-    page.Raw(" as stored <span class=\"cents\">&mdash; ");
+    page.Raw(" as stored <span class=\"cents\">\u2014 ");
     page.Text(AmountShown(*stored, 100));
     page.Raw(" if the return kept cents: check the client's document</span>");
   }
