@@ -163,6 +163,7 @@ std::string Plain(std::string_view message) {
     bool replaced = false;
     for (const Placeholder& placeholder : kPlaceholders) {
       const size_t end = at + placeholder.name.size();
+      if (end > message.size()) continue;
       const bool wordEnd = end == message.size() || !std::isalpha(static_cast<unsigned char>(message[end]));
       if (wordStart && wordEnd && message.substr(at, placeholder.name.size()) == placeholder.name) {
         plain += placeholder.words;
