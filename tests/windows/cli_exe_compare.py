@@ -16,6 +16,7 @@ Exits 77 (skipped) when the native tool has not been built.
 """
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -80,6 +81,10 @@ class Side:
         # The system's own words for a failure differ.
         for words in SYSTEM_WORDS:
             text = text.replace(words, "{system words}")
+        # Each system names its own interrupt in the exit statuses (Ctrl+C on
+        # Windows, the signals on Linux), wrapped where the help wraps it.
+        text = re.sub(r"interrupted by (?:SIGINT or SIGTERM \(on Windows, )?Ctrl\+C, Ctrl\+Break or the\s+console closing\)?",
+                      "{interrupted words}", text)
         return text
 
     def read(self, name):
