@@ -62,6 +62,10 @@ def run_batch(lximport, inputs, outdir, jobs):
     """(seconds, peak KiB of the process tree, results) of one batch run."""
     shutil.rmtree(outdir, ignore_errors=True)
     results = outdir + ".jsonl"
+    # A results file of an earlier run is the record of a migration: a new
+    # batch is refused over it.
+    if os.path.exists(results):
+        os.remove(results)
     start = time.monotonic()
     process = subprocess.Popen([lximport, "batch", inputs, "-o", outdir, "--jobs", str(jobs),
                                 "--results", results], stderr=subprocess.PIPE, text=True)
@@ -73,7 +77,9 @@ def run_batch(lximport, inputs, outdir, jobs):
     err = process.stderr.read()
     if process.returncode != 0:
         raise SystemExit("lximport batch failed (%d):\n%s" % (process.returncode, err[-2000:]))
-    statuses = [json.loads(line)["status"] for line in open(results, encoding="utf-8")]
+    # Each return's line; the first line records the batch itself.
+    lines = [json.loads(line) for line in open(results, encoding="utf-8")]
+    statuses = [line["status"] for line in lines if "status" in line]
     return elapsed, peak, statuses
 
 

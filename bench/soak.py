@@ -108,14 +108,16 @@ def pack_variants(lximport, scratch):
 
 
 def generate(packed, root, count):
-    """root/NNN/return-NNNNNN.ret for 0 <= N < count, hard links to packed."""
+    """root/NNN/return-NNNNNN.ret for 0 <= N < count, copies of packed: a
+    batch converts a file once however many links reach it, so each return
+    must be a file of its own."""
     for index in range(count):
         what = kind(index)
         source = packed["plain-%d" % (index % PLAIN_VARIANTS)] if what == "plain" else packed[what]
         target = os.path.join(root, relative_path(index))
         if index % PER_FOLDER == 0:
             os.makedirs(os.path.dirname(target), exist_ok=True)
-        os.link(source, target)
+        shutil.copyfile(source, target)
 
 
 def read_status(pid):
@@ -250,8 +252,10 @@ def run_batch(lximport, host, inputs, count, scratch, jobs):
     prefix = inputs + "/"
     with open(results, encoding="utf-8") as listed:
         for text in listed:
-            lines += 1
             line = json.loads(text)
+            if "batch" in line and "input" not in line:
+                continue  # the record of the batch itself
+            lines += 1
             name = line["input"]
             relative = name[len(prefix):]
             if not name.startswith(prefix) or relative in statuses:

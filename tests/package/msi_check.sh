@@ -277,6 +277,9 @@ import json, sys
 for line in open(sys.argv[1], encoding="utf-8"):
     result = json.loads(line)
     result.pop("seconds", None)
+    # The batch's own record names the folder each side ran in.
+    if isinstance(result.get("batch"), dict):
+        result["batch"].pop("folder", None)
     for key in ("input", "output", "report", "message"):
         if isinstance(result.get(key), str):
             result[key] = result[key].replace("\\", "/")
