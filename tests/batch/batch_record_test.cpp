@@ -228,8 +228,9 @@ TEST_F(LiveBatchTest, ASecondBatchOnTheSameOutdirAndShardOrResultsIsRefusedNamin
 // that no batch wrote is left alone.
 TEST_F(LiveBatchTest, ADeadBatchsLockIsTakenOver) {
   const pid_t killed = StartHolding(Batch("out", "r.jsonl"), "out/.lximport-lock");
-  // Killed at work, once its staging folder is locked too (a folder a batch
-  // made a moment ago and has yet to lock is left alone for a while).
+  // Killed at work, once it is on record in the results file, and so once
+  // its staging folder is locked too (a folder a batch made a moment ago and
+  // has yet to lock is left alone for a while).
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < until && ReadFile(Path("r.jsonl")).empty()) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -244,7 +245,10 @@ TEST_F(LiveBatchTest, ADeadBatchsLockIsTakenOver) {
   EXPECT_EQ(Results(Path("r.jsonl")).size(), 16u);
   EXPECT_FALSE(Exists(Path("out/.lximport-lock")));
   EXPECT_FALSE(Exists(Path("r.jsonl.lock")));
-  EXPECT_EQ(FilesUnder(Path("out")).size(), 16u);
+  const std::map<std::string, std::string> outputs = FilesUnder(Path("out"));
+  std::string names;
+  for (const auto& [name, bytes] : outputs) names += " " + name;
+  EXPECT_EQ(outputs.size(), 16u) << names;
 
   WriteFile(Path("mine.jsonl.lock"), "the office's own notes\n");
   const CliRun inTheWay = RunCli(Batch("other", "mine.jsonl"));

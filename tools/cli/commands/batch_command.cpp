@@ -561,14 +561,16 @@ int Batch::Run() {
     results_ = std::make_unique<ResultsFile>();
     if (!results_->Open(options_.results, false, tree_, error)) return Refuse(error);
   }
+  // The staging folder is made and locked before the results file records
+  // this batch: a batch killed once it is on record leaves no folder that a
+  // later batch must take for one still being made.
+  StagingFolder staging;
+  if (!staging.Make(options_.outdir, error)) return Refuse(error);
   if (results_) {
     WarnUnread();
     if (!results_->Start(error)) return Refuse(error);
   }
   NoteWholeNames();
-
-  StagingFolder staging;
-  if (!staging.Make(options_.outdir, error)) return Refuse(error);
 
   size_t returns = 0;
   for (const size_t i : chosen) returns += tree_.files[i].kind != BatchFileKind::kNotReturn ? 1 : 0;
