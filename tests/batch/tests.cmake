@@ -29,6 +29,9 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
   # from here.
   set_tests_properties(cli_batch_test PROPERTIES ENVIRONMENT SOURCE_DATE_EPOCH=1767225600)
 
-  lx_add_test(cli_pipe_frame_test ${CMAKE_CURRENT_LIST_DIR}/pipe_frame_test.cpp)
-  target_link_libraries(cli_pipe_frame_test PRIVATE lximport_cli_support)
+  foreach(test cli_pipe_frame_test cli_worker_protocol_test)
+    string(REPLACE "cli_" "" source ${test})
+    lx_add_test(${test} ${CMAKE_CURRENT_LIST_DIR}/${source}.cpp)
+    target_link_libraries(${test} PRIVATE lximport_cli_support)
+  endforeach()
 endif()

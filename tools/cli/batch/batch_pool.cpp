@@ -1,13 +1,13 @@
 #include "batch_pool.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
 
 #include "batch_pipe.h"
 #include "batch_worker.h"
+#include "worker_protocol.h"
 #include "paths.h"
 
 namespace lx::cli {
@@ -97,69 +97,45 @@ bool WorkerPool::Dispatch(Worker& worker, const PoolJob& job) {
   worker.job = job;
   worker.busy = true;
   worker.started = Clock::now();
-  PipeFrame request;
   const std::string stagedOutput = StagedOutput(worker);
   const std::string stagedReport = StagedReport(worker);
-  const std::string_view given = !job.hasPassword ? "0" : job.forFolder ? "2" : "1";
-  request.Set({job.returnPath, stagedOutput, job.shownOutput, stagedReport, job.shownReport,
-               settings_.hostLibrary, settings_.referenceHost ? "1" : "0", settings_.passwordsFile ? "1" : "0",
-               job.passwordEntry, given, job.hasPassword ? job.password : std::string_view()});
-  // A worker that died while idle shows as a crash of this job at its reply.
-  return request.Write(worker.process.input());
-}
-
-namespace {
-
-// A decimal number and nothing else.
-template <typename Number>
-bool Decimal(std::string_view text, Number& number) {
-  const char* const end = text.data() + text.size();
-  const std::from_chars_result read = std::from_chars(text.data(), end, number);
-  return read.ec == std::errc() && read.ptr == end && !text.empty();
-}
-
-// The six numbers of a reply's totals, or none.
-std::optional<ValueTotals> ParseTotals(std::string_view text) {
-  ValueTotals totals;
-  int32_t* const fields[] = {&totals.values,    &totals.written, &totals.consulted,
-                             &totals.selection, &totals.notRead, &totals.nothingToEnter};
-  const char* at = text.data();
-  const char* const end = text.data() + text.size();
-  for (int32_t* field : fields) {
-    if (field != fields[0]) {
-      if (at == end || *at != ' ') return std::nullopt;
-      ++at;
-    }
-    const std::from_chars_result read = std::from_chars(at, end, *field);
-    if (read.ec != std::errc() || *field < 0) return std::nullopt;
-    at = read.ptr;
+  WorkerRequest request;
+  request.returnPath = job.returnPath;
+  request.stagedOutput = stagedOutput;
+  request.shownOutput = job.shownOutput;
+  request.stagedReport = stagedReport;
+  request.shownReport = job.shownReport;
+  request.hostLibrary = settings_.hostLibrary;
+  request.referenceHost = settings_.referenceHost;
+  request.passwordsFile = settings_.passwordsFile;
+  request.passwordEntry = job.passwordEntry;
+  if (job.hasPassword) {
+    request.password = job.forFolder ? WorkerRequest::Password::kFolder : WorkerRequest::Password::kOwn;
+    request.passwordText = job.password;
   }
-  if (at != end) return std::nullopt;
-  return totals;
+  PipeFrame frame;
+  EncodeRequest(request, frame);
+  // A worker that died while idle shows as a crash of this job at its reply.
+  return frame.Write(worker.process.input());
 }
-
-}  // namespace
 
 void WorkerPool::Finish(Worker& worker, const Done& done) {
   PoolOutcome outcome;
   outcome.id = worker.job.id;
   outcome.seconds = SecondsSince(worker.started);
-  PipeFrame reply;
-  uint16_t code = 0;
-  int exitStatus = 0;
-  // A reply is whole, with its numbers as numbers, or the worker is taken for
-  // one that crashed.
-  if (!reply.Read(worker.process.output()) || reply.fields().size() != kReplyFields ||
-      !Decimal(reply.fields()[kReplyCode], code) || !Decimal(reply.fields()[kReplyStatus], exitStatus)) {
+  PipeFrame frame;
+  WorkerReply reply;
+  // A reply is whole, or the worker is taken for one that crashed.
+  if (!frame.Read(worker.process.output()) || !DecodeReply(frame, reply)) {
     const ProcessEnd end = worker.process.End(true);
     Lost(worker, PoolOutcome::Kind::kCrashed, HowItEnded(end), done);
     return;
   }
-  outcome.code = code;
-  outcome.status = static_cast<ExitStatus>(exitStatus);
-  outcome.message = reply.fields()[kReplyMessage];
-  outcome.passwordGiven = reply.fields()[kReplyPasswordGiven] == "1";
-  outcome.totals = ParseTotals(reply.fields()[kReplyTotals]);
+  outcome.code = reply.code;
+  outcome.status = reply.status;
+  outcome.message = std::move(reply.message);
+  outcome.passwordGiven = reply.passwordGiven;
+  outcome.totals = reply.totals;
   outcome.stagedOutput = StagedOutput(worker);
   outcome.stagedReport = StagedReport(worker);
   worker.busy = false;
@@ -175,9 +151,7 @@ void WorkerPool::Finish(Worker& worker, const Done& done) {
 
 bool WorkerPool::TakeReady(Worker& worker) {
   PipeFrame frame;
-  if (!frame.Read(worker.process.output()) || frame.fields().size() != 1 || frame.fields()[0] != kReadyWord) {
-    return false;
-  }
+  if (!frame.Read(worker.process.output()) || !DecodeReady(frame)) return false;
   worker.ready = true;
   return true;
 }

@@ -7,9 +7,7 @@
 #include <string>
 
 #include "dash_paths.h"
-#include "paths.h"
 #include "printed_text.h"
-#include "returnfile/container_info.h"
 
 namespace lx::cli {
 
@@ -73,11 +71,6 @@ CLI::Validator OneOf(std::vector<std::string> words) {
         return "'" + text + "' is not one of " + listed;
       },
       "", "OneOf");
-}
-
-bool ReturnIsProtected(const std::string& returnPath) {
-  ContainerInfo info;
-  return ReadContainerInfo(ToNativePath(returnPath).c_str(), info) == 1 && info.isProtected;
 }
 
 bool PasswordForReturn(std::string_view command, const std::string& returnPath,

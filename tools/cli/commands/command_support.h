@@ -37,9 +37,6 @@ CLI::Validator WholeNumberIn(unsigned low, unsigned high);
 CLI::Validator SecondsAboveZero();
 CLI::Validator OneOf(std::vector<std::string> words);
 
-// Whether the file's container says it is protected (false when it cannot be read).
-bool ReturnIsProtected(const std::string& returnPath);
-
 // The password for a command on a return file: from the chosen source, or
 // asked for on the terminal when the return is protected and none was chosen.
 struct ReturnPassword {
