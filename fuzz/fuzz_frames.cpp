@@ -1,10 +1,13 @@
 // Fuzz target: the frames between lximport batch and its workers
-// (batch_pipe.h), read from and written to in-memory files.
+// (batch_pipe.h) and the messages they carry (worker_protocol.h), read from
+// and written to in-memory files.
 //
 // The input is used twice. As a byte stream, it is read frame by frame until
 // a read fails: every frame accepted must be whole, that is, its fields
 // written again are exactly the bytes it was read from, each field followed
-// by its zero byte, and a refused read leaves the frame empty. Split into
+// by its zero byte, and a refused read leaves the frame empty. A frame that
+// decodes as a request encodes again to the same fields; one that decodes as
+// a reply encodes again to a reply that decodes the same. Split into
 // fields (the first byte names the separator), it is written as a frame and
 // read back: the same fields, then the end of the stream.
 #include <unistd.h>
@@ -17,10 +20,13 @@
 
 #include "batch_pipe.h"
 #include "memory_file.h"
+#include "worker_protocol.h"
 
 namespace {
 
 using lx::cli::PipeFrame;
+using lx::cli::WorkerReply;
+using lx::cli::WorkerRequest;
 
 // The bytes Write puts out for the frame; false when the scratch file fails.
 bool Encoded(const PipeFrame& frame, std::vector<uint8_t>& out) {
@@ -38,6 +44,35 @@ void CheckTerminated(const PipeFrame& frame) {
   }
 }
 
+bool SameTotals(const WorkerReply& a, const WorkerReply& b) {
+  if (a.totals.has_value() != b.totals.has_value()) return false;
+  if (!a.totals) return true;
+  const lx::cli::ValueTotals& x = *a.totals;
+  const lx::cli::ValueTotals& y = *b.totals;
+  return x.values == y.values && x.written == y.written && x.consulted == y.consulted &&
+         x.selection == y.selection && x.notRead == y.notRead && x.nothingToEnter == y.nothingToEnter;
+}
+
+void CheckMessages(const PipeFrame& frame) {
+  WorkerRequest request;
+  if (lx::cli::DecodeRequest(frame, request)) {
+    PipeFrame again;
+    lx::cli::EncodeRequest(request, again);
+    if (again.fields() != frame.fields()) __builtin_trap();
+  }
+  WorkerReply reply;
+  if (lx::cli::DecodeReply(frame, reply)) {
+    PipeFrame again;
+    lx::cli::EncodeReply(reply, again);
+    WorkerReply back;
+    if (!lx::cli::DecodeReply(again, back)) __builtin_trap();
+    if (back.code != reply.code || back.status != reply.status || back.message != reply.message ||
+        back.passwordGiven != reply.passwordGiven || !SameTotals(back, reply)) {
+      __builtin_trap();
+    }
+  }
+}
+
 void ReadStream(const uint8_t* data, std::size_t size) {
   const lx::fuzz::MemoryFile stream(data, size);
   if (!stream.ok()) return;
@@ -47,6 +82,7 @@ void ReadStream(const uint8_t* data, std::size_t size) {
     const off_t end = lseek(stream.fd(), 0, SEEK_CUR);
     if (end <= start) __builtin_trap();
     CheckTerminated(frame);
+    CheckMessages(frame);
     PipeFrame again;
     again.Set(frame.fields());
     std::vector<uint8_t> bytes;
