@@ -10,14 +10,14 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <system_error>
 #include <vector>
 
-#include "atomic_file.h"
+#include "batch_decisions.h"
 #include "batch_files.h"
 #include "batch_lock.h"
+#include "batch_outputs.h"
 #include "batch_passwords.h"
 #include "batch_pool.h"
 #include "batch_progress.h"
@@ -114,30 +114,12 @@ class Batch {
     if (madeOutdir_) fs::remove(FileSystemPath(options_.outdir), ignored);
     return Refuse(line);
   }
-  std::string InOutdir(const BatchFile& file, std::string_view suffix) const {
-    return outdir_ == "." ? OutputName(file, suffix) : outdir_ + (outdir_.back() == '/' ? "" : "/") + OutputName(file, suffix);
-  }
-  std::string OutputPath(const BatchFile& file) const { return InOutdir(file, kOutputSuffix); }
-  // Empty without reports.
-  std::string ReportPath(const BatchFile& file) const {
-    return reportSuffix_.empty() ? std::string() : InOutdir(file, reportSuffix_);
-  }
-  // Whether the output, or its report, is in OUTDIR already.
-  bool AnyWritten(const BatchFile& file) const {
-    return EntryExists(OutputPath(file)) || (!reportSuffix_.empty() && EntryExists(ReportPath(file)));
-  }
-  bool AllWritten(const BatchFile& file) const {
-    return EntryExists(OutputPath(file)) && (reportSuffix_.empty() || EntryExists(ReportPath(file)));
-  }
   // The locks of OUTDIR's shard and of the results file, in the refusal's words.
   std::vector<std::pair<std::string, std::string>> Locks(uint64_t shardK, uint64_t shardN) const;
   bool TakeLocks(uint64_t shardK, uint64_t shardN, std::string& error);
-  bool RefuseOverwritingInputs(std::string& error) const;
-  bool RefuseHarmfulOutputs(std::string& error);
   bool WriteOverview(BatchEnd end, uint64_t left, std::string& error) const;
   void WarnUnmatched(const std::vector<std::string>& unmatched) const;
   void Record(size_t file, const BatchResult& result);
-  bool Place(const std::string& staged, const std::string& target, std::string* why = nullptr);
   void Converted(PoolOutcome& outcome);
   std::string Summary() const;
   size_t Count(BatchStatus status) const { return counts_[static_cast<size_t>(status)]; }
@@ -145,12 +127,11 @@ class Batch {
     return Count(BatchStatus::kFailed) + Count(BatchStatus::kPartial) + Count(BatchStatus::kCrashed) +
            Count(BatchStatus::kTimedOut) + Count(BatchStatus::kUnreadable);
   }
-  std::map<size_t, bool> EarlierNames() const;
   void NoteWholeNames() const;
   void WarnUnread() const;
 
   const BatchOptions& options_;
-  std::string outdir_;        // OUTDIR in one spelling
+  std::optional<BatchOutputs> outputs_;  // once OUTDIR and the reports are known
   std::optional<BatchLock> outdirLock_;
   std::optional<BatchLock> resultsLock_;
   bool madeOutdir_ = false;  // OUTDIR was not there before this batch
@@ -162,8 +143,6 @@ class Batch {
   std::vector<size_t> queue_;  // the returns to convert, in order
   size_t nextJob_ = 0;
   std::string recordError_;
-  std::string madeFolder_;  // the output folder made last
-  std::string takingFolder_;  // the folder an output was put in last, as FolderOf names it
   std::array<size_t, kBatchStatuses> counts_{};  // per BatchStatus
   int64_t notCarried_ = 0;              // over the returns this batch converted
   int64_t nothingToEnter_ = 0;          // of those, the values with nothing to enter
@@ -195,78 +174,6 @@ bool Batch::TakeLocks(uint64_t shardK, uint64_t shardN, std::string& error) {
   const auto locks = Locks(shardK, shardN);
   if (!outdirLock_.emplace().Take(locks[0].first, locks[0].second, error)) return false;
   return locks.size() == 1 || resultsLock_.emplace().Take(locks[1].first, locks[1].second, error);
-}
-
-// No output, report or results file may replace a file the batch reads: a
-// return found under the INPUTs (through any link to it) or the passwords file.
-bool Batch::RefuseOverwritingInputs(std::string& error) const {
-  std::set<FileIdentity> inputs;
-  for (const BatchFile& file : tree_.files) {
-    if (!file.isReturn()) continue;
-    if (const std::optional<FileIdentity> key = ExistingFileKey(tree_.PathOf(file))) inputs.insert(*key);
-  }
-  const auto isInput = [&inputs](const std::string& path) {
-    const std::optional<FileIdentity> key = ExistingFileKey(path);
-    return key && inputs.count(*key) != 0;
-  };
-  for (const BatchFile& file : tree_.files) {
-    if (!file.isReturn()) continue;
-    for (const std::string& written : {OutputPath(file), ReportPath(file)}) {
-      if (written.empty() || !isInput(written)) continue;
-      error = written + " would be written over a return of this batch; nothing was converted. "
-                        "Choose an OUTDIR outside the INPUTs";
-      return false;
-    }
-  }
-  // The results file and the overview page, each against what the batch reads.
-  const std::vector<std::pair<std::string, std::string>> written = {
-      {"the results file ", options_.results}, {"the overview ", overview_}};
-  for (const auto& [what, path] : written) {
-    if (path.empty()) continue;
-    if (isInput(path)) {
-      error = what + path + " is a return of this batch; nothing was converted";
-      return false;
-    }
-    if (!options_.passwords.empty() && SameFile(path, options_.passwords)) {
-      error = what + path + " is the passwords file; nothing was converted";
-      return false;
-    }
-  }
-  if (!overview_.empty() && !options_.results.empty() && SameFile(overview_, options_.results)) {
-    error = "the overview " + overview_ + " is the results file; nothing was converted";
-    return false;
-  }
-  return true;
-}
-
-// What no output may replace (a device, a link to nothing, a read-only file
-// without --force) refuses the batch; a return whose output a name of the
-// system's devices keeps from being made gets its own failed result.
-bool Batch::RefuseHarmfulOutputs(std::string& error) {
-  badNames_.assign(tree_.files.size(), {});
-  for (size_t i = 0; i < tree_.files.size(); ++i) {
-    const BatchFile& file = tree_.files[i];
-    if (!file.isReturn()) continue;
-    if (HasDeviceName(file.relative)) {
-      badNames_[i] = "not converted: its name is one Windows keeps for a device (CON, NUL, AUX, PRN, COM1..., "
-                     "LPT1..., also with an extension), which can be neither read nor written as a file; rename it";
-      continue;
-    }
-    for (const std::string& written : {OutputPath(file), ReportPath(file)}) {
-      if (written.empty()) continue;
-      const OutputDecision decision = DecideOutput(written, {options_.force}, "output", takingFolder_);
-      if (decision.writable()) takingFolder_ = FolderOf(decision.place);
-      // Folders under OUTDIR are made as the returns come.
-      if (decision.writable() || decision.verdict == OutputVerdict::kNoFolder) continue;
-      if (decision.reservedName) {
-        badNames_[i] = "not converted: its output " + decision.words;
-        break;
-      }
-      error = decision.words + "; nothing was converted";
-      return false;
-    }
-  }
-  return true;
 }
 
 // The overview, made from the rewritten results file (this batch's lines and
@@ -315,83 +222,17 @@ void Batch::Record(size_t file, const BatchResult& result) {
   }
 }
 
-// Moves a finished output or report from the staging folder into OUTDIR, or,
-// when the conversion left none, removes what an earlier run left there.
-// A file that was written but could not be put in place gets its reason.
-bool Batch::Place(const std::string& staged, const std::string& target, std::string* why) {
-  if (!EntryExists(staged)) {
-    RemoveStaleOutput(target);
-    return false;
-  }
-  // Returns come folder by folder: make each folder once.
-  std::string folder = PathText(FileSystemPath(target).parent_path());
-  if (folder != madeFolder_) {
-    std::error_code failed;
-    fs::create_directories(FileSystemPath(folder), failed);
-    if (failed) {
-      if (why != nullptr) *why = "cannot make the folder " + folder + ": " + failed.message();
-      RemoveFile(staged);
-      return false;
-    }
-    madeFolder_ = std::move(folder);
-  }
-  std::string error;
-  if (!PutFileInPlace(staged, target, {options_.force}, error, takingFolder_)) {
-    if (why != nullptr) *why = error;
-    RemoveFile(staged);
-    return false;
-  }
-  takingFolder_ = FolderOf(target);
-  return true;
-}
-
 void Batch::Converted(PoolOutcome& outcome) {
   const BatchFile& file = tree_.files[outcome.id];
-  BatchResult result;
-  result.input = tree_.PathOf(file);
-  result.message = outcome.message;
-  result.seconds = outcome.seconds;
+  BatchResult result = ConvertedResult(outcome, tree_, *outputs_);
   if (outcome.passwordGiven) {
     if (const std::optional<PasswordBook::Match> match = passwords_.Find(tree_, file)) {
       result.passwordEntry = std::string(match->entry);
     }
   }
-  const std::string target = OutputPath(file);
-  switch (outcome.kind) {
-    case PoolOutcome::Kind::kReplied: {
-      result.code = outcome.code;
-      if (!reportSuffix_.empty() && Place(outcome.stagedReport, ReportPath(file))) {
-        result.report = ReportPath(file);
-      }
-      std::string why;
-      const bool placed = Place(outcome.stagedOutput, target, &why);
-      if (placed) result.output = target;
-      if (!why.empty()) result.message = "the conversion wrote its output, but " + why;
-      result.status = BatchStatus::kFailed;
-      if (outcome.code == 0 && placed && outcome.status == ExitStatus::kOk) {
-        result.status = BatchStatus::kConverted;
-      } else if (outcome.code == 0 && placed && outcome.status == ExitStatus::kPartial) {
-        result.status = BatchStatus::kPartial;
-      }
-      if (result.status == BatchStatus::kConverted || result.status == BatchStatus::kPartial) {
-        result.totals = outcome.totals;
-        if (outcome.totals) {
-          notCarried_ += outcome.totals->notRead;
-          nothingToEnter_ += outcome.totals->nothingToEnter;
-        }
-      }
-      break;
-    }
-    case PoolOutcome::Kind::kCrashed:
-      result.status = BatchStatus::kCrashed;
-      break;
-    case PoolOutcome::Kind::kTimedOut:
-      result.status = BatchStatus::kTimedOut;
-      break;
-  }
-  if (outcome.kind != PoolOutcome::Kind::kReplied) {  // what an earlier run left would now mislead
-    RemoveStaleOutput(target);
-    if (!reportSuffix_.empty()) RemoveStaleOutput(ReportPath(file));
+  if (result.totals) {
+    notCarried_ += result.totals->notRead;
+    nothingToEnter_ += result.totals->nothingToEnter;
   }
   const bool failed = result.status != BatchStatus::kConverted;
   if (failed || options_.verbosity == Verbosity::kVerbose) {
@@ -399,26 +240,6 @@ void Batch::Converted(PoolOutcome& outcome) {
   }
   progress_->Done(failed);
   Record(outcome.id, result);
-}
-
-// The output names an earlier batch gave the returns it converted, whole or
-// not, so that a file that appears beside one later leaves its output where
-// it is.
-std::map<size_t, bool> Batch::EarlierNames() const {
-  std::map<size_t, bool> names;
-  if (!results_) return names;
-  for (size_t i = 0; i < tree_.files.size(); ++i) {
-    BatchFile file = tree_.files[i];
-    if (!file.isReturn()) continue;
-    const std::optional<std::string> output = results_->EarlierOutput(i);
-    if (!output) continue;
-    const std::string recorded = NameKey(AbsolutePathText(*output));
-    for (const bool whole : {false, true}) {
-      file.wholeName = whole;
-      if (NameKey(AbsolutePathText(OutputPath(file))) == recorded) names[i] = whole;
-    }
-  }
-  return names;
 }
 
 // Returns whose outputs keep their whole names, since another of their
@@ -432,7 +253,7 @@ void Batch::NoteWholeNames() const {
     if (!file.isReturn() || !file.wholeName) continue;
     if (count++ < kListed) {
       listed += (listed.empty() ? "" : ", ") + ShownPath(tree_.PathOf(file)) + " into " +
-                ShownPath(OutputPath(file));
+                ShownPath(outputs_->OutputPath(file));
     }
   }
   if (count == 0) return;
@@ -490,7 +311,7 @@ int Batch::Run() {
   if (host.empty()) return Refuse(MissingReferenceHostLine());
 
   std::string error;
-  outdir_ = NormalPathText(options_.outdir);
+  outputs_.emplace(NormalPathText(options_.outdir), reportSuffix_, options_.force);
   if (!FindBatchFiles(options_.inputs, tree_, error)) return Refuse(error);
   // An earlier batch's results say which outputs keep the names they had.
   if (!options_.results.empty() && options_.resume) {
@@ -501,13 +322,15 @@ int Batch::Run() {
     results_ = std::make_unique<ResultsFile>();
     if (!results_->Open(options_.results, true, tree_, error)) return Refuse(error);
   }
-  NameOutputs(tree_, reportSuffix_, EarlierNames());
+  NameOutputs(tree_, reportSuffix_, results_ ? outputs_->EarlierNames(tree_, *results_) : std::map<size_t, bool>());
   if (!CheckBatchNames(tree_, options_.outdir, reportSuffix_, error)) return Refuse(error);
   if (!options_.passwords.empty()) {
     if (!passwords_.Load(options_.passwords, error)) return Refuse(error);
     WarnUnmatched(passwords_.Unmatched(tree_));
   }
-  if (!RefuseOverwritingInputs(error)) return Refuse(error);
+  if (!outputs_->RefuseOverwritingInputs(tree_, {options_.results, overview_, options_.passwords}, error)) {
+    return Refuse(error);
+  }
   // A live batch on the same OUTDIR and shard, or the same results file, is
   // named before its outputs or its results are taken for an earlier batch's.
   for (const auto& [lock, what] : Locks(shardK, shardN)) {
@@ -527,27 +350,14 @@ int Batch::Run() {
       return Refuse(*problem + "; nothing was converted. Name another page with --overview");
     }
   }
-  if (!RefuseHarmfulOutputs(error)) return Refuse(error);
+  if (!outputs_->RefuseHarmfulOutputs(tree_, badNames_, error)) return Refuse(error);
 
   std::vector<size_t> chosen;
   for (size_t i = 0; i < tree_.files.size(); ++i) {
     if (InShard(tree_.files[i].relative, shardK, shardN)) chosen.push_back(i);
   }
   if (!options_.resume && !options_.force) {
-    size_t existing = 0;
-    std::string first;
-    for (const size_t i : chosen) {
-      const BatchFile& file = tree_.files[i];
-      if (!file.isReturn() || !AnyWritten(file)) continue;
-      if (existing++ == 0) first = EntryExists(OutputPath(file)) ? OutputPath(file) : ReportPath(file);
-    }
-    if (existing > 0) {
-      return Refuse(ShownPath(first) + " already exists" +
-                    (existing > 1 ? " (and " + Plural(existing - 1, "other output", "other outputs") + ")"
-                                  : std::string()) +
-                    "; nothing was converted. --resume goes on from an earlier batch, --force "
-                    "overwrites every output");
-    }
+    if (const std::optional<std::string> existing = outputs_->ExistingOutputs(tree_, chosen)) return Refuse(*existing);
   }
   if (!TakeLocks(shardK, shardN, error)) return RefuseLocked(error);
   if (!options_.results.empty()) {
@@ -579,46 +389,25 @@ int Batch::Run() {
                                                                            : ProgressDisplay::kTenths;
   progress_ = std::make_unique<BatchProgress>(stderr, display, returns);
   for (const size_t i : chosen) {
-    const BatchFile& file = tree_.files[i];
-    BatchResult result;
-    result.input = tree_.PathOf(file);
-    if (file.kind == BatchFileKind::kNotReturn) {
-      result.status = BatchStatus::kNotReturn;
-      result.message = "not a return file: it starts with neither \"DIVA\" nor \"DADA\"";
-      Record(i, result);
-      continue;
-    }
-    // What a person must see to, though no conversion can start.
-    if (file.kind == BatchFileKind::kUnreadable || file.kind == BatchFileKind::kUnreachable) {
-      const bool unreadable = file.kind == BatchFileKind::kUnreadable;
-      result.status = unreadable ? BatchStatus::kUnreadable : BatchStatus::kFailed;
-      result.message = unreadable ? "cannot be read as a return: " + file.why : file.why;
-      RemoveFile(OutputPath(file));  // what an earlier run left would now mislead
-      if (!reportSuffix_.empty()) RemoveFile(ReportPath(file));
-      progress_->Note(ShownPath(result.input) + ": " + result.message);
-      progress_->Done(true);
-      Record(i, result);
-      continue;
-    }
-    if (!badNames_[i].empty()) {
-      result.status = BatchStatus::kFailed;
-      result.message = badNames_[i];
-      progress_->Note(ShownPath(result.input) + ": " + result.message);
-      progress_->Done(true);
-      Record(i, result);
-      continue;
-    }
     const std::optional<BatchStatus> earlier = results_ ? results_->Earlier(i) : std::nullopt;
-    const bool done = earlier == BatchStatus::kConverted || earlier == BatchStatus::kSkipped;
-    if (options_.resume && done && AllWritten(file)) {
-      result.status = BatchStatus::kSkipped;
-      result.output = OutputPath(file);
-      result.message = "converted by an earlier batch; skipped";
-      progress_->Skipped();
-      Record(i, result);
+    const std::optional<SettledFile> settled =
+        SettleWithoutConverting(tree_, i, *outputs_, badNames_[i], earlier, options_.resume);
+    if (!settled) {
+      queue_.push_back(i);
       continue;
     }
-    queue_.push_back(i);
+    switch (settled->shown) {
+      case SettledFile::Shown::kNot:
+        break;
+      case SettledFile::Shown::kFailure:
+        progress_->Note(ShownPath(settled->result.input) + ": " + settled->result.message);
+        progress_->Done(true);
+        break;
+      case SettledFile::Shown::kSkipped:
+        progress_->Skipped();
+        break;
+    }
+    Record(i, settled->result);
   }
 
   unsigned jobs = options_.jobs != 0 ? options_.jobs : ProcessorCount();
@@ -640,8 +429,8 @@ int Batch::Run() {
           // The paths as the results name them: the outputs and reports
           // that name them are then the same on both systems.
           job.returnPath = tree_.PathOf(file);
-          job.shownOutput = OutputPath(file);
-          job.shownReport = ReportPath(file);
+          job.shownOutput = outputs_->OutputPath(file);
+          job.shownReport = outputs_->ReportPath(file);
           if (const std::optional<PasswordBook::Match> match = passwords_.Find(tree_, file)) {
             job.passwordEntry = match->entry;
             job.hasPassword = true;
