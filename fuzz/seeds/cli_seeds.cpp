@@ -15,6 +15,7 @@
 #include "named_fields.h"
 #include "opened_return.h"
 #include "seed_returns.h"
+#include "worker_protocol.h"
 #include "writer/return_description.h"
 
 namespace lx::seeds {
@@ -60,7 +61,7 @@ std::vector<uint8_t> Written(const std::vector<std::vector<std::string_view>>& f
   for (const std::vector<std::string_view>& fields : frames) {
     cli::PipeFrame frame;
     frame.Set(fields);
-    if (!frame.Write(fileno(scratch.get()))) std::abort();
+    if (!frame.Write(cli::ByteStream::Borrowed(fileno(scratch.get())))) std::abort();
   }
   std::rewind(scratch.get());
   std::vector<uint8_t> bytes;
@@ -98,17 +99,40 @@ std::optional<std::string> UnpackedDescription(const char* path) {
 }
 
 std::vector<Seed> FrameSeeds() {
-  // As the pool sends a job and a worker answers it (batch_pool.cpp).
-  const std::vector<std::string_view> request = {
-      "returns/a.ret", "out/.a.txf.part", "out/a.txf", "out/.a.html.part", "out/a.html",
-      "/usr/lib/lximport/liblxform.so", "1", "1", "fuzz-seed-password"};
-  const std::vector<std::string_view> reply = {"0", "0", "converted"};
+  // As the pool sends a job and a worker answers it (worker_protocol.h).
+  cli::WorkerRequest job;
+  job.returnPath = "returns/a.ret";
+  job.stagedOutput = "out/.staging/w0/output.json";
+  job.shownOutput = "out/a.json";
+  job.stagedReport = "out/.staging/w0/report.html";
+  job.shownReport = "out/a.report.html";
+  job.hostLibrary = "/usr/lib/lximport/liblxform.so";
+  job.referenceHost = true;
+  job.passwordsFile = true;
+  job.passwordEntry = "returns/";
+  job.password = cli::WorkerRequest::Password::kFolder;
+  job.passwordText = "fuzz-seed-password";
+  cli::WorkerReply converted;
+  converted.message = "converted";
+  converted.totals = cli::ValueTotals{120, 80, 7, 3, 30, 2};
+  cli::WorkerReply refused;
+  refused.code = 0xFFFA;
+  refused.status = cli::ExitStatus::kBadPassword;
+  refused.message = "the password of the passwords file's entry \"returns/\" is wrong";
+  refused.passwordGiven = true;
+  cli::PipeFrame request, reply, failure, ready;
+  cli::EncodeRequest(job, request);
+  cli::EncodeReply(converted, reply);
+  cli::EncodeReply(refused, failure);
+  cli::EncodeReady(ready);
+  const std::vector<std::string_view>& requestFields = request.fields();
+  const std::vector<std::string_view>& replyFields = reply.fields();
   return {
-      {"seed-request", Written({request})},
-      {"seed-reply", Written({reply})},
+      {"seed-request", Written({requestFields})},
+      {"seed-reply", Written({replyFields})},
       {"seed-empty", Written(std::vector<std::vector<std::string_view>>(1))},
       {"seed-empty-fields", Written({std::vector<std::string_view>{"", "", ""}})},
-      {"seed-stream", Written({request, reply, reply})},
+      {"seed-stream", Written({ready.fields(), requestFields, replyFields, failure.fields()})},
   };
 }
 
