@@ -683,7 +683,9 @@ TEST_F(CliTest, ReadersNameWhatStopsThemAndTheStatusSaysWhich) {
       {{NotAReturnBody("bad-head.ret")}, 12,
        "not a tax-year-2005 return: the head check failed at body offset 0 (byte 0x74): head "
        "record tag is not 0xC0"},
-      {{protected_, "--password-file", Path("wrong.txt")}, 15, "wrong password"},
+      {{protected_, "--password-file", Path("wrong.txt")},
+       15,
+       "the password is wrong, or the file is damaged where the password is checked; check the password"},
       {{protected_}, 15, "the return is protected"},
   };
   for (const Case& c : cases) {

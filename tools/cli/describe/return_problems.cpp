@@ -1,5 +1,7 @@
 #include "return_problems.h"
 
+#include "result_messages.h"
+
 namespace lx::cli {
 
 ReturnProblem ProblemOf(const OpenedReturn& opened, bool passwordGiven) {
@@ -10,8 +12,10 @@ ReturnProblem ProblemOf(const OpenedReturn& opened, bool passwordGiven) {
                   (opened.container.problem != nullptr ? opened.container.problem : "unreadable")};
     case OpenedReturn::Stage::kOpening:
       if (opened.wrongPassword) {
+        // The same words as convert's: a damaged key block fails the check
+        // just as a wrong password does.
         return {ExitStatus::kBadPassword,
-                passwordGiven ? "wrong password: the decrypted body does not begin with C0 45"
+                passwordGiven ? std::string(BadPasswordWhat(true, true)) + "; " + std::string(BadPasswordHint(true, true))
                               : "the return is protected: give its password with --password-file"};
       }
       return {ExitStatus::kFileError, "the body cannot be read"};
