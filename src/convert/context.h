@@ -1,16 +1,16 @@
 // The state of one conversion: everything built from the body, the field
-// index, the instance counters and the values kept for later converters.
+// index, and the converters' own state (their counters and kept values).
 // Built empty by RunConversion and released whole when the schedule returns.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "base/data_flags.h"
 #include "base/trace.h"
 #include "convert/provenance.h"
-#include "decode/buffer_list.h"
 #include "decode/field_index.h"
 #include "decode/form_list.h"
 #include "returnfile/memory_reader.h"
@@ -36,43 +36,15 @@ struct StoredNumber {
   double value = 0.0;
 };
 
-// The working record of the seller-financed mortgage converter.
-struct SellerMortgageScratch {
-  StoredText name;      // "NAM     "
-  StoredText name1;     // "NAM1    "
-  StoredText address;   // "ADDR1   "
-  StoredText city;      // "CITY1   "
-  StoredText tin;       // "TIN1    "
-  StoredNumber amount;  // "AMT1    " x 0.01
-};
-
-// One signed 32-bit counter per converter of a repeating form, raised after
-// each successful lxEndForm of its converter.
-struct InstanceCounters {
-  int32_t FW2Count = 0, FW2GCount = 0, F1099RCount = 0, FHOMEINTCount = 0, FSCHCCount = 0;
-  int32_t FASSCCount = 0, FASSECount = 0, FASSFCount = 0, FASS2Count = 0, FASSRCount = 0;
-  int32_t FAUTOCWCount = 0, FAUTOECount = 0, FAUTOFWCount = 0, FAUTORWCount = 0, FAUTO2WCount = 0;
-  int32_t FSCHE1WSCount = 0, FSCHFCount = 0, FK1PWCount = 0, FK1SWCount = 0, FK1EWCount = 0;
-  int32_t F2106Count = 0, F4835Count = 0, F6252Count = 0, F8829Count = 0;
-  int32_t F1099ICount = 0, F1099OCount = 0, F1099DCount = 0, F1099GCount = 0, FSCHBTINCount = 0;
-  int32_t FTDFP1Count = 0, F8814Count = 0, F8839Count = 0, FNONCASHCount = 0;
-};
-
-// Values that worksheet readers and converters keep for later converters.
-struct KeptValues {
-  int32_t IsBoxFlag = 0;
-  StoredText TaxpayerPinText;
-  StoredText SpousePinText;
-  StoredValue StoredF4255L13;
-  StoredValue StoredEDUEXPT;
-  StoredValue StoredEDUEXPS;
-  StoredValue StoredF1040QUALDIVS;
-  StoredValue StoredF1040L39;
-  StoredNumber StoredREFNET;
-  StoredValue StoredFWCGTAXL6, StoredFWCGTAXL7, StoredFWCGTAXL3BY;
-  StoredValue StoredFWSCHD40L14, StoredFWSCHD40L10, StoredFWSCHD40L19, StoredFWSCHD40L23;
-  StoredValue StoredFWSCHD40L15, StoredFWSCHD40L16, StoredFWSCHD40L18;
-  SellerMortgageScratch sellerMortgage;
+// What the converters keep for one conversion: their instance counters, the
+// values one converter keeps for a later one and the home-use assets. It is
+// declared in forms/form_state.h, beside the converters that use it, so that
+// this layer knows no form; the context owns it (StateOf makes it there on
+// first use) and releases it with everything else.
+struct FormState;
+struct FormStateRelease {
+  void (*release)(FormState*) = nullptr;
+  void operator()(FormState* state) const { release(state); }
 };
 
 struct ConversionContext {
@@ -94,9 +66,7 @@ struct ConversionContext {
   DataFlags flags;
   FormList forms;     // declared before the index, which reads it
   FieldIndex index;
-  BufferList F8829AssetList;
-  InstanceCounters counters;
-  KeptValues kept;
+  std::unique_ptr<FormState, FormStateRelease> formState;
 };
 
 }  // namespace lx

@@ -11,6 +11,7 @@
 #include "convert/mapping.h"
 #include "forms/converter_rows.h"
 #include "forms/converters.h"
+#include "forms/form_state.h"
 #include "forms/home_use_assets.h"
 
 namespace lx {
@@ -154,16 +155,17 @@ int ConvertAsset(ConversionContext& ctx, const AssetForm& form, int32_t parentCo
     if (type == AssetType::kHomeUse) {
       // Without a description and a link the home office could never find it.
       if (description != nullptr && link != nullptr) {
-        if (AddTextLinkedAsset(ctx.F8829AssetList, *description, *link, InServiceText(ctx),
+        BufferList& assets = StateOf(ctx).F8829AssetList;
+        if (AddTextLinkedAsset(assets, *description, *link, InServiceText(ctx),
                                DepreciationOf(ctx)) != 0) {
-          NoteKept(ctx, &ctx.F8829AssetList, HomeUseAssetCount(ctx.F8829AssetList) - 1);
+          NoteKept(ctx, &assets, HomeUseAssetCount(assets) - 1);
         }
       }
       return 1;
     }
   }
   if (!BeginChildForm(ctx, kAssetForm, form.parentForm, parentCopyNumber)) return 0;
-  int32_t& counter = ctx.counters.*form.counter;
+  int32_t& counter = StateOf(ctx).counters.*form.counter;
   for (const Row& row : form.rows) {
     if (RowApplies(row, type) && !WriteRow(ctx, row, counter)) return 0;
   }
@@ -198,9 +200,10 @@ int ConvertFASS8(ConversionContext& ctx, int32_t f8829CopyNumber) {
   const bool homeUse = TypeOf(ctx) == AssetType::kHomeUse;
   const std::string* description = LookupText(ctx, kDescription.text);
   if (description == nullptr || !homeUse) return 1;
-  if (AddNumberLinkedAsset(ctx.F8829AssetList, *description, f8829CopyNumber,
-                           InServiceText(ctx), DepreciationOf(ctx)) != 0) {
-    NoteKept(ctx, &ctx.F8829AssetList, HomeUseAssetCount(ctx.F8829AssetList) - 1);
+  BufferList& assets = StateOf(ctx).F8829AssetList;
+  if (AddNumberLinkedAsset(assets, *description, f8829CopyNumber, InServiceText(ctx),
+                           DepreciationOf(ctx)) != 0) {
+    NoteKept(ctx, &assets, HomeUseAssetCount(assets) - 1);
   }
   return 1;
 }

@@ -4,6 +4,7 @@
 #include "convert/mapping.h"
 #include "forms/converter_rows.h"
 #include "forms/converters.h"
+#include "forms/form_state.h"
 
 namespace lx {
 namespace {
@@ -44,7 +45,7 @@ int ConvertFSCHC(ConversionContext& ctx) {
   StoredValue shortSchedule;
   if (LookupStored(ctx, "CEZX    ", shortSchedule, 0) == 0) return 0;
   if (shortSchedule.found && shortSchedule.value != 0) return 1;
-  return ConvertMapped(ctx, kBusinessForm, 0, kBusinessRows, &ctx.counters.FSCHCCount);
+  return ConvertMapped(ctx, kBusinessForm, 0, kBusinessRows, &StateOf(ctx).counters.FSCHCCount);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "convert/mapping.h"
 #include "forms/converter_rows.h"
 #include "forms/converters.h"
+#include "forms/form_state.h"
 
 namespace lx {
 namespace {
@@ -116,7 +117,7 @@ int ConvertF8396(ConversionContext& ctx) {
 }
 
 int ConvertF8839(ConversionContext& ctx) {
-  return ConvertMapped(ctx, 157, 0, kF8839Rows, &ctx.counters.F8839Count);
+  return ConvertMapped(ctx, 157, 0, kF8839Rows, &StateOf(ctx).counters.F8839Count);
 }
 
 int ConvertF8812(ConversionContext& ctx) {

@@ -10,6 +10,7 @@
 #include "convert/mapping.h"
 #include "forms/converter_rows.h"
 #include "forms/converters.h"
+#include "forms/form_state.h"
 
 namespace lx {
 namespace {
@@ -179,8 +180,8 @@ constexpr KeptField kCapitalGainsTaxFields[] = {
 };
 
 int ReadKept(ConversionContext& ctx, const KeptField& f) {
-  const int result = LookupStored(ctx, f.field.text, ctx.kept.*f.kept, 0);
-  NoteKept(ctx, &(ctx.kept.*f.kept));
+  const int result = LookupStored(ctx, f.field.text, StateOf(ctx).kept.*f.kept, 0);
+  NoteKept(ctx, &(StateOf(ctx).kept.*f.kept));
   return result;
 }
 
@@ -209,7 +210,7 @@ constexpr int32_t kNoRateGainMark = 572;
 
 int WriteKeptLines(ConversionContext& ctx, std::span<const KeptLine> lines) {
   for (const KeptLine& l : lines) {
-    const StoredValue& kept = ctx.kept.*l.kept;
+    const StoredValue& kept = StateOf(ctx).kept.*l.kept;
     if (!kept.found) continue;
     NoteKeptUsed(ctx, &kept);
     if (!ttWriteNum(ctx, static_cast<double>(kept.value), l.line, 1)) return 0;
@@ -267,12 +268,12 @@ int ConvertFCO13(ConversionContext& ctx) {
 }
 
 int ConvertF6252(ConversionContext& ctx) {
-  return ConvertMapped(ctx, 42, 0, kF6252Rows, &ctx.counters.F6252Count);
+  return ConvertMapped(ctx, 42, 0, kF6252Rows, &StateOf(ctx).counters.F6252Count);
 }
 
 // Clears all seven kept values, then reads them; 0 at the first failed read.
 int ReadFWSCHD40(ConversionContext& ctx) {
-  for (const KeptField& f : kScheduleDWorksheetFields) ctx.kept.*f.kept = StoredValue{};
+  for (const KeptField& f : kScheduleDWorksheetFields) StateOf(ctx).kept.*f.kept = StoredValue{};
   for (const KeptField& f : kScheduleDWorksheetFields) {
     if (!ReadKept(ctx, f)) return 0;
   }
@@ -284,14 +285,14 @@ int ReadFWSCHD40(ConversionContext& ctx) {
 int ReadFWCGTAX(ConversionContext& ctx) {
   int result = 1;
   for (const KeptField& f : kCapitalGainsTaxFields) {
-    ctx.kept.*f.kept = StoredValue{};
+    StateOf(ctx).kept.*f.kept = StoredValue{};
     if (result != 0) result = ReadKept(ctx, f);
   }
   return result;
 }
 
 int ConvertFSCHD(ConversionContext& ctx) {
-  const KeptValues& k = ctx.kept;
+  const KeptValues& k = StateOf(ctx).kept;
   if (!BeginForm(ctx, kScheduleDForm, 0)) return 0;
   if (!WriteRow(ctx, kScheduleDL19Row[0], 0)) return 0;
   if (!WriteKeptLines(ctx, kCapitalGainsTaxLines)) return 0;

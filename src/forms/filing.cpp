@@ -8,6 +8,7 @@
 #include "convert/mapping.h"
 #include "forms/converter_rows.h"
 #include "forms/converters.h"
+#include "forms/form_state.h"
 
 namespace lx {
 namespace {
@@ -282,18 +283,18 @@ int WriteDependent(ConversionContext& ctx, int32_t k) {
 
 int ConvertFINFOWKS(ConversionContext& ctx) {
   if (BeginForm(ctx, kFilerForm, 0) == 0) return 0;
-  ctx.kept.IsBoxFlag = 0;
+  StateOf(ctx).kept.IsBoxFlag = 0;
   StoredValue isBox;
   if (LookupStored(ctx, "ISBOX   ", isBox, 0) == 0) return 0;
-  if (isBox.found && isBox.value != 0) ctx.kept.IsBoxFlag = 1;
-  NoteKept(ctx, &ctx.kept.IsBoxFlag);
+  if (isBox.found && isBox.value != 0) StateOf(ctx).kept.IsBoxFlag = 1;
+  NoteKept(ctx, &StateOf(ctx).kept.IsBoxFlag);
 
   if (WriteRows(ctx, kFilerRows, 0) == 0) return 0;
 
-  const StoredText& taxpayerPin = ctx.kept.TaxpayerPinText;
+  const StoredText& taxpayerPin = StateOf(ctx).kept.TaxpayerPinText;
   NoteKeptUsed(ctx, &taxpayerPin);
   if (taxpayerPin.present && ttWriteStr(ctx, taxpayerPin.text.c_str(), kTaxpayerPinLine, 1) == 0) return 0;
-  const StoredText& spousePin = ctx.kept.SpousePinText;
+  const StoredText& spousePin = StateOf(ctx).kept.SpousePinText;
   NoteKeptUsed(ctx, &spousePin);
   if (spousePin.present && ttWriteStr(ctx, spousePin.text.c_str(), kSpousePinLine, 1) == 0) return 0;
 
@@ -301,7 +302,7 @@ int ConvertFINFOWKS(ConversionContext& ctx) {
 }
 
 int ConvertF1040(ConversionContext& ctx) {
-  KeptValues& kept = ctx.kept;
+  KeptValues& kept = StateOf(ctx).kept;
   if (BeginForm(ctx, kMainForm, 0) == 0) return 0;
   if (LookupStored(ctx, "QUALDIVS", kept.StoredF1040QUALDIVS, 0) == 0) return 0;
   NoteKept(ctx, &kept.StoredF1040QUALDIVS);

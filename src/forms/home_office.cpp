@@ -11,6 +11,7 @@
 #include "convert/mapping.h"
 #include "forms/converter_rows.h"
 #include "forms/converters.h"
+#include "forms/form_state.h"
 #include "forms/home_use_assets.h"
 
 namespace lx {
@@ -86,7 +87,7 @@ const ByteBuffer* AssetTextSearch(ConversionContext& ctx, AssetSearchMode mode,
   // "CNO     " is read only once an entry's description matches, so that it
   // counts as consulted only where it takes part in the match.
   std::optional<std::string> copyText;
-  const BufferList& assets = ctx.F8829AssetList;
+  const BufferList& assets = StateOf(ctx).F8829AssetList;
   for (int32_t i = 0; i < HomeUseAssetCount(assets); ++i) {
     const HomeUseAsset asset = HomeUseAssetNewestFirst(assets, i);
     if (!ItemHoldsText(asset.description, *business)) continue;
@@ -115,7 +116,7 @@ int ConvertF8829(ConversionContext& ctx, int32_t parentCopyNumber, int32_t f8829
                         ? BeginChildForm(ctx, kHomeOfficeForm, kBusinessForm, parentCopyNumber)
                         : BeginForm(ctx, kHomeOfficeForm, 0);
   if (!begun) return 0;
-  int32_t& counter = ctx.counters.F8829Count;
+  int32_t& counter = StateOf(ctx).counters.F8829Count;
   const uint16_t target = TargetCopyOf(kNext, counter);
   bool dayCare = false;
   FieldPresent(ctx, kDayCare.text, 0, &dayCare);
@@ -137,7 +138,7 @@ int ConvertF8829(ConversionContext& ctx, int32_t parentCopyNumber, int32_t f8829
 
 int ConvertFEMPHOME(ConversionContext& ctx) {
   if (!BeginForm(ctx, kHomeOfficeForm, 0)) return 0;
-  int32_t& counter = ctx.counters.F8829Count;
+  int32_t& counter = StateOf(ctx).counters.F8829Count;
   const uint16_t target = TargetCopyOf(kNext, counter);
   if (!ttWriteStr(ctx, "X", kEmployeeMark, target)) return 0;
   if (!WriteRows(ctx, kEmployeeRows, counter)) return 0;

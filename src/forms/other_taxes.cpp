@@ -9,6 +9,7 @@
 #include "convert/mapping.h"
 #include "forms/converter_rows.h"
 #include "forms/converters.h"
+#include "forms/form_state.h"
 
 namespace lx {
 namespace {
@@ -121,11 +122,11 @@ int ConvertF25553S(ConversionContext& ctx) {
 }
 
 int ConvertFTDFP1(ConversionContext& ctx) {
-  return ConvertMapped(ctx, 125, 0, kFTDFP1Rows, &ctx.counters.FTDFP1Count);
+  return ConvertMapped(ctx, 125, 0, kFTDFP1Rows, &StateOf(ctx).counters.FTDFP1Count);
 }
 
 int ConvertF8814(ConversionContext& ctx) {
-  return ConvertMapped(ctx, 49, 0, kF8814Rows, &ctx.counters.F8814Count);
+  return ConvertMapped(ctx, 49, 0, kF8814Rows, &StateOf(ctx).counters.F8814Count);
 }
 
 int ConvertF5329T(ConversionContext& ctx) {
@@ -149,7 +150,7 @@ int ConvertFSSINCW(ConversionContext& ctx) {
 }
 
 int ConvertFNONCASH(ConversionContext& ctx) {
-  return ConvertMapped(ctx, 208, 0, kFNONCASHRows, &ctx.counters.FNONCASHCount);
+  return ConvertMapped(ctx, 208, 0, kFNONCASHRows, &StateOf(ctx).counters.FNONCASHCount);
 }
 
 namespace {

@@ -8,6 +8,7 @@
 #include "convert/mapping.h"
 #include "forms/converter_rows.h"
 #include "forms/converters.h"
+#include "forms/form_state.h"
 
 namespace lx {
 namespace {
@@ -111,34 +112,34 @@ int WritePropertyKind(ConversionContext& ctx, uint16_t target) {
 
 int ConvertFSCHE1WS(ConversionContext& ctx) {
   if (!BeginForm(ctx, 15, 0)) return 0;
-  int32_t& counter = ctx.counters.FSCHE1WSCount;
+  int32_t& counter = StateOf(ctx).counters.FSCHE1WSCount;
   if (!WritePropertyKind(ctx, TargetCopyOf(kNext, counter))) return 0;
   if (!WriteRows(ctx, kFSCHE1WSRows, counter)) return 0;
   return EndForm(ctx, &counter);
 }
 
 int ConvertFSCHF(ConversionContext& ctx) {
-  return ConvertMapped(ctx, 16, 0, kFSCHFRows, &ctx.counters.FSCHFCount);
+  return ConvertMapped(ctx, 16, 0, kFSCHFRows, &StateOf(ctx).counters.FSCHFCount);
 }
 
 int ConvertFK1PW(ConversionContext& ctx) {
-  return ConvertMapped(ctx, 51, 0, kFK1PWRows, &ctx.counters.FK1PWCount);
+  return ConvertMapped(ctx, 51, 0, kFK1PWRows, &StateOf(ctx).counters.FK1PWCount);
 }
 
 int ConvertFK1SW(ConversionContext& ctx) {
-  return ConvertMapped(ctx, 51, 0, kFK1SWRows, &ctx.counters.FK1SWCount);
+  return ConvertMapped(ctx, 51, 0, kFK1SWRows, &StateOf(ctx).counters.FK1SWCount);
 }
 
 int ConvertFK1EW(ConversionContext& ctx) {
-  return ConvertMapped(ctx, 89, 0, kFK1EWRows, &ctx.counters.FK1EWCount);
+  return ConvertMapped(ctx, 89, 0, kFK1EWRows, &StateOf(ctx).counters.FK1EWCount);
 }
 
 int ConvertF2106(ConversionContext& ctx) {
-  return ConvertMapped(ctx, 19, 0, kF2106Rows, &ctx.counters.F2106Count);
+  return ConvertMapped(ctx, 19, 0, kF2106Rows, &StateOf(ctx).counters.F2106Count);
 }
 
 int ConvertF4835(ConversionContext& ctx) {
-  return ConvertMapped(ctx, 75, 0, kF4835Rows, &ctx.counters.F4835Count);
+  return ConvertMapped(ctx, 75, 0, kF4835Rows, &StateOf(ctx).counters.F4835Count);
 }
 
 namespace {

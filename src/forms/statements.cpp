@@ -10,6 +10,7 @@
 #include "convert/mapping.h"
 #include "forms/converter_rows.h"
 #include "forms/converters.h"
+#include "forms/form_state.h"
 
 namespace lx {
 namespace {
@@ -171,7 +172,7 @@ std::string Joined(const StoredText& first, const StoredText& second) {
 // Reads the payers into the entries; the final read status (0 when no value or
 // name table has been loaded in this conversion: nothing is collected then).
 int CollectPayers(ConversionContext& ctx, PayerEntries& payers) {
-  SellerMortgageScratch& scratch = ctx.kept.sellerMortgage;
+  SellerMortgageScratch& scratch = StateOf(ctx).kept.sellerMortgage;
   int status = 1;
   for (int32_t c = 1; c <= kPayerCopies && status != 0; ++c) {
     scratch = SellerMortgageScratch{};  // nothing carries over from the previous payer
@@ -197,7 +198,7 @@ int CollectPayers(ConversionContext& ctx, PayerEntries& payers) {
 // One payer's form; a failure abandons it without ending the form.
 void WritePayer(ConversionContext& ctx, const PayerEntry& payer) {
   if (!BeginForm(ctx, kInterestForm, 0)) return;
-  int32_t& counter = ctx.counters.FSCHBTINCount;
+  int32_t& counter = StateOf(ctx).counters.FSCHBTINCount;
   const uint16_t target = TargetCopyOf(kNext, counter);
   // Every line of the payer's form comes from what was collected for it.
   const auto used = [&] {
@@ -217,7 +218,7 @@ void WritePayer(ConversionContext& ctx, const PayerEntry& payer) {
 
 int ConvertF1099I(ConversionContext& ctx) {
   if (!BeginForm(ctx, kInterestForm, 0)) return 0;
-  int32_t& counter = ctx.counters.F1099ICount;
+  int32_t& counter = StateOf(ctx).counters.F1099ICount;
   const uint16_t target = TargetCopyOf(kNext, counter);
   if (!WriteRows(ctx, kF1099IHeadRows, counter)) return 0;
   bool hasExempt = false, hasM = false;
@@ -236,7 +237,7 @@ int ConvertF1099I(ConversionContext& ctx) {
 
 int ConvertF1099O(ConversionContext& ctx) {
   if (!BeginForm(ctx, kInterestForm, 1)) return 0;
-  int32_t& counter = ctx.counters.F1099OCount;
+  int32_t& counter = StateOf(ctx).counters.F1099OCount;
   if (!ttWriteStr(ctx, "X", kDiscountMark, TargetCopyOf(kNext, counter))) return 0;
   if (!WriteRows(ctx, kF1099ORows, counter)) return 0;
   if (!WriteRows(ctx, kInterestBoxRows, counter)) return 0;
@@ -245,7 +246,7 @@ int ConvertF1099O(ConversionContext& ctx) {
 
 int ConvertF1099D(ConversionContext& ctx) {
   if (!BeginForm(ctx, kDividendForm, 0)) return 0;
-  int32_t& counter = ctx.counters.F1099DCount;
+  int32_t& counter = StateOf(ctx).counters.F1099DCount;
   bool found = false;
   int32_t owner = 0;
   if (!LookupNumber(ctx, kDividendOwner.text, &found, &owner, 0)) return 0;
@@ -258,10 +259,10 @@ int ConvertF1099D(ConversionContext& ctx) {
 
 int ConvertF1099G(ConversionContext& ctx) {
   if (!BeginForm(ctx, kGovernmentForm, 0)) return 0;
-  int32_t& counter = ctx.counters.F1099GCount;
+  int32_t& counter = StateOf(ctx).counters.F1099GCount;
   if (!WriteRows(ctx, kF1099GHeadRows, counter)) return 0;
   // Every statement gets the same refund kept from the state refund worksheet.
-  const StoredNumber& refund = ctx.kept.StoredREFNET;
+  const StoredNumber& refund = StateOf(ctx).kept.StoredREFNET;
   NoteKeptUsed(ctx, &refund);
   if (refund.present &&
       !ttWriteNum(ctx, refund.value, kStateRefundLine, TargetCopyOf(kNext, counter))) {

@@ -8,6 +8,7 @@
 #include "convert/mapping.h"
 #include "forms/converter_rows.h"
 #include "forms/converters.h"
+#include "forms/form_state.h"
 
 namespace lx {
 namespace {
@@ -108,7 +109,7 @@ constexpr Row kFAUTO2WCost[] = {CostRow(kFAUTO2W)};
 int WriteVehicle(ConversionContext& ctx, const VehicleForm& v, int32_t parentCopyNumber,
                  std::string_view descriptionField, int32_t c) {
   if (!BeginChildForm(ctx, kVehicleForm, v.parentForm, parentCopyNumber)) return 0;
-  int32_t& counter = ctx.counters.*v.counter;
+  int32_t& counter = StateOf(ctx).counters.*v.counter;
   const uint16_t target = TargetCopyOf(TargetCopy::kNext, counter);
   bool wroteOwnership = false;
   bool mark = false;

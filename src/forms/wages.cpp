@@ -5,6 +5,7 @@
 #include "convert/mapping.h"
 #include "forms/converter_rows.h"
 #include "forms/converters.h"
+#include "forms/form_state.h"
 
 namespace lx {
 namespace {
@@ -155,7 +156,7 @@ int WriteStateRows(ConversionContext& ctx, int32_t n) {
 }  // namespace
 
 int ConvertFW2(ConversionContext& ctx) {
-  int32_t& n = ctx.counters.FW2Count;
+  int32_t& n = StateOf(ctx).counters.FW2Count;
   if (BeginForm(ctx, kWageForm, 0) == 0) return 0;
   if (WriteRows(ctx, kWageHeadRows, n) == 0) return 0;
   if (WriteStateRows(ctx, n) == 0) return 0;
@@ -164,16 +165,16 @@ int ConvertFW2(ConversionContext& ctx) {
 }
 
 int ConvertFW2G(ConversionContext& ctx) {
-  return ConvertMapped(ctx, kGamblingForm, 0, kGamblingRows, &ctx.counters.FW2GCount);
+  return ConvertMapped(ctx, kGamblingForm, 0, kGamblingRows, &StateOf(ctx).counters.FW2GCount);
 }
 
 int ConvertF1099R(ConversionContext& ctx) {
-  return ConvertMapped(ctx, kPensionForm, 0, kPensionRows, &ctx.counters.F1099RCount);
+  return ConvertMapped(ctx, kPensionForm, 0, kPensionRows, &StateOf(ctx).counters.F1099RCount);
 }
 
 int ConvertFHOMEINT(ConversionContext& ctx) {
   return ConvertMapped(ctx, kMortgageInterestForm, 0, kMortgageInterestRows,
-                       &ctx.counters.FHOMEINTCount);
+                       &StateOf(ctx).counters.FHOMEINTCount);
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // keep values in the context for the converters that run after them.
 #include "convert/field_io.h"
 #include "forms/converters.h"
+#include "forms/form_state.h"
 
 namespace lx {
 namespace {
@@ -19,8 +20,8 @@ void KeepPin(ConversionContext& ctx, std::string_view name, StoredText& into) {
 }  // namespace
 
 int ReadFEFHDSUM(ConversionContext& ctx) {
-  KeepPin(ctx, "PTPIN   ", ctx.kept.TaxpayerPinText);
-  KeepPin(ctx, "STPIN   ", ctx.kept.SpousePinText);
+  KeepPin(ctx, "PTPIN   ", StateOf(ctx).kept.TaxpayerPinText);
+  KeepPin(ctx, "STPIN   ", StateOf(ctx).kept.SpousePinText);
   return 1;
 }
 
@@ -28,25 +29,25 @@ int ReadSREFTXBP(ConversionContext& ctx) {
   StoredValue refund;
   const int result = LookupStored(ctx, "REFNET  ", refund, 0);
   if (result != 0 && refund.found) {
-    ctx.kept.StoredREFNET.present = true;
-    ctx.kept.StoredREFNET.value = static_cast<double>(refund.value);
-    NoteKept(ctx, &ctx.kept.StoredREFNET);
+    StateOf(ctx).kept.StoredREFNET.present = true;
+    StateOf(ctx).kept.StoredREFNET.value = static_cast<double>(refund.value);
+    NoteKept(ctx, &StateOf(ctx).kept.StoredREFNET);
   }
   return result;
 }
 
 int ReadF4255(ConversionContext& ctx) {
-  const int result = LookupStored(ctx, "L13     ", ctx.kept.StoredF4255L13, 0);
-  NoteKept(ctx, &ctx.kept.StoredF4255L13);
+  const int result = LookupStored(ctx, "L13     ", StateOf(ctx).kept.StoredF4255L13, 0);
+  NoteKept(ctx, &StateOf(ctx).kept.StoredF4255L13);
   return result;
 }
 
 int ReadFEDDED(ConversionContext& ctx) {
-  const int result = LookupStored(ctx, "EDUEXPT ", ctx.kept.StoredEDUEXPT, 0);
-  NoteKept(ctx, &ctx.kept.StoredEDUEXPT);
+  const int result = LookupStored(ctx, "EDUEXPT ", StateOf(ctx).kept.StoredEDUEXPT, 0);
+  NoteKept(ctx, &StateOf(ctx).kept.StoredEDUEXPT);
   if (result == 0) return 0;
-  const int second = LookupStored(ctx, "EDUEXPS ", ctx.kept.StoredEDUEXPS, 0);
-  NoteKept(ctx, &ctx.kept.StoredEDUEXPS);
+  const int second = LookupStored(ctx, "EDUEXPS ", StateOf(ctx).kept.StoredEDUEXPS, 0);
+  NoteKept(ctx, &StateOf(ctx).kept.StoredEDUEXPS);
   return second;
 }
 

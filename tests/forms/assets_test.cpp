@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "forms/converters.h"
+#include "forms/form_state.h"
 #include "forms/home_use_assets.h"
 #include "forms_run.h"
 #include "support/loaded_return.h"
@@ -144,9 +145,9 @@ TEST(Assets, HomeUseAssetsAddFourItemsEach) {
       TextItem("Office"), TextItem("3"),     TextItem(""),     {0xFC, 0xFF, 0xFF, 0x7F},
       TextItem("Lamp"),   {0x02, 0, 0, 0}, TextItem("2005"), {75, 0, 0, 0},
   };
-  EXPECT_EQ(ItemsOldestFirst(loaded.ctx().F8829AssetList), expected);
+  EXPECT_EQ(ItemsOldestFirst(StateOf(loaded.ctx()).F8829AssetList), expected);
   EXPECT_TRUE(loaded.calls().empty());
-  EXPECT_EQ(loaded.ctx().counters.FASSCCount, 0);
+  EXPECT_EQ(StateOf(loaded.ctx()).counters.FASSCCount, 0);
 }
 
 // An entry cut short by lack of memory stays the newest items of the list:
