@@ -66,6 +66,13 @@ struct ScheduleRow {
   }
 };
 
+// Whether the row selects forms of this code: its own code, and for a prefix
+// row every code that begins with it. The load row names no code.
+constexpr bool RowTakes(const ScheduleRow& row, std::string_view code) {
+  if (row.kind == StepKind::kLoad) return false;
+  return row.kind == StepKind::kEachPrefix ? code.starts_with(row.code) : code == row.code;
+}
+
 // The longest form code a row may name: the trace text "Dumping form:" and
 // the code are composed in a fixed buffer of the schedule's own.
 inline constexpr size_t kMaxScheduleCode = 16;

@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "convert/schedule.h"
 #include "convert/schedule_lines.h"
+#include "forms/form_schedule.h"
 #include "support/conversion_run.h"
 #include "support/recording_host.h"
 #include "support/return_builder.h"
@@ -116,6 +119,31 @@ TEST(FormSchedule, PrefixRowsVisitLongerCodesAndExactRowsDoNot) {
   }
   EXPECT_EQ(assets, 2);
   EXPECT_NE(std::find(run.calls.begin(), run.calls.end(), Str("Trailer", 21, 2)), run.calls.end());
+}
+
+// The rule the tool's review reads to know which row took a form: the same as
+// the visits above, and no code for the load row.
+TEST(FormSchedule, RowTakesItsOwnCodeAndAPrefixRowLongerOnes) {
+  const std::span<const ScheduleRow> rows = FormSchedule();
+  const auto row = [&](std::string_view code) -> const ScheduleRow& {
+    return *std::find_if(rows.begin(), rows.end(),
+                         [&](const ScheduleRow& r) { return r.code == code; });
+  };
+  struct Case {
+    const ScheduleRow& row;
+    std::string_view code;
+    bool taken;
+  };
+  const Case cases[] = {
+      {row("FW2"), "FW2", true},        {row("FW2"), "FW2X", false},
+      {row("FW2"), "FW", false},        {row("FASSE"), "FASSE", true},
+      {row("FASSE"), "FASSEZ", true},   {row("FASSE"), "FASS", false},
+      {row("FSCHA13"), "FSCHA13", true}, {row("FSCHA"), "FSCHA13", false},
+      {rows.front(), "", false},        {rows.front(), "F1040", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(RowTakes(c.row, c.code), c.taken) << c.row.code << " / " << c.code;
+  }
 }
 
 TEST(FormSchedule, FirstRowsReadOnlyTheFirstInstance) {

@@ -4,15 +4,6 @@
 #include "forms/form_schedule.h"
 
 namespace lx::cli {
-namespace {
-
-bool Matches(const ScheduleRow& row, const std::string& code) {
-  if (row.kind == StepKind::kLoad) return false;
-  if (row.kind == StepKind::kEachPrefix) return code.starts_with(row.code);
-  return code == row.code;
-}
-
-}  // namespace
 
 bool NothingToEnter(const std::optional<std::string>& name, std::optional<int64_t> stored, bool namesText) {
   if (name == kUnusedField) return true;
@@ -27,7 +18,7 @@ std::string NotCarriedWords(int64_t notCarried, int64_t nothingToEnter) {
 CodeUse UseOf(const std::string& code) {
   CodeUse use = CodeUse::kNotScheduled;
   for (const ScheduleRow& row : FormSchedule()) {
-    if (!Matches(row, code)) continue;
+    if (!RowTakes(row, code)) continue;
     if (!row.selectOnly()) return CodeUse::kConverted;
     use = CodeUse::kSelectedOnly;
   }

@@ -521,10 +521,8 @@ SkippedForms SkippedFormsOf(const json& report) {
   std::set<std::string> seen;
   for (const json& source : Items(report, "sources")) {
     const std::string code = Shown(Member(source, "code"));
-    const bool taken = std::any_of(skipped.begin(), skipped.end(), [&](const ScheduleRow* row) {
-      if (row->kind == StepKind::kLoad) return false;
-      return row->kind == StepKind::kEachPrefix ? code.starts_with(row->code) : code == row->code;
-    });
+    const bool taken = std::any_of(skipped.begin(), skipped.end(),
+                                   [&](const ScheduleRow* row) { return RowTakes(*row, code); });
     if (!taken) continue;
     ++found.forms;
     if (seen.insert(code).second) found.codes.push_back(code);

@@ -14,9 +14,8 @@ namespace {
 // code with that prefix.
 bool Reads(std::string_view rowsCode, std::string_view code) {
   if (rowsCode == code) return true;
-  if (!code.starts_with(rowsCode)) return false;
   for (const ScheduleRow& row : FormSchedule())
-    if (row.kind == StepKind::kEachPrefix && row.code == rowsCode) return true;
+    if (row.code == rowsCode && RowTakes(row, code)) return true;
   return false;
 }
 
