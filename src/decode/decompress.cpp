@@ -13,11 +13,6 @@ namespace lx {
 
 namespace {
 
-constexpr uint32_t kMethodBits = 3;
-// A next unread bit in this source byte or beyond makes the block invalid.
-constexpr uint32_t kSourceLimit = 65000;
-// Length code of the end token; codes above it are invalid.
-constexpr uint32_t kEndCode = 256;
 // A variable-length number with z leading zero bits is at least 2^(z+1) - 1.
 // From 8 zero bits on that is 511 or more: above every valid length code, and
 // as a distance high part a distance beyond any output (at most 65535 bytes).
@@ -200,7 +195,7 @@ int32_t Expand(BitWindow& in, Output& out, uint32_t expectedSize, uint32_t& prod
     const uint32_t distance = high * 256 + low;
     // A distance of 0 names bytes not produced yet: no writer makes one.
     if (distance > produced || distance == 0) return -1;
-    const uint32_t length = std::min(code + 2, expectedSize - produced);
+    const uint32_t length = std::min(code + kMinCopy, expectedSize - produced);
     out.Copy(produced, distance, length);
     produced += length;
     if (produced >= expectedSize) return finished();

@@ -1,27 +1,20 @@
 // Method-4 compression with hash chains and one step of lazy matching. The
-// tokens and their bit costs mirror the decoder: a literal is a 0 flag and
-// 8 bits; a copy of length f + 2 at distance H * 256 + L is a 1 flag, the
-// length part (1 for f = 0, else 0 and the variable number f), the distance
-// high part (only for f >= 1: 1 for H = 0, else 0 and the variable number H)
-// and the 8 bits of L; the end token is a copy with f = 256.
+// tokens and their bit costs are those of the block coding the decoder reads
+// (decode/block_coding.h).
 #include "writer/compress.h"
 
 #include <new>
 
-#include "decode/decompress.h"
+#include "decode/block_coding.h"
 
 namespace lx {
 
 namespace {
 
-constexpr uint32_t kMethodBits = 3;
-// The decoder fails a block whose next unread bit reaches this byte; a stream
-// no longer than this keeps every token of ours below it.
-constexpr uint32_t kSourceLimit = 65000;
-constexpr uint32_t kMinCopy = 2;
-constexpr uint32_t kMaxCopy = 257;    // length code 255; 256 is the end token
-constexpr uint32_t kEndCode = 256;
-constexpr uint32_t kShortReach = 255;  // two-byte copies carry no distance high part
+// The longest copy: length code kEndCode - 1. A stream no longer than
+// kSourceLimit keeps every token of ours below the byte where the decoder
+// would stop.
+constexpr uint32_t kMaxCopy = kMinCopy + kEndCode - 1;
 constexpr uint32_t kMaxDistance = kMaxBlockSize;
 constexpr uint32_t kHashBits = 15;
 constexpr uint32_t kHashSize = 1u << kHashBits;
