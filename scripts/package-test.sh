@@ -40,7 +40,13 @@ grep -q '^sign-windows: signed .*lximport.exe .*lximport.dll .*lxform.dll' "$sig
 grep -q '^sign-windows: signed .*\.msi' "$signing/package.txt" ||
   { echo "package-test: package.sh did not say it signed the MSI" >&2; exit 1; }
 
-version=4.0.0
+# The version the packages carry: the project's, as the native tree's CPack
+# configuration names them.
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' build/native/CPackConfig.cmake)
+[ -n "$version" ] || { echo "package-test: no CPACK_PACKAGE_VERSION in build/native/CPackConfig.cmake" >&2; exit 1; }
+major=${version%%.*}
+# A contents list names the version as @VERSION@.
+expected_contents() { sed "s/@VERSION@/$version/g" "$1" | sort; }
 deb=build/packages/lximport_${version}_amd64.deb
 zip=build/packages/lximport-${version}-win32.zip
 symbols_zip=build/packages/lximport-${version}-win32-symbols.zip
@@ -58,15 +64,15 @@ step() { echo "== package-test: $*"; }
 step "contents of $deb"
 dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\./, "", $6); print $6 }' | sort >"$work/deb-contents.txt"
 cat "$work/deb-contents.txt"
-diff -u <(sort tests/package/deb-contents.txt) "$work/deb-contents.txt" || fail "the .deb holds other files than tests/package/deb-contents.txt"
+diff -u <(expected_contents tests/package/deb-contents.txt) "$work/deb-contents.txt" || fail "the .deb holds other files than tests/package/deb-contents.txt"
 step "contents of $zip"
 unzip -Z1 "$zip" | grep -v '/$' | sort >"$work/zip-contents.txt"
 cat "$work/zip-contents.txt"
-diff -u <(sort tests/package/zip-contents.txt) "$work/zip-contents.txt" || fail "the zip holds other files than tests/package/zip-contents.txt"
+diff -u <(expected_contents tests/package/zip-contents.txt) "$work/zip-contents.txt" || fail "the zip holds other files than tests/package/zip-contents.txt"
 step "contents of $symbols_zip"
 unzip -Z1 "$symbols_zip" | grep -v '/$' | sort >"$work/symbols-zip-contents.txt"
 cat "$work/symbols-zip-contents.txt"
-diff -u <(sort tests/package/symbols-zip-contents.txt) "$work/symbols-zip-contents.txt" ||
+diff -u <(expected_contents tests/package/symbols-zip-contents.txt) "$work/symbols-zip-contents.txt" ||
   fail "the symbols zip holds other files than tests/package/symbols-zip-contents.txt"
 
 step "signatures"
@@ -110,14 +116,14 @@ osslsigncode verify -CAfile "$signing/cert.pem" -in "$unsigned" >/dev/null || fa
 step "control data"
 dpkg-deb -I "$deb"
 dpkg-deb -e "$deb" "$work/control"
-grep -qx 'liblximport 4 lximport (>= 4.0.0)' "$work/control/shlibs" || fail "no shlibs line for liblximport.so.4"
+grep -qx "liblximport $major lximport (>= $version)" "$work/control/shlibs" || fail "no shlibs line for liblximport.so.$major"
 grep -qx 'activate-noawait ldconfig' "$work/control/triggers" || fail "no ldconfig trigger"
 depends=$(dpkg-deb -f "$deb" Depends)
 for dependency in libc6 libstdc++6 libgcc-s1; do
   grep -q "$dependency (>=" <<<"$depends" || fail "Depends lacks $dependency: $depends"
 done
 dpkg-deb -x "$deb" "$work/unpacked"
-for binary in usr/bin/lximport usr/lib/x86_64-linux-gnu/liblximport.so.4.0.0 \
+for binary in usr/bin/lximport usr/lib/x86_64-linux-gnu/liblximport.so.${version} \
   usr/lib/x86_64-linux-gnu/lximport/liblxform.so; do
   if readelf -S "$work/unpacked/$binary" | grep -q '\.symtab\|\.debug_'; then
     fail "$binary is not stripped"
@@ -127,8 +133,8 @@ if grep -rl "$root" "$work/unpacked" >/dev/null; then
   fail "installed files name the source or build tree: $(grep -rl "$root" "$work/unpacked" | tr '\n' ' ')"
 fi
 bash tests/package/check_no_build_folder.sh "$work/unpacked" || fail "installed texts name a build folder"
-soname=$(readelf -d "$work/unpacked/usr/lib/x86_64-linux-gnu/liblximport.so.4.0.0" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
-[ "$soname" = liblximport.so.4 ] || fail "SONAME is '$soname'"
+soname=$(readelf -d "$work/unpacked/usr/lib/x86_64-linux-gnu/liblximport.so.${version}" | sed -n 's/.*SONAME.*\[\(.*\)\]/\1/p')
+[ "$soname" = "liblximport.so.$major" ] || fail "SONAME is '$soname'"
 
 step "lintian"
 lintian --fail-on error --display-level '>=info' "$deb" | tee "$work/lintian.txt" || fail "lintian reports errors"
@@ -293,7 +299,7 @@ msi_files=build/mingw/msi/files
 [ -e "$msi" ] || fail "package.sh made no MSI"
 step "contents of $msi"
 (cd "$msi_files" && find . -type f | sed 's|^\./||' | sort) | tee "$work/msi-contents.txt"
-diff -u <(sort tests/package/msi-contents.txt) "$work/msi-contents.txt" ||
+diff -u <(expected_contents tests/package/msi-contents.txt) "$work/msi-contents.txt" ||
   fail "the MSI installs other files than tests/package/msi-contents.txt"
 if grep -rl "$root" "$msi_files" >/dev/null; then
   fail "the MSI's files name the source or build tree: $(grep -rl "$root" "$msi_files" | tr '\n' ' ')"
@@ -309,7 +315,7 @@ if [ "$installed" = yes ]; then
   fi
   while read -r path; do
     [ ! -e "$path" ] && [ ! -L "$path" ] || fail "$path is still there after removal"
-  done <tests/package/deb-contents.txt
+  done < <(expected_contents tests/package/deb-contents.txt)
   if ldconfig -p | grep -q liblximport; then fail "ldconfig still knows liblximport"; fi
 fi
 echo "package-test: the packages pass"
