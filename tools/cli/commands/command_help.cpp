@@ -406,11 +406,14 @@ std::string NearestName(std::string_view word, const std::vector<std::string>& n
   return nearest;
 }
 
-void AddHelp(CLI::App& app) {
+void AddHelpCommand(CLI::App& app, int&) {
   CLI::App* help = app.add_subcommand("help");
   // Listed for its usage line only: PrepareArguments turns `help` into
   // `--help` and `help COMMAND` into `COMMAND --help` before parsing.
   help->add_option("COMMAND");
+}
+
+void AddHelp(CLI::App& app) {
   app.formatter_fn([](const CLI::App*, std::string, CLI::AppFormatMode) { return ProgramHelp(); });
   for (const CommandEntry& entry : Commands()) {
     CLI::App* command = app.get_subcommand(std::string(entry.name));

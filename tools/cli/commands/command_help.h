@@ -16,6 +16,10 @@ class ParseError;
 
 namespace lx::cli {
 
+// The help command itself, as the command table adds it: `lximport help
+// [COMMAND]`, which PrepareArguments turns into --help.
+void AddHelpCommand(CLI::App& app, int& status);
+
 // Gives every command its help from the command table; called once all
 // commands are added. Throws std::logic_error when the table and the parser
 // disagree about a command's arguments, which no release may do.

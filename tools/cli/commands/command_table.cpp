@@ -1,5 +1,8 @@
 #include "command_table.h"
 
+#include "command_help.h"
+#include "commands.h"
+
 namespace lx::cli {
 namespace {
 
@@ -113,7 +116,7 @@ constexpr ArgumentHelp kHelp[] = {
 };
 
 constexpr CommandEntry kCommands[] = {
-    {"convert",
+    {"convert", AddConvertCommand,
      "Convert a return into an output return, as the host does",
      kConvert,
      {{{"convert client.ret -o client.json",
@@ -125,7 +128,7 @@ constexpr CommandEntry kCommands[] = {
      {S::kOk, S::kFailed, S::kUsage, S::kOutputFailed, S::kNoPassword, S::kFileError,
       S::kOutputRefused, S::kBadReturn, S::kHostNotLoaded, S::kHostIncomplete, S::kBadPassword,
       S::kPartial, S::kUnknownResult}},
-    {"report",
+    {"report", AddReportCommand,
      "Review a conversion: where each line came from, what was not carried",
      kReport,
      {{{"report client.ret -o client-review.html", "the review as one page for a browser"},
@@ -134,7 +137,7 @@ constexpr CommandEntry kCommands[] = {
         "the review of a protected return"}}},
      {S::kOk, S::kFailed, S::kUsage, S::kOutputFailed, S::kNoPassword, S::kFileError,
       S::kBadReturn, S::kBadPassword, S::kPartial, S::kUnknownResult}},
-    {"batch",
+    {"batch", AddBatchCommand,
      "Convert every return in folders of returns, in parallel, going on past failures",
      kBatch,
      {{{"batch clients/ -o converted/ --results results.jsonl",
@@ -144,7 +147,7 @@ constexpr CommandEntry kCommands[] = {
        {"batch clients/ -o converted/ --passwords passwords.json --shard 2/4",
         "this machine's quarter of the returns, protected ones with their passwords"}}},
      {S::kOk, S::kFailed, S::kUsage, S::kBatchFailures, S::kBatchRefused, S::kInterrupted}},
-    {"overview",
+    {"overview", AddOverviewCommand,
      "Make the overview page of a migration from batch results files",
      kOverview,
      {{{"overview results.jsonl -o overview.html",
@@ -152,21 +155,21 @@ constexpr CommandEntry kCommands[] = {
        {"overview shard1.jsonl shard2.jsonl -o overview.html",
         "one page over the results of two machines' shards"}}},
      {S::kOk, S::kFailed, S::kUsage, S::kBadInput, S::kOutputFailed}},
-    {"inspect",
+    {"inspect", AddInspectCommand,
      "Show a return file's container, head check, forms and fields",
      kInspect,
      {{{"inspect client.ret", "what the container holds, the head check and the forms"},
        {"inspect client.ret --form FW2 --json", "one form's fields, as JSON"}}},
      {S::kOk, S::kFailed, S::kUsage, S::kOutputFailed, S::kNoPassword, S::kFileError,
       S::kBadReturn, S::kBadPassword}},
-    {"pack",
+    {"pack", AddPackCommand,
      "Write a return file from a description",
      kPack,
      {{{"pack sample-return.json -o sample.ret", "write a return file from a description"},
        {"pack sample-return.json -o protected.ret --password-file sample-password.txt",
         "the same return, protected"}}},
      {S::kOk, S::kFailed, S::kUsage, S::kBadInput, S::kOutputFailed, S::kNoPassword}},
-    {"unpack",
+    {"unpack", AddUnpackCommand,
      "Describe what a return file holds, as pack reads it",
      kUnpack,
      {{{"unpack client.ret -o client-description.json", "describe a return file as JSON"},
@@ -174,7 +177,7 @@ constexpr CommandEntry kCommands[] = {
         "describe a protected one on standard output"}}},
      {S::kOk, S::kFailed, S::kUsage, S::kOutputFailed, S::kNoPassword, S::kFileError,
       S::kBadReturn, S::kBadPassword}},
-    {"help",
+    {"help", AddHelpCommand,
      "Show the commands, or one command's help",
      kHelp,
      {{{"help", "the commands"}, {"help convert", "convert's options, examples and exit statuses"}}},
@@ -184,7 +187,7 @@ constexpr CommandEntry kCommands[] = {
 constexpr bool IsListed(ExitStatus status) { return !MeaningOf(status).empty(); }
 
 constexpr bool EntryIsComplete(const CommandEntry& entry) {
-  if (entry.summary.empty() || entry.arguments.empty()) return false;
+  if (entry.add == nullptr || entry.summary.empty() || entry.arguments.empty()) return false;
   size_t examples = 0;
   for (const Example& example : entry.examples) {
     if (example.line.empty()) continue;
@@ -214,8 +217,8 @@ constexpr bool AllEntriesAreComplete() {
   return true;
 }
 static_assert(AllEntriesAreComplete(),
-              "every command has a summary, words for each argument, two or three examples of "
-              "itself and ascending, documented exit statuses starting with 0");
+              "every command has its Add function, a summary, words for each argument, two or "
+              "three examples of itself and ascending, documented exit statuses starting with 0");
 
 }  // namespace
 

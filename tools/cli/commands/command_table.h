@@ -1,6 +1,8 @@
-// The commands people type, as data: each one's summary, the words for its
-// arguments and options, its examples and the exit statuses it can give.
-// The parser is told which options there are (each command's Add function);
+// The commands people type, as data: each one's name, the function that adds
+// it to the parser, its summary, the words for its arguments and options, its
+// examples and the exit statuses it can give. main adds the commands of this
+// table and no other (but the batch's workers, which nobody types); the
+// parser is told which options there are by each command's Add function, and
 // everything a person reads about them comes from here, so that the help,
 // the manual and the parser cannot say different things.
 #pragma once
@@ -12,7 +14,15 @@
 
 #include "exit_status.h"
 
+namespace CLI {
+class App;
+}
+
 namespace lx::cli {
+
+// Adds a command to the parser; when it runs, its callback leaves the
+// command's exit status in status.
+using AddCommand = void (*)(CLI::App& app, int& status);
 
 struct ArgumentHelp {
   std::string_view name;   // a positional's name ("RETURN") or an option's long name ("--output")
@@ -30,6 +40,7 @@ inline constexpr size_t kMaxStatuses = 14;
 
 struct CommandEntry {
   std::string_view name;
+  AddCommand add;
   std::string_view summary;                    // one line for the list of commands
   std::span<const ArgumentHelp> arguments;     // positionals first, then options, in help's order
   std::array<Example, kMaxExamples> examples;  // the first two or three are set

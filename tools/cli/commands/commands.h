@@ -1,5 +1,7 @@
 // The subcommands of lximport. Each adds itself to the application; when it
-// runs, its callback leaves the command's exit status in status.
+// runs, its callback leaves the command's exit status in status. The command
+// table (command_table.cpp) names each one but the batch's worker, which
+// main adds itself.
 #pragma once
 
 namespace CLI {

@@ -1,6 +1,7 @@
 // lximport: converts returns one by one or in batches, reports on their
-// conversion, inspects, packs and unpacks return files. The exit statuses are
-// listed in exit_status.h and docs/cli.md.
+// conversion, inspects, packs and unpacks return files. The commands are those
+// of command_table.cpp; the exit statuses are listed in exit_status.h and
+// docs/cli.md.
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <new>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "command_help.h"
+#include "command_table.h"
 #include "commands.h"
 #include "entry/version_text.h"
 #include "exit_status.h"
@@ -32,14 +34,9 @@ int main(int argc, char** argv) {
     app.set_version_flag("--version", VersionText);
     app.require_subcommand(1);
     int status = StatusCode(ExitStatus::kOk);
-    lx::cli::AddConvertCommand(app, status);
-    lx::cli::AddBatchCommand(app, status);
+    for (const lx::cli::CommandEntry& command : lx::cli::Commands()) command.add(app, status);
+    // The batch's own workers, which nobody types: in no table, list or help.
     lx::cli::AddBatchWorkerCommand(app, status);
-    lx::cli::AddInspectCommand(app, status);
-    lx::cli::AddOverviewCommand(app, status);
-    lx::cli::AddPackCommand(app, status);
-    lx::cli::AddReportCommand(app, status);
-    lx::cli::AddUnpackCommand(app, status);
     lx::cli::AddHelp(app);
     lx::cli::Dispatch dispatch = lx::cli::PrepareArguments(app, lx::cli::ProgramArguments(argc, argv));
     if (dispatch.refused) return StatusCode(ExitStatus::kUsage);
