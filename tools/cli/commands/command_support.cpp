@@ -2,19 +2,12 @@
 
 #include <CLI/CLI.hpp>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 #include "dash_paths.h"
-#include "printed_text.h"
 
 namespace lx::cli {
-
-void Complain(std::string_view command, std::string_view line) {
-  Print(stderr, "lximport %.*s: %.*s\n", static_cast<int>(command.size()), command.data(),
-               static_cast<int>(line.size()), line.data());
-}
 
 void AddPasswordOptions(CLI::App& command, PasswordOptions& options, bool withStdin) {
   CLI::Option* file = command.add_option_function<std::string>(

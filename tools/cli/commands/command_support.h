@@ -1,5 +1,5 @@
-// What the subcommands share: their one-line complaints on stderr and the
-// password options.
+// What the subcommands share: their options of verbosity and password, and
+// checks of option values in words; their complaints are complaints.h's.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "complaints.h"
 #include "password_source.h"
 #include "secret_text.h"
 
@@ -17,13 +18,6 @@ class Validator;
 
 namespace lx::cli {
 
-// "lximport <command>: <line>" on stderr.
-void Complain(std::string_view command, std::string_view line);
-
-// How much a command says on stderr: -q only errors (and a conversion in
-// part, which needs a person), -v the details as well. Standard output is
-// the same at every level.
-enum class Verbosity : uint8_t { kQuiet, kNormal, kVerbose };
 // -q,--quiet and -v,--verbose, which exclude each other.
 void AddVerbosityOptions(CLI::App& command, Verbosity& verbosity);
 
