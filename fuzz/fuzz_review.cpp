@@ -300,7 +300,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   lx::cli::RunReview(ScratchPath(), nullptr, run);
   const Json report = lx::cli::ReviewJson(run);
   CheckTotals(report);
-  // What a batch's results line carries comes from a counter of its own.
+  // What a batch's results line carries comes from a conversion without a review.
   lx::cli::ValueCounter counter;
   if (lx::cli::ConvertInMemory(ScratchPath(), nullptr, counter) != run.code) __builtin_trap();
   if (lx::cli::TotalsJson(counter.Totals()) != report["totals"]) __builtin_trap();

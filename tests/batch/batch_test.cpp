@@ -16,8 +16,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -795,6 +797,84 @@ TEST_F(BatchTest, AReturnWithNoScheduledFormIsNotInPart) {
   EXPECT_EQ(convert.status, 0) << convert.err;
   EXPECT_EQ(convert.err.find("IN PART"), std::string::npos) << convert.err;
   EXPECT_EQ(Json::parse(ReadFile(Path("only.report.json")))["result"]["partial"], false);
+}
+
+// The totals a batch counts without a review are the review's, for every
+// golden return of the independent writer (damaged ones among them), the
+// sample and a return whose values have nothing to enter in each way; and
+// what has nothing to enter is what the report's own values say.
+TEST_F(BatchTest, TotalsCountedWithoutAReviewAreTheReviewsForEveryGoldenReturn) {
+  struct Return {
+    std::string name;
+    std::optional<std::string> password;
+  };
+  std::vector<Return> returns = {{"sample", kPassword}, {"unused", std::nullopt}};
+  Pack(ReadFile(LX_SAMPLE_JSON), "in/sample.ret", true);
+  // A form no row selects: a field named unused only after its first name
+  // (to retype), one named unused (nothing to enter), a stored 0 (nothing);
+  // and in a form whose pool has a text of id 0, a stored 0 that names it.
+  Write("unused.json", R"({"order": false, "layout": false, "swapped": false, "forms": [
+    {"code": "FTAXHIST", "names": [["L7", 5], ["NOTUSED", 5], ["NOTUSED", 6], ["L9", 7]],
+     "values": [{"field": 5, "value": 3}, {"field": 6, "value": 4}, {"field": 7, "value": 0}]},
+    {"code": "FTAXHIST", "names": [["L1", 1]], "values": [{"field": 1, "value": 0}], "texts": [[0, "kept"]]}]})");
+  const CliRun pack = RunCli({"pack", Path("unused.json"), "-o", Path("in/unused.ret")});
+  ASSERT_EQ(pack.status, 0) << pack.err;
+  const std::string golden = LX_GOLDEN_DIR;
+  if (Exists(golden + "/cases.json")) {
+    for (const Json& c : Json::parse(ReadFile(golden + "/cases.json"))) {
+      const std::string name = c.at("name");
+      fs::copy_file(golden + "/" + name + ".ret", Path("in/" + name + ".ret"));
+      std::optional<std::string> password;
+      if (!c.at("password").is_null()) password = c.at("password").get<std::string>();
+      returns.push_back({name, password});
+    }
+  } else {
+    std::cerr << "the golden returns are not in " << golden << ": only the sample is compared\n";
+  }
+  Json book = Json::object();
+  for (const Return& r : returns) {
+    if (r.password) book[r.name + ".ret"] = *r.password;
+  }
+  const std::string passwords = PasswordsFile(book);
+  const auto passwordArgs = [&](const Return& r) -> std::vector<std::string> {
+    if (!r.password) return {};
+    const std::string file = Path(r.name + ".password");
+    WriteFile(file, *r.password);
+    return {"--password-file", file};
+  };
+
+  const CliRun run = RunCli({"batch", Path("in"), "-o", Path("out"), "--results", Path("results.jsonl"),
+                             "--passwords", passwords});
+  // Some golden returns are damaged on purpose: converted in part.
+  EXPECT_TRUE(run.status == 0 || run.status == 20) << run.err;
+  std::map<std::string, Json> lineOf;
+  for (const Json& line : Results(Path("results.jsonl"))) {
+    lineOf[fs::path(PathIn(line, "input")).stem().string()] = line;
+  }
+  ASSERT_EQ(lineOf.size(), returns.size());
+  for (const Return& r : returns) {
+    SCOPED_TRACE(r.name);
+    const Json& line = lineOf[r.name];
+    ASSERT_TRUE(line["status"] == "converted" || line["status"] == "partial") << line;
+    std::vector<std::string> report = {"report", Path("in/" + r.name + ".ret"), "-o", "-"};
+    for (const std::string& arg : passwordArgs(r)) report.push_back(arg);
+    const CliRun reported = RunCli(report);
+    ASSERT_EQ(reported.status, line["status"] == "converted" ? 0 : 16) << reported.err;
+    const Json review = Json::parse(reported.out);
+    EXPECT_EQ(line["totals"], review.at("totals"));
+    int64_t nothingToEnter = 0;
+    for (const Json& source : review.at("sources")) {
+      for (const Json& value : source.at("values")) {
+        if (value.at("status") != "notRead") continue;
+        if (value.value("name", "") == "NOTUSED" || (value.at("value") == 0 && !value.contains("namedText"))) {
+          ++nothingToEnter;
+        }
+      }
+    }
+    EXPECT_EQ(review.at("totals").at("nothingToEnter"), nothingToEnter);
+  }
+  EXPECT_EQ(lineOf["unused"]["totals"]["notRead"], 4);
+  EXPECT_EQ(lineOf["unused"]["totals"]["nothingToEnter"], 2);
 }
 
 TEST_F(BatchTest, ProgressIsOneRedrawnLineOnATerminalAndATenthALineInALog) {

@@ -2,24 +2,20 @@
 // that listens to the run and what it gathered, namely every in-use value
 // entry of every form of the store with its status, the target forms begun
 // with each write as the host received it and the entries behind it, and
-// how the schedule ended.
+// how the schedule ended. The statuses are the value statuses' own
+// (value_statuses.h); the recorder adds what the review shows of them.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "conversion_summary.h"
-#include "schedule_stop.h"
+#include "value_statuses.h"
 
 namespace lx::cli {
-
-// Stronger statuses win: a written entry may also have been consulted.
-enum class ValueStatus : uint8_t { kNotRead, kSelection, kConsulted, kWritten };
 
 struct WriteTarget {
   int32_t target;  // index into the targets
@@ -51,29 +47,6 @@ struct ReviewedSource {
   // Every in-use entry, in entry order.
   std::vector<ReviewedValue> values;
   std::vector<int32_t> valueAt;  // entry -> index into values; -1 for an entry not in use
-  // Per entry of the value table: its ValueStatus, or kNotInUse.
-  std::vector<uint8_t> statusAt;
-  static constexpr uint8_t kNotInUse = 0xFF;
-
-  ValueStatus StatusOf(const ReviewedValue& value) const {
-    return static_cast<ValueStatus>(statusAt[value.entry]);
-  }
-};
-
-// Adds an entry's ValueStatus to the totals, and whether, not carried, it has
-// nothing to enter; an entry not in use adds nothing.
-void AddToTotals(ValueTotals& totals, uint8_t status, bool nothingToEnter);
-
-// One source entry behind a write.
-struct EntrySource {
-  int32_t source = 0;
-  uint32_t entry = 0;
-  bool otherInstance = false;  // from triples an earlier selection left
-  bool kept = false;           // through a value kept for a later converter
-
-  bool operator==(const EntrySource& other) const {
-    return source == other.source && entry == other.entry;
-  }
 };
 
 struct ReviewedWrite {
@@ -98,18 +71,11 @@ struct ReviewedTarget {
 
 // Where the schedule stopped comes from ScheduleStop, as for a conversion
 // without a review.
-class ReviewRecorder : public ScheduleStop {
+class ReviewRecorder final : public ValueStatuses {
  public:
-  bool FollowsValues() const override { return true; }
-
   void StoreLoaded(const FormList& forms, DataFlags flags) override;
   void Selected(const SourceForm& form) override;
-  void CopyNumberRead(const SourceForm& form, uint32_t entry) override;
   void EntryRead(const SourceForm& form, uint32_t entry, const std::string* text) override;
-  void WriterBegins() override;
-  void WriterEnds() override;
-  void Kept(const void* holder, int32_t item) override;
-  void KeptUsed(const void* holder, int32_t item) override;
   void RowStarts(int32_t row) override;
   void BeginForm(int32_t form, int32_t arg, int32_t result) override;
   void BeginChildForm(int32_t form, int32_t parentForm, int32_t parentCopy,
@@ -120,36 +86,25 @@ class ReviewRecorder : public ScheduleStop {
 
   const std::vector<ReviewedSource>& sources() const { return sources_; }
   const std::vector<ReviewedTarget>& targets() const { return targets_; }
+  // The status of a value of the source (its index in sources()).
+  ValueStatus StatusOf(size_t source, const ReviewedValue& value) const {
+    return ValueStatuses::StatusOf(static_cast<int32_t>(source), value.entry);
+  }
   // Whether the row selected at least one instance.
   bool RowSelected(int32_t row) const;
-  ValueTotals Totals() const;
 
  private:
-  // The source of a form of the store and whether the entry is in use; false
-  // for a form outside the store or an entry not in use.
-  bool Known(const SourceForm& form, uint32_t entry, int32_t* source);
-  void Raise(int32_t source, uint32_t entry, ValueStatus status);
-  // The value of a known entry.
+  // The value of an entry in use.
   ReviewedValue& ValueAt(int32_t source, uint32_t entry);
   void Write(ReviewedWrite write, int32_t result);
 
   std::vector<ReviewedSource> sources_;
-  std::unordered_map<const SourceForm*, int32_t> sourceOf_;
-  // The form looked up last and its source: most lookups are of one form.
-  const SourceForm* lastForm_ = nullptr;
-  int32_t lastSource_ = -1;
   std::vector<ReviewedTarget> targets_;
   std::optional<size_t> openTarget_;
 
-  const SourceForm* selected_ = nullptr;
   int32_t row_ = 0;
   std::optional<int32_t> rowSelection_;  // the source the current row selected last
   std::vector<int32_t> rowsSelecting_;   // rows that selected at least one instance
-
-  int writerDepth_ = 0;
-  std::vector<EntrySource> writerEntries_;  // the lookups of the writer being run
-  std::vector<EntrySource> pending_;        // the converter's own lookups since the last write
-  std::map<std::pair<const void*, int32_t>, std::vector<EntrySource>> kept_;
 };
 
 }  // namespace lx::cli

@@ -306,8 +306,8 @@ json ReviewJson(const ReviewRun& run) {
       if (value.text) v["text"] = Text(*value.text);
       if (value.namedText) v["namedText"] = Text(*value.namedText);
       if (value.textMissing) v["textMissing"] = true;
-      v["status"] = StatusName(source.StatusOf(value));
-      if (source.StatusOf(value) == ValueStatus::kWritten) {
+      v["status"] = StatusName(recorder.StatusOf(s, value));
+      if (recorder.StatusOf(s, value) == ValueStatus::kWritten) {
         json targets = json::array();
         for (const WriteTarget& t : value.targets) {
           targets.push_back({{"target", t.target}, {"line", t.line}, {"copy", t.copy}});

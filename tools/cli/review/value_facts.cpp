@@ -1,6 +1,5 @@
 #include "value_facts.h"
 
-#include "conversion_summary.h"
 #include "decode/field_tables.h"
 #include "decode/record_tags.h"
 #include "decode/table_numbers.h"
@@ -36,13 +35,6 @@ std::optional<std::string> NamedTextOf(const SourceForm& form, int32_t value, Da
     return true;
   });
   return found;
-}
-
-bool EntryHasNothingToEnter(const SourceForm& form, const ValueTriple& triple, DataFlags flags) {
-  const std::optional<std::string> name = FieldNameOf(form, static_cast<uint32_t>(triple.word) & 0xFFFF, flags.order);
-  // Only a stored 0 needs the pool: any other value has something to enter.
-  const bool namesText = triple.value == 0 && NamedTextOf(form, 0, flags).has_value();
-  return NothingToEnter(name, triple.value, namesText);
 }
 
 }  // namespace lx::cli

@@ -1,6 +1,6 @@
 // What a value entry of a loaded form says about itself, read as the field
 // index would read it: the field's name and the text a value names. The
-// review's recorder keeps them; the value counter asks only whether there is
+// review's recorder keeps them; the value statuses ask only whether there is
 // anything to enter.
 #pragma once
 
@@ -26,8 +26,5 @@ std::optional<uint16_t> ReferenceId(int32_t value, DataFlags flags);
 // The pool's last text with the id the value names, as the field index finds
 // it; none without a pool, a reference or a text of that id.
 std::optional<std::string> NamedTextOf(const SourceForm& form, int32_t value, DataFlags flags);
-
-// Whether the entry, were it not carried, has nothing to retype (NothingToEnter).
-bool EntryHasNothingToEnter(const SourceForm& form, const ValueTriple& triple, DataFlags flags);
 
 }  // namespace lx::cli
