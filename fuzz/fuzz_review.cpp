@@ -32,6 +32,7 @@
 #include <string_view>
 #include <vector>
 
+#include "conversion_outcome.h"
 #include "fuzz_input.h"
 #include "page_scan.h"
 #include "review_html.h"
@@ -296,13 +297,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const lx::ReturnDescription description = Describe(input);
   if (!Pack(description, stored)) return 0;
 
+  const lx::cli::ReturnFacts facts = lx::cli::LookAtReturn(ScratchPath());
+  lx::cli::ConversionJob job;
+  job.source = &facts;
   lx::cli::ReviewRun run;
-  lx::cli::RunReview(ScratchPath(), nullptr, run);
+  lx::cli::RunConversion(job, &run);
   const Json report = lx::cli::ReviewJson(run);
   CheckTotals(report);
   // What a batch's results line carries comes from a conversion without a review.
   lx::cli::ValueCounter counter;
-  if (lx::cli::ConvertInMemory(ScratchPath(), nullptr, counter) != run.code) __builtin_trap();
+  if (lx::cli::RunConversion(job, nullptr, &counter).code != run.code) __builtin_trap();
   if (lx::cli::TotalsJson(counter.Totals()) != report["totals"]) __builtin_trap();
 
   const std::vector<PageToken> page = Scanned(lx::cli::RenderReviewHtml(report));

@@ -27,18 +27,22 @@ int Refuse(ContainerInfo& info, const char* problem) {
 int ReadContainerInfo(FileName path, ContainerInfo& info) {
   info = ContainerInfo{};
   if (path.IsNull()) return Refuse(info, "no path");
-  std::unique_ptr<std::FILE, FileCloser> file(path.OpenForReading());
-  if (!file) return Refuse(info, "cannot open the file");
+  const std::unique_ptr<std::FILE, FileCloser> file(path.OpenForReading());
+  return ReadContainerInfo(file.get(), info);
+}
 
-  if (std::fseek(file.get(), 0, SEEK_END) != 0) return Refuse(info, "cannot find the file size");
-  const long size = std::ftell(file.get());
-  if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
-    return Refuse(info, "cannot find the file size");
+int ReadContainerInfo(std::FILE* file, ContainerInfo& info) {
+  info = ContainerInfo{};
+  if (file == nullptr) return Refuse(info, "cannot open the file");
+
+  if (std::fseek(file, 0, SEEK_END) != 0) return Refuse(info, "cannot find the file size");
+  const long size = std::ftell(file);
+  if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0) return Refuse(info, "cannot find the file size");
   info.fileSize = static_cast<uint64_t>(size);
 
   // The unprotected file's key block is its body key in the clear.
   Wiped<ReturnHeader> header;
-  const std::size_t got = std::fread(header.get().bytes, 1, kReturnHeaderSize, file.get());
+  const std::size_t got = std::fread(header.get().bytes, 1, kReturnHeaderSize, file);
   if (got < kMagicSize) return Refuse(info, "shorter than the 4-byte magic");
   info.magicRead = true;
   std::memcpy(info.magic, header.get().bytes, kMagicSize);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/file_name.h"
 
@@ -28,5 +29,8 @@ struct ContainerInfo {
 // (the same test OpenReturnFile makes before it decrypts), 0 with
 // info.problem otherwise.
 int ReadContainerInfo(FileName path, ContainerInfo& info);
+// The same from a file its caller opened for reading (null: it could not be
+// opened), read from its start; the caller keeps and closes it.
+int ReadContainerInfo(std::FILE* file, ContainerInfo& info);
 
 }  // namespace lx

@@ -51,6 +51,7 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
     ${CMAKE_CURRENT_LIST_DIR}/passwords_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/prompt_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/report_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/return_openings_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/cli_runner.cpp)
   target_link_libraries(cli_commands_test PRIVATE lximport_cli_support nlohmann_json::nlohmann_json util)
   target_compile_definitions(cli_commands_test PRIVATE ${lx_cli_paths})

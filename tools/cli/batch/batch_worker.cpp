@@ -7,7 +7,7 @@
 #include "byte_stream.h"
 #include "conversion_outcome.h"
 #include "entry/result_codes.h"
-#include "password_source.h"
+#include "return_facts.h"
 #include "resident_library.h"
 #include "value_counter.h"
 #include "worker_process.h"
@@ -19,8 +19,11 @@ namespace {
 // One request's conversion and its reply. The password is passed on from the
 // request's frame, never copied.
 WorkerReply Convert(const WorkerRequest& request, ResidentLibrary& host) {
+  // The return is looked at once: whether it is protected decides its
+  // password, and the same facts word a failure.
+  const ReturnFacts facts = LookAtReturn(std::string(request.returnPath));
   ConversionJob job;
-  job.returnPath = std::string(request.returnPath);
+  job.source = &facts;
   job.outputPath = std::string(request.stagedOutput);
   job.shownOutput = std::string(request.shownOutput);
   job.hostLibrary = std::string(request.hostLibrary);
@@ -28,11 +31,10 @@ WorkerReply Convert(const WorkerRequest& request, ResidentLibrary& host) {
   job.reportPath = std::string(request.stagedReport);
   job.shownReport = std::string(request.shownReport);
   host.Keep(job.hostLibrary);
-  job.fileIsProtected = ReturnIsProtected(job.returnPath);
   // A folder's or the default password opens its protected returns; an
   // unprotected one must be converted without.
   if (request.password == WorkerRequest::Password::kOwn ||
-      (request.password == WorkerRequest::Password::kFolder && job.fileIsProtected)) {
+      (request.password == WorkerRequest::Password::kFolder && facts.isProtected())) {
     job.password = request.passwordText.data();  // followed by its zero byte in the frame
   }
   // The results line's totals come from the same conversion: from its
@@ -47,8 +49,8 @@ WorkerReply Convert(const WorkerRequest& request, ResidentLibrary& host) {
   reply.status = outcome.status;
   reply.passwordGiven = job.password != nullptr;
   reply.message = std::move(outcome.message);
-  if (outcome.code == kResultBadPassword && (job.fileIsProtected || reply.passwordGiven)) {
-    reply.message = BatchPasswordFailure(job.fileIsProtected, reply.passwordGiven, request.passwordsFile,
+  if (outcome.code == kResultBadPassword && (facts.isProtected() || reply.passwordGiven)) {
+    reply.message = BatchPasswordFailure(facts.isProtected(), reply.passwordGiven, request.passwordsFile,
                                          request.passwordEntry);
   }
   if (outcome.code == kResultOk) reply.totals = review ? review->recorder.Totals() : counter.Totals();

@@ -66,17 +66,16 @@ CLI::Validator OneOf(std::vector<std::string> words) {
       "", "OneOf");
 }
 
-bool PasswordForReturn(std::string_view command, const std::string& returnPath,
-                       const PasswordOptions& options, SecretText& secret, ReturnPassword& result) {
-  result.fileIsProtected = ReturnIsProtected(returnPath);
+bool PasswordForReturn(std::string_view command, const ReturnFacts& facts, const PasswordOptions& options,
+                       SecretText& secret, bool& given) {
   std::string error;
   const PasswordOutcome outcome =
-      ObtainPassword(options, result.fileIsProtected ? &returnPath : nullptr, secret, error);
+      ObtainPassword(options, facts.isProtected() ? &facts.path : nullptr, secret, error);
   if (outcome == PasswordOutcome::kFailed) {
     Complain(command, error);
     return false;
   }
-  result.given = outcome == PasswordOutcome::kGiven;
+  given = outcome == PasswordOutcome::kGiven;
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "complaints.h"
 #include "password_source.h"
+#include "return_facts.h"
 #include "secret_text.h"
 
 namespace CLI {
@@ -32,14 +33,10 @@ CLI::Validator SecondsAboveZero();
 CLI::Validator OneOf(std::vector<std::string> words);
 
 // The password for a command on a return file: from the chosen source, or
-// asked for on the terminal when the return is protected and none was chosen.
-struct ReturnPassword {
-  bool fileIsProtected = false;  // as far as the container can be read
-  bool given = false;            // secret holds the password
-};
-
-// False, after complaining, when the source could not be read.
-bool PasswordForReturn(std::string_view command, const std::string& returnPath,
-                       const PasswordOptions& options, SecretText& secret, ReturnPassword& result);
+// asked for on the terminal when the return is protected (as its facts,
+// read before, say) and none was chosen. False, after complaining, when the
+// source could not be read; given says whether secret holds the password.
+bool PasswordForReturn(std::string_view command, const ReturnFacts& facts, const PasswordOptions& options,
+                       SecretText& secret, bool& given);
 
 }  // namespace lx::cli

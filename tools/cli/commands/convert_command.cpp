@@ -70,14 +70,14 @@ int RunConvert(const ConvertOptions& options) {
     return StatusCode(ReportFormatOf(options.report) ? ExitStatus::kOutputFailed
                                                      : ExitStatus::kUsage);
   }
+  // The return is looked at once: its container says whether a password is
+  // needed, and the same facts word a failure.
+  const ReturnFacts facts = LookAtReturn(options.returnPath);
   SecretText secret;
-  ReturnPassword given;
-  if (!PasswordForReturn(kCommand, options.returnPath, options.password, secret, given)) {
+  bool passwordGiven = false;
+  if (!PasswordForReturn(kCommand, facts, options.password, secret, passwordGiven)) {
     return StatusCode(ExitStatus::kNoPassword);
   }
-  const bool fileIsProtected = given.fileIsProtected;
-  const bool passwordGiven = given.given;
-  const char* password = passwordGiven ? secret.c_str() : nullptr;
 
   const bool reference = options.hostLibrary.empty();
   const std::string host = reference ? ReferenceHostPath() : options.hostLibrary;
@@ -87,8 +87,16 @@ int RunConvert(const ConvertOptions& options) {
   }
 
   TracePrinter printer(stderr);
-  ConversionJob job{options.returnPath, options.output, options.output, password, fileIsProtected,
-                    host, reference, options.trace ? &printer : nullptr, options.report, options.report};
+  ConversionJob job;
+  job.source = &facts;
+  job.outputPath = options.output;
+  job.shownOutput = options.output;
+  job.password = passwordGiven ? secret.c_str() : nullptr;
+  job.hostLibrary = host;
+  job.referenceHost = reference;
+  job.trace = options.trace ? &printer : nullptr;
+  job.reportPath = options.report;
+  job.shownReport = options.report;
   // The summary and the report come from one review run; a failed
   // conversion still gets its report.
   ReviewRun review;

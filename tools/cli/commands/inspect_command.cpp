@@ -32,13 +32,12 @@ struct InspectOptions {
 
 int RunInspect(const InspectOptions& options) {
   SecretText secret;
-  ReturnPassword password;
-  if (!PasswordForReturn(kCommand, options.returnPath, options.password, secret, password)) {
+  InspectReport report;
+  if (!PasswordForReturn(kCommand, LookAtReturn(options.returnPath), options.password, secret,
+                         report.passwordGiven)) {
     return StatusCode(ExitStatus::kNoPassword);
   }
-  InspectReport report;
   report.path = options.returnPath;
-  report.passwordGiven = password.given;
   OpenedReturn opened;
   ReadReturn(options.returnPath, report.passwordGiven ? secret.c_str() : nullptr, opened);
   secret.Clear();

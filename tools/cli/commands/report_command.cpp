@@ -17,15 +17,12 @@
 #include "conversion_outcome.h"
 #include "dash_paths.h"
 #include "desktop.h"
-#include "entry/result_codes.h"
 #include "exit_status.h"
 #include "path_checks.h"
 #include "paths.h"
-#include "result_messages.h"
 #include "review_place.h"
 #include "review_render.h"
 #include "review_report.h"
-#include "schedule_stop.h"
 #include "secret_text.h"
 #include "standard_streams.h"
 #include "summary_report.h"
@@ -73,8 +70,7 @@ bool PlaceOpenedReview(ReportOptions& options) {
   return true;
 }
 
-int Concluded(const ReportOptions& options, const ReviewRun& run,
-              const std::optional<std::string>& returnProblem);
+int Concluded(const ReportOptions& options, const ReviewRun& run, const ConversionOutcome& outcome);
 
 int OpenPage(const std::string& page, int status, bool& opened) {
   std::error_code failed;
@@ -121,33 +117,34 @@ int RunReport(ReportOptions options, bool& opened) {
     return StatusCode(ReportFormatOf(options.output) ? ExitStatus::kOutputFailed
                                                      : ExitStatus::kUsage);
   }
+  const ReturnFacts facts = LookAtReturn(options.returnPath);
   SecretText secret;
-  ReturnPassword given;
-  if (!PasswordForReturn(kCommand, options.returnPath, options.password, secret, given)) {
+  bool passwordGiven = false;
+  if (!PasswordForReturn(kCommand, facts, options.password, secret, passwordGiven)) {
     return StatusCode(ExitStatus::kNoPassword);
   }
-  // Only the words of a failure to open the return depend on it.
-  const std::optional<std::string> returnProblem = ReturnPathProblem(options.returnPath);
+  // Over the in-memory host: the review is all it makes.
+  ConversionJob job;
+  job.source = &facts;
+  job.password = passwordGiven ? secret.c_str() : nullptr;
   ReviewRun run;
-  const char* password = given.given ? secret.c_str() : nullptr;
+  const ConversionOutcome outcome = RunConversion(job, &run);
   if (toStandardOutput) {
-    RunReview(options.returnPath, password, run);
     const ReportFormat format = options.format == "html" ? ReportFormat::kHtml : ReportFormat::kJson;
     if (!WriteStandardOutput(RenderReport(ReviewJson(run), format))) {
       Complain(kCommand, "cannot write the standard output");
       return StatusCode(ExitStatus::kOutputFailed);
     }
-  } else if (!WriteReview(options.returnPath, password, options.output, run, error)) {
+  } else if (!WriteReviewFile(run, options.output, error)) {
     Complain(kCommand, error);
     return StatusCode(ExitStatus::kOutputFailed);
   }
-  const int status = Concluded(options, run, returnProblem);
+  const int status = Concluded(options, run, outcome);
   return options.open ? OpenPage(options.output, status, opened) : status;
 }
 
 // What the review found, said on stderr, and its exit status.
-int Concluded(const ReportOptions& options, const ReviewRun& run,
-              const std::optional<std::string>& returnProblem) {
+int Concluded(const ReportOptions& options, const ReviewRun& run, const ConversionOutcome& outcome) {
   const bool toStandardOutput = options.output == kStandardStream;
   const ConversionSummary summary = SummaryOf(run);
   if (options.verbosity != Verbosity::kQuiet) {
@@ -158,15 +155,9 @@ int Concluded(const ReportOptions& options, const ReviewRun& run,
   if (options.verbosity == Verbosity::kVerbose) {
     PrintSummary(stderr, options.returnPath, summary, true);
   }
-  if (summary.partial) {
-    Complain(kCommand, "converted in part: " + summary.inPartWhy);
-    return StatusCode(ExitStatus::kPartial);
-  }
-  if (run.code == kResultOk) return StatusCode(ExitStatus::kOk);
-  Complain(kCommand, "the conversion failed: " +
-                         FailureLine(run.code, run.isProtected, run.passwordGiven, returnProblem,
-                                     std::nullopt));
-  return StatusCode(DescribeResult(run.code).status);
+  if (outcome.status == ExitStatus::kOk) return StatusCode(ExitStatus::kOk);
+  Complain(kCommand, outcome.partial ? outcome.message : "the conversion failed: " + outcome.message);
+  return StatusCode(outcome.status);
 }
 
 }  // namespace

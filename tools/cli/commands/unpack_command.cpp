@@ -43,18 +43,18 @@ int RunUnpack(const UnpackOptions& options) {
     return StatusCode(ExitStatus::kOutputFailed);
   }
   SecretText secret;
-  ReturnPassword password;
-  if (!PasswordForReturn(kCommand, options.returnPath, options.password, secret, password)) {
+  const ReturnFacts facts = LookAtReturn(options.returnPath);
+  bool passwordGiven = false;
+  if (!PasswordForReturn(kCommand, facts, options.password, secret, passwordGiven)) {
     return StatusCode(ExitStatus::kNoPassword);
   }
-  const bool passwordGiven = password.given;
   OpenedReturn opened;
   ReadReturn(options.returnPath, passwordGiven ? secret.c_str() : nullptr, opened);
   secret.Clear();
   const ReturnProblem problem = ProblemOf(opened, passwordGiven);
   if (!problem.line.empty()) {
     // A path that names no readable file is said as such.
-    const std::optional<std::string> pathProblem = ReturnPathProblem(options.returnPath);
+    const std::optional<std::string> pathProblem = ReturnPathProblem(facts);
     Complain(kCommand, pathProblem && problem.status == ExitStatus::kFileError
                            ? *pathProblem
                            : options.returnPath + ": " + problem.line);

@@ -1,11 +1,13 @@
 #include "conversion_outcome.h"
 
 #include <cstdio>
+#include <optional>
 
 #include "base/trace.h"
 #include "entry/conversion_entry.h"
 #include "entry/result_codes.h"
 #include "files.h"
+#include "memory_host.h"
 #include "path_checks.h"
 #include "result_messages.h"
 #include "schedule_stop.h"
@@ -41,8 +43,9 @@ std::string WhyNotWritten(const std::string& outputPath) {
   return "check the folder's free space and permissions";
 }
 
-}  // namespace
-
+// The line for a failed conversion's result code. The problems found with
+// the return's and the output's paths, if any, replace the code's general
+// words for the failures they explain.
 std::string FailureLine(uint16_t code, bool fileIsProtected, bool passwordGiven,
                         const std::optional<std::string>& returnProblem,
                         const std::optional<std::string>& outputProblem) {
@@ -61,18 +64,62 @@ std::string FailureLine(uint16_t code, bool fileIsProtected, bool passwordGiven,
   return std::string(what) + " (" + HexCode(code) + "); " + std::string(hint);
 }
 
-ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review, ScheduleStop* observer) {
+// A failed conversion's status and line; the output's problem, when the
+// library was given one, words a refused output.
+void SayFailure(const ConversionJob& job, ConversionOutcome& outcome,
+                const std::optional<std::string>& outputProblem) {
+  outcome.status = DescribeResult(outcome.code).status;
+  outcome.message = FailureLine(outcome.code, job.source->isProtected(), job.password != nullptr,
+                                ReturnPathProblem(*job.source), outputProblem);
+}
+
+// Writes the review's report when the job asks for one. False when the
+// outcome is decided by it: the conversion succeeded, its report did not.
+bool WriteReportOf(const ConversionJob& job, ReviewRun* review, ConversionOutcome& outcome) {
+  if (review == nullptr) return true;
+  review->code = outcome.code;
+  if (job.reportPath.empty()) return true;
+  std::string error;
+  if (WriteReviewFile(*review, job.reportPath, error)) {
+    outcome.reportLine = "wrote the review report " + job.shownReport;
+    outcome.reportWritten = true;
+  } else if (outcome.code != kResultOk) {
+    outcome.reportLine = "no report: " + error;
+  } else {
+    outcome.status = ExitStatus::kOutputFailed;
+    outcome.message = "no report: " + error;
+    return false;
+  }
+  return true;
+}
+
+TraceHook& TraceOf(const ConversionJob& job) { return job.trace != nullptr ? *job.trace : SilentTrace(); }
+
+// Over the in-memory host: the review, or the observer, is all it gives.
+ConversionOutcome ConvertInMemory(const ConversionJob& job, ReviewRun* review, ScheduleStop& stop) {
   ConversionOutcome outcome;
-  // These only choose the words of a failure: the library is called all the
-  // same, and its code decides. A staged output's folder is the batch's own.
-  const std::optional<std::string> returnProblem = ReturnPathProblem(job.returnPath);
+  const NativePath returnPath = ToNativePath(job.source->path);
+  outcome.code = ConvertReturnWithHost(returnPath.c_str(), kNoOutput, job.password, MemoryHost(), TraceOf(job), &stop);
+  outcome.partial = ConvertedInPart(outcome.code, stop);
+  if (!WriteReportOf(job, review, outcome)) return outcome;
+  if (outcome.code != kResultOk) {
+    SayFailure(job, outcome, std::nullopt);
+  } else if (outcome.partial) {
+    outcome.status = ExitStatus::kPartial;
+    outcome.message = "converted in part: " + InPartWhy(stop);
+  }
+  return outcome;
+}
+
+// Through the host library loaded by path, which writes the output.
+ConversionOutcome ConvertThroughHost(const ConversionJob& job, ReviewRun* review, ScheduleStop& stop) {
+  ConversionOutcome outcome;
+  const std::string& returnText = job.source->path;
   // A staged output is a new name in the batch's own private folder: there
   // is nothing to decide (and on Windows the decision costs a file made and
   // removed for every return).
   const bool staged = job.outputPath != job.shownOutput;
   const OutputDecision decision = staged ? OutputDecision{} : DecideOutput(job.outputPath);
-  const std::optional<std::string> outputProblem =
-      staged || decision.writable() ? std::nullopt : std::optional<std::string>(decision.words);
   // The library writes where a link leads, so that the link stays.
   const std::string written = staged || !decision.writable() ? job.outputPath : decision.place;
   // The form-writing library is given a name the system's code page holds,
@@ -90,24 +137,17 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review, Sch
   // The output and the report hold the return's values: no one may read
   // them who may not read the return, and a protected return's are its
   // user's alone.
-  const NewFileAccess access(job.fileIsProtected ? NewFileAccess::Rule::kOwnerOnly
-                                                 : NewFileAccess::Rule::kNoWiderThanSource,
-                             job.returnPath);
-
-  ScheduleStop plain;
-  ScheduleStop* stop = observer != nullptr ? observer : &plain;
-  if (review != nullptr) {
-    BeginReview(job.returnPath, job.password, *review);
-    stop = &review->recorder;
-  }
+  const NewFileAccess access(job.source->isProtected() ? NewFileAccess::Rule::kOwnerOnly
+                                                       : NewFileAccess::Rule::kNoWiderThanSource,
+                             returnText);
   // The library is given the system's own names, which on Windows reach any
   // file, whatever the code page.
-  const NativePath returnPath = ToNativePath(job.returnPath);
+  const NativePath returnPath = ToNativePath(returnText);
   const NativePath outputPath = ToNativePath(hostOutput->path);
   const NativePath hostLibrary = ToNativePath(job.hostLibrary);
-  outcome.code = ConvertReturn(returnPath.c_str(), outputPath.c_str(), job.password, hostLibrary.c_str(),
-                               job.trace != nullptr ? *job.trace : SilentTrace(), stop);
-  outcome.partial = ConvertedInPart(outcome.code, *stop);
+  outcome.code =
+      ConvertReturn(returnPath.c_str(), outputPath.c_str(), job.password, hostLibrary.c_str(), TraceOf(job), &stop);
+  outcome.partial = ConvertedInPart(outcome.code, stop);
   std::string notMoved;  // why a written output could not be moved onto its name
   if (hostOutput->moved && EntryExists(hostOutput->path)) {
     if (outcome.code != kResultOk) {
@@ -116,26 +156,11 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review, Sch
       notMoved = "it could not be moved";
     }
   }
-  if (review != nullptr) {
-    review->code = outcome.code;
-    std::string error;
-    if (!job.reportPath.empty()) {
-      if (WriteReviewFile(*review, job.reportPath, error)) {
-        outcome.reportLine = "wrote the review report " + job.shownReport;
-        outcome.reportWritten = true;
-      } else if (outcome.code != kResultOk) {
-        outcome.reportLine = "no report: " + error;
-      } else {
-        outcome.status = ExitStatus::kOutputFailed;
-        outcome.message = "no report: " + error;
-        return outcome;
-      }
-    }
-  }
+  if (!WriteReportOf(job, review, outcome)) return outcome;
   if (outcome.code != kResultOk) {
-    outcome.status = DescribeResult(outcome.code).status;
-    outcome.message = FailureLine(outcome.code, job.fileIsProtected, job.password != nullptr,
-                                  returnProblem, outputProblem);
+    // The path checks only choose the words: the library was called all the
+    // same, and its code decided. A staged output's folder is the batch's own.
+    SayFailure(job, outcome, staged || decision.writable() ? std::nullopt : std::optional(decision.words));
     return outcome;
   }
   // The reference library writes the output at lxClose, whose result the
@@ -150,7 +175,7 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review, Sch
     }
     // Where the system has no umask for the library's own file (Windows),
     // the protected return's output is made its user's alone now.
-    if (job.fileIsProtected && !MakeOwnerOnly(written, reason)) {
+    if (job.source->isProtected() && !MakeOwnerOnly(written, reason)) {
       outcome.status = ExitStatus::kOutputFailed;
       outcome.message = "the conversion ran, but " + job.shownOutput +
                         " could not be made its user's alone: " + reason;
@@ -165,13 +190,24 @@ ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review, Sch
   }
   if (outcome.partial) {
     outcome.status = ExitStatus::kPartial;
-    outcome.message = "converted " + job.returnPath + " into " + job.shownOutput +
-                      " IN PART: " + InPartWhy(*stop);
+    outcome.message = "converted " + returnText + " into " + job.shownOutput + " IN PART: " + InPartWhy(stop);
     return outcome;
   }
-  outcome.message =
-      "converted " + job.returnPath + " into " + job.shownOutput + " through " + job.hostLibrary;
+  outcome.message = "converted " + returnText + " into " + job.shownOutput + " through " + job.hostLibrary;
   return outcome;
+}
+
+}  // namespace
+
+ConversionOutcome RunConversion(const ConversionJob& job, ReviewRun* review, ScheduleStop* observer) {
+  ScheduleStop plain;
+  ScheduleStop* stop = observer != nullptr ? observer : &plain;
+  if (review != nullptr) {
+    review->source = job.source;
+    review->passwordGiven = job.password != nullptr;
+    stop = &review->recorder;
+  }
+  return job.hostLibrary.empty() ? ConvertInMemory(job, review, *stop) : ConvertThroughHost(job, review, *stop);
 }
 
 }  // namespace lx::cli

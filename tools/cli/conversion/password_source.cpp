@@ -3,7 +3,6 @@
 #include "base/secure_wipe.h"
 #include "byte_stream.h"
 #include "paths.h"
-#include "returnfile/container_info.h"
 #include "returnfile/return_file.h"
 #include "terminal.h"
 #include "terminal_prompt.h"
@@ -95,11 +94,6 @@ PasswordOutcome ObtainPassword(const PasswordOptions& options, const std::string
   }
   if (protectedReturn == nullptr || !StandardInputIsTerminal()) return PasswordOutcome::kNone;
   return Ask(*protectedReturn, secret, error);
-}
-
-bool ReturnIsProtected(const std::string& returnPath) {
-  ContainerInfo info;
-  return ReadContainerInfo(ToNativePath(returnPath).c_str(), info) == 1 && info.isProtected;
 }
 
 }  // namespace lx::cli

@@ -23,9 +23,6 @@ enum class PasswordOutcome {
   kFailed,  // the source could not be read; error says why
 };
 
-// Whether the file's container says it is protected (false when it cannot be read).
-bool ReturnIsProtected(const std::string& returnPath);
-
 // How many times the terminal asks when the library finds the password wrong.
 inline constexpr int kPasswordTries = 3;
 

@@ -9,7 +9,6 @@
 
 #include "atomic_file.h"
 #include "convert/schedule.h"
-#include "entry/conversion_entry.h"
 #include "entry/result_codes.h"
 #include "entry/version_text.h"
 #include "files.h"
@@ -17,12 +16,10 @@
 #include "made_time.h"
 #include "path_json.h"
 #include "result_messages.h"
-#include "returnfile/container_info.h"
 #include "review_render.h"
 #include "schedule_stop.h"
 #include "value_unit.h"
 #include "windows1252.h"
-#include "paths.h"
 
 namespace lx::cli {
 namespace {
@@ -30,21 +27,6 @@ namespace {
 using nlohmann::json;
 
 constexpr std::string_view kFormat = "lximport-report/1";
-
-// The in-memory host: it accepts every call. What was written is recorded by
-// the provenance recorder, which sees each call and its result.
-extern "C" {
-int32_t ReviewOpen(const char*) { return 1; }
-int32_t ReviewClose() { return 1; }
-int32_t ReviewBeginForm(int32_t, int32_t) { return 1; }
-int32_t ReviewBeginChildForm(int32_t, int32_t, int32_t) { return 1; }
-int32_t ReviewEndForm() { return 1; }
-int32_t ReviewWriteNum(double, int32_t, int32_t) { return 1; }
-int32_t ReviewWriteStr(const char*, int32_t, int32_t) { return 1; }
-}
-
-// The output path the in-memory host is given; it writes nothing.
-constexpr char kNoOutput[] = "(review)";
 
 // Texts of the file as the reference library writes them: its Windows-1252
 // characters in UTF-8.
@@ -86,7 +68,7 @@ const char* TakenName(CodeUse use) {
 std::string MessageOf(const ReviewRun& run) {
   if (ConvertedInPart(run.code, run.recorder)) return "converted in part: " + InPartWhy(run.recorder);
   if (run.code == kResultBadPassword) {
-    return std::string(BadPasswordWhat(run.isProtected, run.passwordGiven));
+    return std::string(BadPasswordWhat(run.source->container.isProtected, run.passwordGiven));
   }
   return std::string(DescribeResult(run.code).what);
 }
@@ -97,11 +79,13 @@ json CauseOf(const ReviewRun& run) {
   switch (run.code) {
     case kResultOk: return nullptr;
     case kResultBadPassword:
-      if (!run.isProtected) return "passwordNotNeeded";
+      if (!run.source->container.isProtected) return "passwordNotNeeded";
       return run.passwordGiven ? "wrongPassword" : "noPassword";
-    case kResultFileError:
-      if (!run.magicKnown) return run.size == 0 ? "unreadable" : "notReturn";
-      return run.headerRead ? "unreadable" : "damagedHeader";
+    case kResultFileError: {
+      const ContainerInfo& container = run.source->container;
+      if (!container.magicKnown) return container.fileSize == 0 ? "unreadable" : "notReturn";
+      return container.headerRead ? "unreadable" : "damagedHeader";
+    }
     case kResultBadReturn: return run.recorder.ran() ? "conversionFailed" : "notTaxYear";
     case kResultOutputRefused: return "outputRefused";
     case kResultHostNotLoaded:
@@ -156,8 +140,9 @@ json ScheduleJson(const ReviewRecorder& recorder) {
 // The return's path as text, with its exact bytes beside it when they are
 // not valid UTF-8.
 json FileJson(const ReviewRun& run) {
-  json file = {{"size", run.size}, {"protected", run.isProtected}};
-  PutPath(file, "path", run.path);
+  // The size as read through the opened file: none when it could not be opened.
+  json file = {{"size", run.source->container.fileSize}, {"protected", run.source->container.isProtected}};
+  PutPath(file, "path", run.source->path);
   return file;
 }
 
@@ -254,29 +239,6 @@ bool CheckReportPath(const std::string& path, std::string& error) {
     return false;
   }
   return true;
-}
-
-void BeginReview(const std::string& returnPath, const char* password, ReviewRun& run) {
-  run.path = returnPath;
-  run.passwordGiven = password != nullptr;
-  ContainerInfo container;
-  ReadContainerInfo(ToNativePath(returnPath).c_str(), container);
-  run.size = container.fileSize;
-  run.isProtected = container.isProtected;
-  run.magicKnown = container.magicKnown;
-  run.headerRead = container.headerRead;
-}
-
-uint16_t ConvertInMemory(const std::string& returnPath, const char* password, ProvenanceObserver& observer) {
-  const TargetApi host{ReviewOpen,    ReviewClose,    ReviewBeginForm, ReviewBeginChildForm,
-                       ReviewEndForm, ReviewWriteNum, ReviewWriteStr};
-  return ConvertReturnWithHost(ToNativePath(returnPath).c_str(), kNoOutput, password, host, SilentTrace(),
-                               &observer);
-}
-
-void RunReview(const std::string& returnPath, const char* password, ReviewRun& run) {
-  BeginReview(returnPath, password, run);
-  run.code = ConvertInMemory(returnPath, password, run.recorder);
 }
 
 json TotalsJson(const ValueTotals& totals) {
@@ -416,17 +378,10 @@ bool WriteReviewFile(const ReviewRun& run, const std::string& reportPath, std::s
     return false;
   }
   // The page shows the return's values: no wider than the return.
-  const NewFileAccess access(run.isProtected ? NewFileAccess::Rule::kOwnerOnly
-                                             : NewFileAccess::Rule::kNoWiderThanSource,
-                             run.path);
+  const NewFileAccess access(run.source->container.isProtected ? NewFileAccess::Rule::kOwnerOnly
+                                                               : NewFileAccess::Rule::kNoWiderThanSource,
+                             run.source->path);
   return WriteFileAtomically(reportPath, RenderReport(ReviewJson(run), *format), error);
-}
-
-bool WriteReview(const std::string& returnPath, const char* password,
-                 const std::string& reportPath, ReviewRun& run, std::string& error) {
-  if (!CheckReportPath(reportPath, error)) return false;
-  RunReview(returnPath, password, run);
-  return WriteReviewFile(run, reportPath, error);
 }
 
 }  // namespace lx::cli

@@ -53,21 +53,6 @@ std::optional<FileIdentity> ExistingFileKey(const std::string& path) {
 
 std::string FolderOf(const std::string& path) { return Split(path).first; }
 
-std::optional<std::string> ReturnPathProblem(const std::string& path) {
-  const FileFacts facts = LookAt(path);
-  if (facts.kind == FileKind::kNone) {
-    if (facts.missing) return "there is no file " + path;
-    return "cannot look at " + path + "; check the path and its folders' permissions";
-  }
-  if (facts.kind == FileKind::kFolder) return path + " is a folder, not a return file";
-  std::string ignored;
-  if (!OpenFile().Open(path, OpenFile::Mode::kRead, ignored)) {
-    return "you may not read " + path + "; check its permissions";
-  }
-  if (facts.kind == FileKind::kRegular && facts.size == 0) return path + " is empty: it holds no return";
-  return std::nullopt;
-}
-
 namespace {
 
 // What the entry is, in the words that follow its path.

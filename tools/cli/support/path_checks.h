@@ -1,7 +1,7 @@
 // What the commands check of the paths they are given before anything is
 // written: whether two paths name one file, so that no output replaces a
-// file a command reads, and what is wrong with a return or an output path,
-// which chooses the words for a failure the library reports only by a code.
+// file a command reads, and what is wrong with an output path, which chooses
+// the words for a failure the library reports only by a code.
 #pragma once
 
 #include <cstdint>
@@ -21,10 +21,6 @@ bool SameFile(const std::string& a, const std::string& b);
 // The identity of an existing file, the same through every link to it; none
 // when nothing is there.
 std::optional<FileIdentity> ExistingFileKey(const std::string& path);
-
-// Why a return cannot be read, with its path: missing, a folder, not
-// readable, or empty; none when it looks readable.
-std::optional<std::string> ReturnPathProblem(const std::string& path);
 
 // Below this much free space (FreeSpace), a file system is as good as full
 // for an output return or a report (the sample's output is 23 KB, its review
