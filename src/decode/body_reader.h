@@ -25,13 +25,14 @@ class BodyReader {
 
   // The reads of a few bytes are inline: the parser makes several for every
   // record, and each would otherwise cost a call and a copy.
-  bool ReadByte(uint8_t& value) { return reader_.Read(&value, 1) == 1; }
+  bool ReadByte(uint8_t& value) { return reader_.ReadOne(value); }
   // The two bytes as stored: the first in bits 0-7, the second in bits 8-15.
   // Only FixWord gives them a meaning; zero, 0xFFFF and equality need none.
   bool ReadWord(uint16_t& stored) {
-    uint8_t bytes[2];
-    if (reader_.Read(bytes, 2) != 2) return false;
-    stored = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+    uint8_t first = 0;
+    uint8_t second = 0;
+    if (!reader_.ReadTwo(first, second)) return false;
+    stored = static_cast<uint16_t>(first | second << 8);
     return true;
   }
   // The 32-bit number at b, in a run the parser borrowed: big-endian when

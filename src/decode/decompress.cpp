@@ -26,6 +26,8 @@ constexpr uint32_t kRefilled = 56;
 static_assert(kLongestToken <= kRefilled, "one refill covers a whole token");
 
 constexpr uint32_t kInvalid = 0xFFFFFFFF;
+// A literal token: its flag and its byte.
+constexpr uint32_t kLiteralBits = 1 + 8;
 
 // The unread bits of the stream, the next one in bit 0. Every refill ORs in
 // whole words of the stream at their positions, so the bits at and above
@@ -34,7 +36,9 @@ constexpr uint32_t kInvalid = 0xFFFFFFFF;
 class BitWindow {
  public:
   explicit BitWindow(const ByteBuffer& source)
-      : bytes_(source.data()), capacity_(source.capacity()) {}
+      : bytes_(source.data()),
+        capacity_(source.capacity()),
+        wholeWords_(capacity_ >= kWord ? capacity_ - kWord + 1 : 0) {}
 
   // At least kLongestToken unread bits in the window: when fewer are left,
   // a refill makes them kRefilled or more. Once a token, so kept inline.
@@ -45,6 +49,8 @@ class BitWindow {
     count_ |= kRefilled;
   }
 
+  // Whether the window holds at least this many unread bits.
+  bool Holds(uint32_t bits) const { return count_ >= bits; }
   uint32_t Peek(uint32_t bits) const { return static_cast<uint32_t>(window_) & ((1u << bits) - 1); }
   void Drop(uint32_t bits) {
     window_ >>= bits;
@@ -72,8 +78,7 @@ class BitWindow {
  private:
   // The eight stream bytes from `at` on, the first in the low bits.
   uint64_t WordAt(uint32_t at) const {
-    constexpr uint32_t kWord = sizeof(uint64_t);
-    if (capacity_ >= kWord && at <= capacity_ - kWord) return Load(bytes_ + at);
+    if (at < wholeWords_) return Load(bytes_ + at);
     if (at >= capacity_) return ~uint64_t{0};
     if (capacity_ >= kWord) {
       // The source's last word, moved down to `at`, ones above its end.
@@ -92,8 +97,11 @@ class BitWindow {
            uint64_t{b[7]} << 56;
   }
 
+  static constexpr uint32_t kWord = sizeof(uint64_t);
+
   const uint8_t* bytes_;
   uint32_t capacity_;
+  uint32_t wholeWords_;  // the positions from which a whole word lies within the source
   uint32_t next_ = 0;   // the next source byte to load into the window
   uint32_t count_ = 0;  // unread bits in the window
   uint64_t window_ = 0;
@@ -101,11 +109,15 @@ class BitWindow {
 
 // The output of the callers' destination: empty at the call, with room for
 // the whole block, written in place, kGroup bytes at a time where a copy is
-// long enough. Nothing past the bytes produced is written.
+// long enough or the block has room for a whole group after it. Nothing past
+// the expected size is written; a group may write bytes past those produced,
+// which the following tokens write again (and a failed block is dropped).
 class DirectOutput {
  public:
-  explicit DirectOutput(ByteBuffer& destination)
-      : destination_(destination), bytes_(destination.data()) {}
+  DirectOutput(ByteBuffer& destination, uint32_t expectedSize)
+      : destination_(destination),
+        bytes_(destination.data()),
+        groupsEnd_(expectedSize >= kGroup ? expectedSize - kGroup : 0) {}
 
   void Put(uint32_t produced, uint8_t byte) { bytes_[produced] = byte; }
   // `length` bytes from `distance` bytes back. A copy that overlaps its own
@@ -125,6 +137,12 @@ class DirectOutput {
       length -= single;
     }
     if (length < kGroup) {
+      // A short copy from a whole group back, with a group's room after
+      // it, is one group: its bytes past the copy are written again later.
+      if (distance >= kGroup && produced <= groupsEnd_) {
+        std::memcpy(to, from, kGroup);
+        return;
+      }
       for (uint32_t k = 0; k < length; ++k) to[k] = from[k];
       return;
     }
@@ -141,6 +159,7 @@ class DirectOutput {
 
   ByteBuffer& destination_;
   uint8_t* bytes_;
+  uint32_t groupsEnd_;  // a group written from here on ends within the block
 };
 
 // Any other destination (one not empty, or too small): every byte appended
@@ -176,10 +195,16 @@ int32_t Expand(BitWindow& in, Output& out, uint32_t expectedSize, uint32_t& prod
   for (;;) {
     in.Refill();
     if (in.Take(1) == 0) {  // literal
-      if (produced >= expectedSize) return finished();
-      out.Put(produced, static_cast<uint8_t>(in.Take(8)));
-      ++produced;
-      if (pastLimit()) return -1;
+      // A run of literals is read from the window while it holds the next
+      // flag and byte: most tokens are literals, and a refill costs more.
+      for (;;) {
+        if (produced >= expectedSize) return finished();
+        out.Put(produced, static_cast<uint8_t>(in.Take(8)));
+        ++produced;
+        if (pastLimit()) return -1;
+        if (!in.Holds(kLiteralBits) || in.Peek(1) != 0) break;
+        in.Drop(1);
+      }
       continue;
     }
     const uint32_t code = in.Take(1) == 1 ? 0 : in.Variable();
@@ -227,7 +252,7 @@ int32_t DecompressBlock(ByteBuffer& source, ByteBuffer& destination, uint32_t ex
   // Bytes produced before a failure stay in the destination either way.
   if (destination.length() == 0 && destination.capacity() >= expectedSize &&
       destination.data() != nullptr) {
-    DirectOutput out(destination);
+    DirectOutput out(destination, expectedSize);
     return ExpandInto(in, out, expectedSize);
   }
   BoundedOutput out(destination);

@@ -10,7 +10,9 @@ namespace lx {
 
 // Appends one 0x00 byte to the source, then expands it into the destination
 // (capacity = expectedSize, length 0). Returns the bytes produced, or -1 for an
-// invalid block. Allocates nothing.
+// invalid block. Allocates nothing and writes nothing at or past expectedSize;
+// of an invalid block only the bytes produced (the destination's length) are
+// defined.
 int32_t DecompressBlock(ByteBuffer& source, ByteBuffer& destination, uint32_t expectedSize);
 
 }  // namespace lx

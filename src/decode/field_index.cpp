@@ -31,7 +31,17 @@ int FieldIndex::SelectForm(std::string_view code) {
 }
 
 std::span<const int32_t> FieldIndex::Instances(std::string_view code, bool prefix) {
-  if (!prefix) return forms_.InstancesOf(code);
+  if (!prefix) {
+    // A converter steps through the instances of one code selection after
+    // selection: the store's answer stands while the store does.
+    if (!exactCode_ || *exactCode_ != code || exactRevision_ != forms_.revision()) {
+      exactCode_.reset();
+      exactInstances_ = forms_.InstancesOf(code);
+      exactCode_ = std::string(code);
+      exactRevision_ = forms_.revision();
+    }
+    return exactInstances_;
+  }
   if (!prefixCode_ || *prefixCode_ != code || prefixRevision_ != forms_.revision()) {
     prefixCode_.reset();
     prefixInstances_ = forms_.InstancesStartingWith(code);

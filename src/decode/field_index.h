@@ -90,6 +90,10 @@ class FieldIndex {
   int32_t parentCopyNumber_ = 0;
   int32_t f8829CopyNumber_ = 0;
 
+  // The instances of the last code selected, for that store revision.
+  std::optional<std::string> exactCode_;
+  uint64_t exactRevision_ = 0;
+  std::span<const int32_t> exactInstances_;
   // The instances of the last prefix selected, for that store revision.
   std::optional<std::string> prefixCode_;
   uint64_t prefixRevision_ = 0;

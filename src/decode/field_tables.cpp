@@ -3,8 +3,13 @@
 // holds them in host (little-endian) order, so lookups need no flag.
 #include "decode/field_tables.h"
 
+#include <bit>
 #include <cstring>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "decode/record_tags.h"
 #include "decode/table_numbers.h"
@@ -24,6 +29,49 @@ constexpr uint32_t kEntryFlagsLayout = 15;  // LayoutFlag set
 constexpr uint32_t kNameNumber = kFieldNameSize;
 static_assert(kNameNumber + 2 == kNameEntrySize, "name, then a 16-bit number");
 constexpr uint32_t kTripleInts = 3;
+
+// One bit for each of the kKeyGroup keys from `keys` on that equals `wanted`.
+[[gnu::always_inline]] inline uint32_t KeyHits(const uint32_t* keys, uint32_t wanted) {
+  static_assert(FieldTables::kKeyGroup == 8, "two vectors of four keys");
+#if defined(__SSE2__)
+  const __m128i w = _mm_set1_epi32(static_cast<int>(wanted));
+  const __m128i low = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys)), w);
+  const __m128i high =
+      _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(keys + 4)), w);
+  return static_cast<uint32_t>(_mm_movemask_ps(_mm_castsi128_ps(low)) |
+                               _mm_movemask_ps(_mm_castsi128_ps(high)) << 4);
+#else
+  uint32_t hits = 0;
+  for (uint32_t k = 0; k < FieldTables::kKeyGroup; ++k) hits |= uint32_t{keys[k] == wanted} << k;
+  return hits;
+#endif
+}
+
+// Unpacks the n entries from `entry` on into three integers and a slot key
+// each (those not in use stay 0); true when one was in use. One copy for
+// each byte order, so that the loop reads its numbers without a choice.
+template <bool kBig>
+bool UnpackTriples(const uint8_t* entry, uint32_t n, uint32_t flagsAt, int32_t* triples,
+                   uint32_t* keys) {
+  const auto word = [](const uint8_t* at) {
+    return static_cast<uint32_t>(kBig ? at[0] << 8 | at[1] : at[1] << 8 | at[0]);
+  };
+  bool any = false;
+  for (uint32_t i = 0; i < n; ++i, entry += kValueEntrySize) {
+    if (entry[kEntryMark] != kEntryUsed) continue;
+    const uint32_t high = word(entry + kEntryValue);
+    const uint32_t low = word(entry + kEntryValue + 2);
+    const uint32_t value = kBig ? high << 16 | low : low << 16 | high;
+    const uint32_t field = word(entry + kEntryField);
+    triples[kTripleInts * i] = static_cast<int32_t>(value);
+    triples[kTripleInts * i + 1] =
+        static_cast<int32_t>(field | uint32_t{entry[flagsAt]} << 16) | ValueTriple::kSlotHoldsTriple;
+    triples[kTripleInts * i + 2] = static_cast<int32_t>(word(entry + kEntryCopy));
+    keys[i] = FieldTables::SlotKey(field);
+    any = true;
+  }
+  return any;
+}
 
 }  // namespace
 
@@ -87,33 +135,22 @@ void FieldTables::LoadTriples(const SourceForm& form, bool releaseFirst) {
     return;
   }
   try {
-    slotKeys_.assign(n, 0);
+    // Whole groups of keys; those past the last slot are 0, as for a slot
+    // without a triple, and match no key.
+    slotKeys_.assign((n + kKeyGroup - 1) / kKeyGroup * kKeyGroup, 0);
   } catch (const std::bad_alloc&) {
     ReleaseTriples();  // as when the triples do not fit
     return;
   }
   triplesForm_ = &form;
+  slotCount_ = n;
   // EntryTriple's reading, unrolled over the table's whole entries, which all
   // lie within it: no read needs its bound.
-  const uint8_t* entry = table->data();
-  const bool big = flags_.order;
   const uint32_t flagsAt = flags_.layout ? kEntryFlagsLayout : kEntryFlags;
-  const auto word = [big](const uint8_t* at) {
-    return static_cast<uint32_t>(big ? at[0] << 8 | at[1] : at[1] << 8 | at[0]);
-  };
-  for (uint32_t i = 0; i < n; ++i, entry += kValueEntrySize) {
-    if (entry[kEntryMark] != kEntryUsed) continue;
-    const uint32_t high = word(entry + kEntryValue);
-    const uint32_t low = word(entry + kEntryValue + 2);
-    const uint32_t value = big ? high << 16 | low : low << 16 | high;
-    const uint32_t field = word(entry + kEntryField);
-    valueTriples_[kTripleInts * i] = static_cast<int32_t>(value);
-    valueTriples_[kTripleInts * i + 1] =
-        static_cast<int32_t>(field | uint32_t{entry[flagsAt]} << 16) | ValueTriple::kSlotHoldsTriple;
-    valueTriples_[kTripleInts * i + 2] = static_cast<int32_t>(word(entry + kEntryCopy));
-    slotKeys_[i] = SlotKey(field);
-    valuesLoaded_ = true;
-  }
+  const bool any = flags_.order
+                       ? UnpackTriples<true>(table->data(), n, flagsAt, &valueTriples_[0], slotKeys_.data())
+                       : UnpackTriples<false>(table->data(), n, flagsAt, &valueTriples_[0], slotKeys_.data());
+  if (any) valuesLoaded_ = true;
 }
 
 void FieldTables::LoadTexts(const SourceForm& form) {
@@ -186,6 +223,7 @@ bool FieldTables::LoadFormTables(const SourceForm& form, bool listTexts) {
 void FieldTables::ReleaseTriples() {
   valueTriples_.Clear();
   slotKeys_.clear();
+  slotCount_ = 0;
   triplesForm_ = nullptr;
 }
 
@@ -217,15 +255,20 @@ uint32_t FieldTables::FieldNumberOf(std::string_view name) const {
 }
 
 std::optional<uint32_t> FieldTables::FindSlot(uint32_t field, int32_t copy, bool anyFlag) const {
-  // Most slots hold another field: their keys, side by side, pass them over.
+  // Most slots hold another field: their keys, side by side, are compared a
+  // group at a time, and only a group holding the wanted key is looked into.
   const uint32_t wanted = SlotKey(field & 0xFFFF);
-  const uint32_t slots = static_cast<uint32_t>(slotKeys_.size());
-  for (uint32_t i = 0; i < slots; ++i) {
-    if (slotKeys_[i] != wanted) continue;
-    const ValueTriple triple{.value = valueTriples_[kTripleInts * i],
-                             .word = valueTriples_[kTripleInts * i + 1],
-                             .copy = valueTriples_[kTripleInts * i + 2]};
-    if (triple.Answers(field, copy, anyFlag)) return i;
+  const uint32_t* keys = slotKeys_.data();
+  for (uint32_t group = 0; group < slotCount_; group += kKeyGroup) {
+    uint32_t hits = KeyHits(keys + group, wanted);
+    while (hits != 0) {
+      const uint32_t i = group + static_cast<uint32_t>(std::countr_zero(hits));
+      hits &= hits - 1;
+      const ValueTriple triple{.value = valueTriples_[kTripleInts * i],
+                               .word = valueTriples_[kTripleInts * i + 1],
+                               .copy = valueTriples_[kTripleInts * i + 2]};
+      if (triple.Answers(field, copy, anyFlag)) return i;
+    }
   }
   return std::nullopt;
 }

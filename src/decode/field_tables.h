@@ -111,6 +111,11 @@ class FieldTables {
   int32_t EntryValueAtSlot(uint32_t slot) const;
   const SourceForm* triplesForm() const { return triplesForm_; }
 
+  // For each slot, its field number with a mark (0 for a slot without a
+  // triple), so that a lookup scans one word a slot; kKeyGroup at once.
+  static constexpr uint32_t SlotKey(uint32_t field) { return field | 1u << 16; }
+  static constexpr uint32_t kKeyGroup = 8;
+
  private:
   bool LoadFormTables(const SourceForm& form, bool listTexts);
   void ReleaseTriples();
@@ -121,10 +126,9 @@ class FieldTables {
   // Three integers per entry slot (ValueTriple's value, word, copy); a slot
   // whose entry was not in use lacks kSlotHoldsTriple and is passed over.
   IntArray valueTriples_;
-  // For each slot, its field number with a mark (0 for a slot without a
-  // triple), so that a lookup scans one word a slot.
-  static constexpr uint32_t SlotKey(uint32_t field) { return field | 1u << 16; }
+  // Each slot's SlotKey, in whole groups of kKeyGroup keys.
   std::vector<uint32_t> slotKeys_;
+  uint32_t slotCount_ = 0;
   const SourceForm* triplesForm_ = nullptr;
   TextList textList_;
   // Strings of texts no longer listed, reused for the next ones: every

@@ -27,16 +27,15 @@ int FormList::AddForm(std::string_view code) {
   // Running out of memory at any step leaves the store as it was: the new
   // form is taken back, and so is the new code's entry.
   const std::string_view kept = UpToNul(code);
-  // One search: where the code is, or where its entry goes.
-  auto slot = positions_.lower_bound(kept);
-  const bool newCode = slot == positions_.end() || std::string_view(slot->first) != kept;
+  auto slot = positions_.find(kept);
   bool entryAdded = false;
   try {
     auto form = std::make_unique<SourceForm>();
     form->code = std::string(kept);
-    if (newCode) {
-      slot = positions_.emplace_hint(slot, std::piecewise_construct, std::forward_as_tuple(kept),
-                                     std::forward_as_tuple());
+    if (slot == positions_.end()) {
+      slot = positions_.emplace(std::piecewise_construct, std::forward_as_tuple(kept),
+                                std::forward_as_tuple())
+                 .first;
       entryAdded = true;
     }
     forms_.push_back(std::move(form));
@@ -55,12 +54,21 @@ int FormList::AddForm(std::string_view code) {
 }
 
 SourceForm* FormList::Newest(std::string_view code) const {
+  // The parser attaches every table to the form it added last: no search,
+  // and as stored codes hold no NUL, one equal to the code as given is it.
+  if (!forms_.empty() && forms_.back()->code == code) return forms_.back().get();
   const std::string_view kept = UpToNul(code);
-  // The parser attaches every table to the form it added last: no search.
   if (!forms_.empty() && forms_.back()->code == kept) return forms_.back().get();
+  // Or to the form of an enclosing record, for each of its tables in turn:
+  // the answer stands until a form is added.
+  if (lastFound_ != nullptr && lastFoundCount_ == forms_.size() && lastFound_->code == kept) {
+    return lastFound_;
+  }
   const auto slot = positions_.find(kept);
   if (slot == positions_.end()) return nullptr;
-  return forms_[slot->second.back()].get();
+  lastFound_ = forms_[slot->second.back()].get();
+  lastFoundCount_ = forms_.size();
+  return lastFound_;
 }
 
 const SourceForm* FormList::FindNewestForm(std::string_view code) const { return Newest(code); }
@@ -102,6 +110,7 @@ int FormList::AttachNameTable(const std::optional<std::string>& code, ByteBuffer
 }
 
 void FormList::Release() {
+  lastFound_ = nullptr;
   forms_.clear();
   positions_.clear();
   positionBlocks_.release();
@@ -117,14 +126,12 @@ std::span<const int32_t> FormList::InstancesOf(std::string_view code) const {
 
 std::vector<int32_t> FormList::InstancesStartingWith(std::string_view prefix) const {
   std::vector<int32_t> merged;
-  // The codes that begin with the prefix sort together, from the prefix on.
-  for (auto slot = positions_.lower_bound(prefix);
-       slot != positions_.end() && std::string_view(slot->first).starts_with(prefix); ++slot) {
-    const size_t before = merged.size();
-    merged.insert(merged.end(), slot->second.begin(), slot->second.end());
-    std::inplace_merge(merged.begin(), merged.begin() + static_cast<ptrdiff_t>(before),
-                       merged.end());
+  // Every position is one form's: in file order, none repeats.
+  for (const auto& [code, positions] : positions_) {
+    if (std::string_view(code).starts_with(prefix))
+      merged.insert(merged.end(), positions.begin(), positions.end());
   }
+  std::sort(merged.begin(), merged.end());
   return merged;
 }
 

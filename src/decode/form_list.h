@@ -12,13 +12,13 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <memory_resource>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "decode/buffer_list.h"
@@ -82,27 +82,31 @@ class FormList {
   // Declared before the forms, whose tables read its blocks: they go first.
   TableArena tableBlocks_;
   std::vector<std::unique_ptr<SourceForm>> forms_;  // file order: oldest first
-  // The order of std::less over texts (bytes compared unsigned, then the
-  // lengths), compared in line: codes are a few bytes, most differing early.
-  struct CodeOrder {
+  // Codes hashed and compared as texts, so that the store's own strings and
+  // a caller's views find each other without a copy. Codes are a few bytes.
+  struct CodeHash {
     using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const {
-      const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-      for (std::size_t i = 0; i < n; ++i) {
-        const auto x = static_cast<unsigned char>(a[i]);
-        const auto y = static_cast<unsigned char>(b[i]);
-        if (x != y) return x < y;
-      }
-      return a.size() < b.size();
+    std::size_t operator()(std::string_view code) const {
+      uint32_t h = 2166136261u;  // FNV-1a
+      for (const char c : code) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+      return h;
     }
+  };
+  struct CodeEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return a == b; }
   };
   // The blocks of the positions' nodes, codes and lists: a form adds to
   // them, and they go together when the store is released.
   std::pmr::monotonic_buffer_resource positionBlocks_;
   // Every code's positions in forms_, oldest first; never an empty list.
-  std::pmr::map<std::pmr::string, std::pmr::vector<int32_t>, CodeOrder> positions_{
-      &positionBlocks_};
+  std::pmr::unordered_map<std::pmr::string, std::pmr::vector<int32_t>, CodeHash, CodeEqual>
+      positions_{&positionBlocks_};
   uint64_t revision_ = 0;
+  // The form the last search of Newest found, while the store held
+  // lastFoundCount_ forms.
+  mutable SourceForm* lastFound_ = nullptr;
+  mutable std::size_t lastFoundCount_ = 0;
 };
 
 }  // namespace lx

@@ -29,6 +29,23 @@ class MemoryReader {
     position_ += n;
     return n;
   }
+  // Read of exactly one or two bytes, as Read leaves the position: false,
+  // at the end of the body, when fewer are left. Each is a load or two.
+  bool ReadOne(uint8_t& value) {
+    if (position_ >= size_) return false;
+    value = data_[position_++];
+    return true;
+  }
+  bool ReadTwo(uint8_t& first, uint8_t& second) {
+    if (size_ - position_ < 2) {
+      position_ = size_;
+      return false;
+    }
+    first = data_[position_];
+    second = data_[position_ + 1];
+    position_ += 2;
+    return true;
+  }
   // Read without the copy: up to count bytes, fewer when the body ends first,
   // are passed over and left where they are, at `at`; returns their number.
   uint32_t Take(uint32_t count, const uint8_t*& at) {

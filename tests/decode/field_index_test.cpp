@@ -197,32 +197,48 @@ TEST(FieldIndexTest, NamesMustBeEightCharacters) {
 }
 
 TEST(FieldIndexTest, CopiesOfAValue) {
-  Store s({MakeForm("FA", {{"F       ", 5}},
-                    {{5, 1, 11, 1, true}, {5, 0, 22, 1, true}, {6, 0, 0, 1, false}, {5, 2, 33, 0, true}})});
-  FieldIndex index(s.list, s.flags);
-  ASSERT_EQ(index.SelectForm("FA"), 1);
-  struct Case {
-    int32_t copy;
-    int32_t value;
-    int32_t entry;
-  };
-  const Case cases[] = {
-      {0, 11, 22},              // FindValue: any copy; FindValueEntry: stored copy 0
-      {-1, 22, kNoValue},       // stored copy 0; stored copy 0xFFFF
-      {1, 11, 11},              //
-      {0x10001, 11, 11},        // the copy's low 16 bits
-      {2, kNoValue, kUnflaggedEntry},
-      {3, kNoValue, kNoValue},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(index.FindValue(5, c.copy), c.value) << c.copy;
-    EXPECT_EQ(index.FindValueEntry(5, c.copy), c.entry) << c.copy;
+  // The field's entries, in order, after a run of other fields' entries and
+  // with others between them, so that they lie in one group of slots the
+  // lookups compare at once, straddle two, or sit in a last group that the
+  // table fills only in part.
+  const std::vector<ValueEntryDescription> own = {
+      {5, 1, 11, 1, true}, {5, 0, 22, 1, true}, {6, 0, 0, 1, false}, {5, 2, 33, 0, true}};
+  for (const int before : {0, 3, 6, 7, 8, 13}) {
+    for (const int between : {0, 1, 5}) {
+      std::vector<ValueEntryDescription> values;
+      for (int i = 0; i < before; ++i)
+        values.push_back({static_cast<uint16_t>(100 + i), 0, -7, 1, true});
+      for (const ValueEntryDescription& entry : own) {
+        values.push_back(entry);
+        for (int i = 0; i < between; ++i) values.push_back({200, 0, -8, 1, true});
+      }
+      Store s({MakeForm("FA", {{"F       ", 5}}, values)});
+      FieldIndex index(s.list, s.flags);
+      ASSERT_EQ(index.SelectForm("FA"), 1);
+      struct Case {
+        int32_t copy;
+        int32_t value;
+        int32_t entry;
+      };
+      const Case cases[] = {
+          {0, 11, 22},              // FindValue: any copy; FindValueEntry: stored copy 0
+          {-1, 22, kNoValue},       // stored copy 0; stored copy 0xFFFF
+          {1, 11, 11},              //
+          {0x10001, 11, 11},        // the copy's low 16 bits
+          {2, kNoValue, kUnflaggedEntry},
+          {3, kNoValue, kNoValue},
+      };
+      for (const Case& c : cases) {
+        EXPECT_EQ(index.FindValue(5, c.copy), c.value) << c.copy << " after " << before;
+        EXPECT_EQ(index.FindValueEntry(5, c.copy), c.entry) << c.copy << " after " << before;
+      }
+      // The entry without its 0xCC mark is no triple at all.
+      EXPECT_EQ(index.FindValue(6, 0), kNoValue);
+      EXPECT_EQ(index.FindValueEntry(6, 0), kNoValue);
+      EXPECT_EQ(index.FindValueEntry(0, 0), kNoValue);
+      EXPECT_EQ(index.FindValue(0x10005, 0), 11);  // field numbers are 16-bit
+    }
   }
-  // The entry without its 0xCC mark is no triple at all.
-  EXPECT_EQ(index.FindValue(6, 0), kNoValue);
-  EXPECT_EQ(index.FindValueEntry(6, 0), kNoValue);
-  EXPECT_EQ(index.FindValueEntry(0, 0), kNoValue);
-  EXPECT_EQ(index.FindValue(0x10005, 0), 11);  // field numbers are 16-bit
 }
 
 TEST(FieldIndexTest, TooManyEntriesLeaveNoTriples) {

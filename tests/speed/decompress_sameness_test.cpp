@@ -1,7 +1,8 @@
 // The word-buffered decoder against the per-bit one it replaces: the same
-// result and the same bytes in the destination and the source, on blocks of
-// our compressor, on their mutations, on random streams, on every committed
-// fuzz input, and with destinations and sources of unusual shapes.
+// result and the same bytes in the destination (for a failed block, those
+// it produced and those from its expected size on) and the source, on
+// blocks of our compressor, on their mutations, on random streams, on every
+// committed fuzz input, and with destinations and sources of unusual shapes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -72,7 +73,20 @@ void ExpectSame(const Bytes& stream, uint32_t expectedSize, const Shape& shape) 
   const int32_t plain = test::DecompressBlockPerBit(plainSource, plainOut, expectedSize);
   ASSERT_EQ(fast, plain) << "stream of " << stream.size() << " bytes, expected " << expectedSize;
   ASSERT_EQ(fastOut.length(), plainOut.length());
-  ASSERT_EQ(Contents(fastOut), Contents(plainOut));
+  if (fast == static_cast<int32_t>(expectedSize)) {
+    ASSERT_EQ(Contents(fastOut), Contents(plainOut));
+  } else {
+    // A failed block is dropped: its bytes produced are the same, and
+    // nothing at or past the expected size is written, while bytes between
+    // may hold a copy's group that a later token would have written again.
+    const Bytes fastBytes = Contents(fastOut);
+    const Bytes plainBytes = Contents(plainOut);
+    const uint32_t produced = fastOut.length();
+    const uint32_t untouched = std::max(produced, std::min(expectedSize, fastOut.capacity()));
+    ASSERT_TRUE(std::equal(fastBytes.begin(), fastBytes.begin() + produced, plainBytes.begin()));
+    ASSERT_TRUE(std::equal(fastBytes.begin() + untouched, fastBytes.end(),
+                           plainBytes.begin() + untouched));
+  }
   ASSERT_EQ(fastSource.length(), plainSource.length());
   ASSERT_EQ(Contents(fastSource), Contents(plainSource));
 }
