@@ -13,7 +13,7 @@
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-packages=(libbenchmark-dev libssl-dev libgcrypt20-dev zlib1g-dev python3
+packages=(libbenchmark-dev libssl-dev libgcrypt20-dev zlib1g-dev python3 valgrind
           gcc-multilib g++-multilib
           libbenchmark-dev:i386 libssl-dev:i386 zlib1g-dev:i386 libgcrypt20:i386)
 

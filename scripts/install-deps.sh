@@ -2,7 +2,8 @@
 # Installs what building and testing lximport needs on Debian 12: the native
 # toolchain and libraries, the 32-bit mingw-w64 cross toolchain and Wine (32-bit,
 # so the i386 architecture is added), clang with its sanitizer and fuzzer
-# runtimes, the libraries the benchmarks compare against, for x86-64 and, with
+# runtimes, the libraries the benchmarks compare against (and valgrind, whose
+# callgrind counts a small return's instructions for bench/report), for x86-64 and, with
 # gcc-multilib, for i686 (the :i386 packages install beside the amd64 ones;
 # libgcrypt only as its runtime, which the benchmarks load), Chromium with
 # Node.js and npm for the browser tests (and poppler-utils, whose pdftotext
@@ -24,7 +25,7 @@ packages=(
   g++-mingw-w64-i686 binutils-mingw-w64-i686
   wine wine32:i386
   clang libclang-rt-14-dev
-  libbenchmark-dev libssl-dev libgcrypt20-dev zlib1g-dev pkg-config
+  libbenchmark-dev libssl-dev libgcrypt20-dev zlib1g-dev pkg-config valgrind
   gcc-multilib g++-multilib
   libbenchmark-dev:i386 libssl-dev:i386 zlib1g-dev:i386 libgcrypt20:i386
   chromium poppler-utils
