@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -367,7 +368,7 @@ TEST_F(BatchTest, AnInterruptedBatchLeavesNoPartialFileAndResumeCompletesIt) {
   // skipped returns are done, but they cost nothing and set no pace.
   const CliRun skipping = RunCli(batch(Path("out"), results, {"--resume"}));
   ASSERT_EQ(skipping.status, 0) << skipping.err;
-  EXPECT_NE(skipping.err.find("12/12 returns (100%), 0 failed, 0:00 elapsed, 0:00 left, 0.0/s"), std::string::npos)
+  EXPECT_NE(skipping.err.find("12/12 returns (100%), 0 need a person, 0:00 elapsed, 0:00 left, 0.0/s"), std::string::npos)
       << skipping.err;
   const std::vector<Json> again = Results(results);
   ASSERT_EQ(again.size(), 12u);
@@ -886,8 +887,10 @@ TEST_F(BatchTest, ProgressIsOneRedrawnLineOnATerminalAndATenthALineInALog) {
     if (line.find("/20 returns (") != std::string::npos) progress.push_back(line);
   }
   ASSERT_EQ(progress.size(), 10u) << logged.err;
-  EXPECT_TRUE(progress.front().starts_with("lximport batch: 2/20 returns (10%), 0 failed, ")) << progress.front();
-  EXPECT_TRUE(progress.back().starts_with("lximport batch: 20/20 returns (100%), 0 failed, ")) << progress.back();
+  EXPECT_TRUE(progress.front().starts_with("lximport batch: 2/20 returns (10%), 0 need a person, "))
+      << progress.front();
+  EXPECT_TRUE(progress.back().starts_with("lximport batch: 20/20 returns (100%), 0 need a person, "))
+      << progress.back();
   // The time elapsed, the time left and the pace, in that order.
   const std::string& last = progress.back();
   const size_t elapsed = last.find(" elapsed, ");
@@ -917,6 +920,66 @@ TEST_F(BatchTest, ProgressIsOneRedrawnLineOnATerminalAndATenthALineInALog) {
   EXPECT_NE(screen.find("\rlximport batch: "), std::string::npos) << screen;
   EXPECT_NE(screen.find("\033[K"), std::string::npos) << screen;
   EXPECT_NE(screen.find("3 converted, 0 partial, 0 failed"), std::string::npos) << screen;
+}
+
+// The rows a terminal of that many columns shows after the output: it
+// wraps at the last column, goes back on \r, down on \n, clears the rest
+// of the row on ESC [ K, and ignores other escapes.
+std::vector<std::string> Rows(const std::string& output, size_t columns) {
+  std::vector<std::string> rows(1);
+  size_t row = 0;
+  size_t column = 0;
+  for (size_t i = 0; i < output.size(); ++i) {
+    const char c = output[i];
+    if (c == '\r') {
+      column = 0;
+    } else if (c == '\n') {
+      if (++row == rows.size()) rows.emplace_back();
+    } else if (c == '\033' && i + 1 < output.size() && output[i + 1] == '[') {
+      size_t end = i + 2;
+      while (end < output.size() && !std::isalpha(static_cast<unsigned char>(output[end]))) ++end;
+      if (end < output.size() && output[end] == 'K' && rows[row].size() > column) rows[row].resize(column);
+      i = end;
+    } else {
+      if (column == columns) {  // the character goes to the next row
+        column = 0;
+        if (++row == rows.size()) rows.emplace_back();
+      }
+      if (rows[row].size() <= column) rows[row].resize(column + 1, ' ');
+      rows[row][column++] = c;
+    }
+  }
+  return rows;
+}
+
+// On 80 columns the line is redrawn in place without wrapping, so that
+// nothing of it stays on the screen once the batch ends, and it counts the
+// returns that need a person as the summary does: a partial one too.
+TEST_F(BatchTest, TheProgressLineFitsAnEightyColumnTerminal) {
+  for (int i = 0; i < 3; ++i) Pack(SampleWithEin("TRAP-SLOW"), "tty/r" + std::to_string(i) + ".ret");
+  Pack(ReadFile(LX_SAMPLE_JSON), "whole.ret");
+  Write("tty/cut.ret", ReadFile(Path("whole.ret")).substr(0, 13600));
+  ::setenv("TERM", "xterm", 1);
+  const TerminalRun run = RunOnTerminal(
+      {"batch", Path("tty"), "-o", Path("out"), "--jobs", "1", "--host-lib", LX_TRAP_HOST_PATH}, {}, 80);
+  EXPECT_EQ(run.status, 20) << run.screen;
+  EXPECT_NE(run.screen.find("1 needs a person"), std::string::npos) << run.screen;
+  EXPECT_EQ(run.screen.find("failed, 0:"), std::string::npos) << run.screen;
+  size_t drawn = 0;
+  for (const std::string& row : Rows(run.screen, 80)) {
+    EXPECT_EQ(row.find(" returns ("), std::string::npos) << "a progress line left on the screen: " << row;
+  }
+  // Every redraw, from its \r to the next, holds fewer than 80 characters.
+  for (size_t at = run.screen.find("\r"); at != std::string::npos; at = run.screen.find('\r', at + 1)) {
+    const size_t end = run.screen.find_first_of("\r\n", at + 1);
+    std::string drawing = run.screen.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+    if (const size_t clear = drawing.find("\033[K"); clear != std::string::npos) drawing.erase(clear);
+    if (drawing.find(" returns (") == std::string::npos) continue;
+    ++drawn;
+    EXPECT_LT(drawing.size(), 80u) << drawing;
+  }
+  EXPECT_GE(drawn, 3u) << run.screen;
+  EXPECT_NE(run.screen.find("3 converted, 1 partial, 0 failed"), std::string::npos) << run.screen;
 }
 
 // The overview goes beside the results file, or where --overview says, and

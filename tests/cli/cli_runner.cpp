@@ -88,10 +88,14 @@ CliArgv::CliArgv(const std::vector<std::string>& args) : strings_{LX_CLI_PATH} {
   pointers_.push_back(nullptr);
 }
 
-TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& typed) {
+TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& typed,
+                          unsigned short columns) {
   CliArgv argv(args);
   int terminal = -1;
-  const pid_t child = forkpty(&terminal, nullptr, nullptr, nullptr);
+  winsize size{};
+  size.ws_row = 24;
+  size.ws_col = columns;
+  const pid_t child = forkpty(&terminal, nullptr, nullptr, columns != 0 ? &size : nullptr);
   if (child == 0) {
     execv(LX_CLI_PATH, argv.get());
     _exit(127);

@@ -42,8 +42,10 @@ struct TerminalRun {
 // Runs lximport on a new pseudo-terminal and collects the screen until the
 // program ends. At each password prompt shown it types the next of `typed`
 // as it is ("secret\n" for a line, "\x04" for Ctrl-D); a program that waits
-// longer than 20 seconds for anything is ended, with status -1.
-TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& typed = {});
+// longer than 20 seconds for anything is ended, with status -1. A terminal
+// of `columns` columns (24 rows) says its size; one of 0 says none.
+TerminalRun RunOnTerminal(const std::vector<std::string>& args, const std::vector<std::string>& typed = {},
+                          unsigned short columns = 0);
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);

@@ -566,9 +566,9 @@ def progress():
     check(status == 0, err)
     lines = [line for line in err.splitlines() if "/20 returns (" in line]
     check(len(lines) == 10, "progress lines:\n%s" % err)
-    check(lines[0].startswith("lximport batch: 2/20 returns (10%), 0 failed, "), lines[0])
-    check(lines[-1].startswith("lximport batch: 20/20 returns (100%), 0 failed, ") and lines[-1].endswith("/s"),
-          lines[-1])
+    check(lines[0].startswith("lximport batch: 2/20 returns (10%), 0 need a person, "), lines[0])
+    check(lines[-1].startswith("lximport batch: 20/20 returns (100%), 0 need a person, ") and
+          lines[-1].endswith("/s"), lines[-1])
     check("\r" not in err and "\033" not in err, "a redraw in a log: %r" % err)
 
     # On a console: Wine gives a program run from a terminal a console of

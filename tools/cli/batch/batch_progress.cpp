@@ -1,9 +1,11 @@
 #include "batch_progress.h"
 
 #include <cinttypes>
+#include <iterator>
 
 #include "printed_text.h"
 #include "standard_streams.h"
+#include "terminal.h"
 
 namespace lx::cli {
 namespace {
@@ -12,6 +14,8 @@ using Clock = std::chrono::steady_clock;
 
 // A few redraws a second: readable, and no burden on a slow terminal.
 constexpr auto kRedrawEvery = std::chrono::milliseconds(250);
+
+constexpr std::string_view kHead = "lximport batch: ";
 
 std::string Duration(double seconds) {
   const auto whole = static_cast<int64_t>(seconds + 0.5);
@@ -34,7 +38,7 @@ double BatchProgress::Seconds() const {
   return std::chrono::duration<double>(Clock::now() - start_).count();
 }
 
-std::string BatchProgress::Line() const {
+std::string BatchProgress::Line(std::optional<size_t> columns) const {
   const double seconds = Seconds();
   const double rate = seconds > 0 ? static_cast<double>(converted_) / seconds : 0;
   std::string left = "-";
@@ -44,10 +48,30 @@ std::string BatchProgress::Line() const {
     left = Duration(static_cast<double>(total_ - done_) / rate);
   }
   const size_t percent = total_ == 0 ? 100 : done_ * 100 / total_;
-  char text[200];
-  std::snprintf(text, sizeof text, "%zu/%zu returns (%zu%%), %zu failed, %s elapsed, %s left, %.1f/s", done_,
-                total_, percent, failed_, Duration(seconds).c_str(), left.c_str(), rate);
-  return text;
+  char count[64];
+  std::snprintf(count, sizeof count, "%zu/%zu returns (%zu%%), ", done_, total_, percent);
+  char pace[32];
+  std::snprintf(pace, sizeof pace, ", %.1f/s", rate);
+  // Counted as the summary counts those that need a person: all but the converted.
+  const std::string person = std::to_string(needPerson_) + (needPerson_ == 1 ? " needs a person" : " need a person");
+  const std::string elapsed = ", " + Duration(seconds) + " elapsed";
+  const std::string head = std::string(kHead) + count + person;
+  // Where the terminal is narrower than the whole line, the least needed
+  // parts go first, so that the line never wraps (a wrapped line stays on
+  // the screen at every redraw); the last column stays free, where some
+  // terminals wrap at once.
+  const std::string lines[] = {
+      head + elapsed + ", " + left + " left" + pace,
+      head + ", " + left + " left" + pace,
+      head + ", " + left + " left",
+      std::string(count) + person + ", " + left + " left",
+  };
+  if (!columns) return lines[0];
+  const size_t room = *columns > 1 ? *columns - 1 : 1;
+  for (const std::string& line : lines) {
+    if (line.size() <= room) return line;
+  }
+  return lines[std::size(lines) - 1].substr(0, room);
 }
 
 void BatchProgress::Clear() {
@@ -56,9 +80,9 @@ void BatchProgress::Clear() {
   drawn_ = false;
 }
 
-void BatchProgress::Done(bool failed) {
+void BatchProgress::Done(bool needsPerson) {
   ++converted_;
-  if (failed) ++failed_;
+  if (needsPerson) ++needPerson_;
   Counted();
 }
 
@@ -70,7 +94,7 @@ void BatchProgress::Counted() {
   const size_t tenths = done_ * 10 / total_;
   if (tenths > tenthsShown_) {
     tenthsShown_ = tenths;
-    Print(out_, "lximport batch: %s\n", Line().c_str());
+    Print(out_, "%s\n", Line(std::nullopt).c_str());
     std::fflush(out_);
   }
 }
@@ -80,7 +104,8 @@ void BatchProgress::Tick() {
   const Clock::time_point now = Clock::now();
   if (drawn_ && now - drawnAt_ < kRedrawEvery) return;
   drawnAt_ = now;
-  Print(out_, "\rlximport batch: %s\033[K", Line().c_str());
+  // Asked at each redraw: a terminal may be resized while the batch runs.
+  Print(out_, "\r%s\033[K", Line(StandardErrorColumns()).c_str());
   std::fflush(out_);
   drawn_ = true;
 }

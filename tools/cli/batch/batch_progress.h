@@ -1,7 +1,8 @@
 // How far a batch is, on standard error: on a terminal that can redraw, one
-// line redrawn a few times a second (returns done of total and the share that is, failures, the
-// time elapsed and left, returns converted per second); in a log a plain line
-// at each tenth of the work instead. Returns skipped by --resume count as done
+// line redrawn a few times a second (returns done of total and the share that
+// is, those that need a person, the time elapsed and left, returns converted
+// per second), fitted to the terminal's width; in a log a plain line at each
+// tenth of the work instead. Returns skipped by --resume count as done
 // but not in the rate, which would otherwise promise a pace no conversion
 // keeps. Other lines
 // (a failed return's message) go between without garbling it.
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,8 +25,9 @@ class BatchProgress {
  public:
   BatchProgress(std::FILE* out, ProgressDisplay display, size_t total);
 
-  // A return converted (or not) by this batch.
-  void Done(bool failed);
+  // A return converted by this batch, or one that needs a person: converted
+  // in part, failed, or not converted at all.
+  void Done(bool needsPerson);
   // A return skipped: done, at no cost.
   void Skipped();
   // Redraws the line when it is due.
@@ -37,7 +40,9 @@ class BatchProgress {
   double Seconds() const;
 
  private:
-  std::string Line() const;
+  // The line, "lximport batch: " first, in no more than columns less one
+  // (shortened as it must be); whole when the width is not known.
+  std::string Line(std::optional<size_t> columns) const;
   void Clear();
   void Counted();
 
@@ -46,7 +51,7 @@ class BatchProgress {
   size_t total_;
   size_t done_ = 0;
   size_t converted_ = 0;  // done by a conversion, not skipped
-  size_t failed_ = 0;
+  size_t needPerson_ = 0;
   size_t tenthsShown_ = 0;
   bool drawn_ = false;
   std::chrono::steady_clock::time_point start_;

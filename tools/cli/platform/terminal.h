@@ -1,9 +1,10 @@
-// The terminal: whether the standard streams are one, reading a line from it
-// without echo, and its interrupt.
+// The terminal: whether the standard streams are one, how wide it is,
+// reading a line from it without echo, and its interrupt.
 #pragma once
 
 #include <csignal>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ bool StandardInputIsTerminal();
 // Whether standard error is a terminal that can redraw a line in place: not
 // a file or a pipe, and not one whose TERM is unset or "dumb".
 bool StandardErrorRedraws();
+
+// How many columns the terminal on standard error has now (it may be resized
+// at any time); none when it is no terminal or does not say.
+std::optional<size_t> StandardErrorColumns();
 
 // Writes the prompt to the terminal, reads one line with echo off into
 // [into, into + capacity), its line end included, and puts the terminal

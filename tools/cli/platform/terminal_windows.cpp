@@ -66,6 +66,13 @@ bool StandardErrorRedraws() {
          SetConsoleMode(error, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
 }
 
+std::optional<size_t> StandardErrorColumns() {
+  CONSOLE_SCREEN_BUFFER_INFO info{};
+  if (!GetConsoleScreenBufferInfo(GetStdHandle(STD_ERROR_HANDLE), &info) || info.dwSize.X <= 0) return std::nullopt;
+  // The buffer's width, at which the console wraps a line.
+  return static_cast<size_t>(info.dwSize.X);
+}
+
 TerminalRead ReadLineWithoutEcho(std::string_view prompt, char* into, size_t capacity, size_t& length,
                                  std::string& error) {
   length = 0;
