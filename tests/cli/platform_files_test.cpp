@@ -55,6 +55,34 @@ TEST(PlatformFiles, AReplacementTakesTheTargetsPlaceOnlyWhenPutThere) {
   EXPECT_FALSE(reason.empty());
 }
 
+TEST(PlatformFiles, FoldersAreMadeAllTheWayAndOnlyWhereNothingElseStands) {
+  const test::TempFolder folder;
+  std::string reason;
+  for (const std::string path : {"a/b/c", "a/b/c", "a/b/c/", "a/./d", "e"}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(MakeFolders(folder.PathOf(path), reason)) << reason;
+    EXPECT_TRUE(fs::is_directory(folder.PathOf(path)));
+  }
+  folder.Write("file", {'x'});
+  for (const std::string path : {"file", "file/below"}) {
+    SCOPED_TRACE(path);
+    reason.clear();
+    EXPECT_FALSE(MakeFolders(folder.PathOf(path), reason));
+    EXPECT_FALSE(reason.empty());
+  }
+  EXPECT_EQ(Contents(folder.PathOf("file")), "x");
+
+  // A move replaces what has the name, within one folder and across two.
+  const std::string from = folder.Write("from", {'n', 'e', 'w'});
+  EXPECT_TRUE(MoveFileTo(from, folder.PathOf("file"), reason)) << reason;
+  EXPECT_EQ(Contents(folder.PathOf("file")), "new");
+  EXPECT_TRUE(MoveFileTo(folder.PathOf("file"), folder.PathOf("a/b/c/file"), reason)) << reason;
+  EXPECT_FALSE(fs::exists(folder.PathOf("file")));
+  reason.clear();
+  EXPECT_FALSE(MoveFileTo(folder.PathOf("file"), folder.PathOf("again"), reason));
+  EXPECT_FALSE(reason.empty());
+}
+
 TEST(PlatformFiles, AnOpenFileReadsBackAtItsOffsetsAndIsCutWhereAsked) {
   const test::TempFolder folder;
   const std::string path = folder.PathOf("results.jsonl");

@@ -692,10 +692,59 @@ def one_file_once():
     check(set(files_under("tb")) == outputs, "outputs %s" % sorted(files_under("tb")))
 
 
+def windows_names():
+    """Windows' own names: a return at 291 characters of path, folders named as Windows programs cannot
+    open, and a passwords key with backslashes. Wine sets no limit of 260 characters, so this shows that
+    the long forms the tool makes work, not that the limit is lifted."""
+    check(b"<ws2:longPathAware>true</ws2:longPathAware>" in read(EXE), "lximport.exe is not longPathAware")
+    # Z: and the case's folder, then the folders, to a return whose path is 291 characters.
+    here = "Z:" + os.getcwd().replace("/", "\\")
+    deep = "in"
+    while len(here) + 1 + len(deep) + len("\\%s\\return.ret" % ("f" * 40)) < 291:
+        deep += "\\" + "f" * 40
+    deep += "\\" + "f" * (291 - len(here) - 2 - len(deep) - len("\\return.ret"))
+    long_return = deep + "\\return.ret"
+    check(len(here + "\\" + long_return) == 291, "the long path is %d characters" % len(here + "\\" + long_return))
+    pack(SAMPLE, slash(long_return))
+    pack(SAMPLE, "in/Smith Co./2005.ret")
+    pack(SAMPLE, "in/Acme /2005.ret")
+    pack(SAMPLE, "in/Jos\u00e9 Ni\u00f1o/2005.ret", True)
+    passwords = passwords_file({"Jos\u00e9 Ni\u00f1o\\": PASSWORD})
+    status, _, err = exe(["batch", "in", "-o", "out", "--results", "results.jsonl", "--passwords", passwords])
+    no_debugger_text(err)
+    check(status == 20, "exit status %d, not 20 (these folders need a person):\n%s" % (status, err))
+    lines = {slash(line["input"]): line for line in results("results.jsonl")}
+    line = lines.get(slash(long_return))
+    check(line is not None and line["status"] == "converted", "the long path: %r\n%s" % (line, err))
+    output = "out/" + slash(long_return)[len("in/"):-len(".ret")] + ".json"
+    check(slash(line["output"]) == output and os.path.exists(output), "its output: %r" % line)
+    check(json.loads(read(output)) == json.loads(read("out/Jos\u00e9 Ni\u00f1o/2005.json")), "the outputs differ")
+    protected = lines.get("in/Jos\u00e9 Ni\u00f1o/2005.ret")
+    check(protected is not None and protected["status"] == "converted" and
+          protected.get("passwordEntry") == "Jos\u00e9 Ni\u00f1o\\", "the backslash key: %r\n%s" % (protected, err))
+    for folder, words in (("in/Smith Co.", "ends in a dot"), ("in/Acme ", "ends in a space")):
+        line = lines.get(folder)
+        check(line is not None and line["status"] == "failed" and words in line["message"] and
+              "none of its files was converted" in line["message"], "%r: %r" % (folder, line))
+        check(folder.replace("/", "\\") in err, "the message names %r:\n%s" % (folder, err))
+    check(not os.path.exists("out/Smith Co.") and not os.path.exists("out/Smith Co"), "an output of Smith Co.")
+    # Keys that Windows takes for one folder leave no choice of password to chance.
+    twice = passwords_file({"Jos\u00e9 Ni\u00f1o\\": PASSWORD, "jos\u00e9 ni\u00f1o/": "other"}, name="twice.json")
+    status, _, err = exe(["batch", "in", "-o", "out-twice", "--passwords", twice])
+    check(status == 21 and "which name the same path" in err and PASSWORD not in err, "%d: %s" % (status, err))
+    # Again with --resume: the long path is found in the results file and not converted again.
+    status, _, err = exe(["batch", "in", "-o", "out", "--results", "results.jsonl", "--passwords", passwords,
+                          "--resume"])
+    check(status == 20, "resumed: exit status %d\n%s" % (status, err))
+    lines = {slash(line["input"]): line for line in results("results.jsonl")}
+    line = lines[slash(long_return)]
+    check(line["status"] == "converted" and line.get("resumed") is True, "resumed: %r" % line)
+
+
 CASES = {f.__name__: f for f in (mixed_tree, one_file_once, crash_and_hang, greek_cjk_resume,
                                  sigkill_leaves_no_worker, ctrl_c, passwords_everyone_may_read, refusals,
                                  outputs_that_never_hurt, host_refuses_write, progress, equivalence,
-                                 shards_shared_with_linux, one_batch_at_a_time)}
+                                 shards_shared_with_linux, one_batch_at_a_time, windows_names)}
 
 
 def main():

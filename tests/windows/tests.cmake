@@ -108,6 +108,12 @@ if(TARGET lximport_cli_support)
   lx_add_test(output_target_windows_test ${CMAKE_CURRENT_LIST_DIR}/output_target_windows_test.cpp)
   target_include_directories(output_target_windows_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
   target_link_libraries(output_target_windows_test PRIVATE lximport_cli_support)
+
+  # Paths past MAX_PATH, in the system's own form, through every file
+  # operation of a batch.
+  lx_add_test(long_paths_windows_test ${CMAKE_CURRENT_LIST_DIR}/long_paths_windows_test.cpp)
+  target_include_directories(long_paths_windows_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+  target_link_libraries(long_paths_windows_test PRIVATE lx_cli_platform)
 endif()
 
 # lximport.exe as people run it, against the Linux tool the native tree built
@@ -163,8 +169,8 @@ endif()
 # host DLL that crashes or hangs, SIGKILL and Ctrl+C of the batch's Wine
 # process, a passwords file Everyone may read, progress on a console, the
 # same tree through the Linux batch, a Linux shard beside a Windows one, and
-# one batch at a time per OUTDIR's shard and results file
-# (the Linux tool is build/native's lximport, which also packs the returns;
+# one batch at a time per OUTDIR's shard and results file, a return past
+# MAX_PATH and folders that Windows programs cannot open (the Linux tool is build/native's lximport, which also packs the returns;
 # without it the tests are skipped).
 if(TARGET lximport_cli)
   set(lx_batch_exe_host_dir ${CMAKE_CURRENT_BINARY_DIR}/batch_exe_host)
@@ -180,7 +186,7 @@ if(TARGET lximport_cli)
   set(lx_batch_exe_cases
     mixed_tree one_file_once crash_and_hang greek_cjk_resume sigkill_leaves_no_worker ctrl_c
     passwords_everyone_may_read refusals outputs_that_never_hurt host_refuses_write progress equivalence
-    shards_shared_with_linux one_batch_at_a_time)
+    shards_shared_with_linux one_batch_at_a_time windows_names)
   foreach(case ${lx_batch_exe_cases})
     add_test(NAME batch_exe_${case}
       COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/batch_exe_test.py ${case})

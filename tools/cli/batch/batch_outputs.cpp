@@ -136,10 +136,9 @@ bool BatchOutputs::Place(const std::string& staged, const std::string& target, s
   // Returns come folder by folder: make each folder once.
   std::string folder = PathText(FileSystemPath(target).parent_path());
   if (folder != madeFolder_) {
-    std::error_code failed;
-    fs::create_directories(FileSystemPath(folder), failed);
-    if (failed) {
-      if (why != nullptr) *why = "cannot make the folder " + folder + ": " + failed.message();
+    std::string reason;
+    if (!MakeFolders(folder, reason)) {
+      if (why != nullptr) *why = "cannot make the folder " + ShownPath(folder) + ": " + reason;
       RemoveFile(staged);
       return false;
     }

@@ -1,6 +1,8 @@
 #include "batch_passwords.h"
 
 #include <algorithm>
+#include <iterator>
+#include <tuple>
 #include <nlohmann/json.hpp>
 
 #include "atomic_file.h"
@@ -8,6 +10,7 @@
 #include "files.h"
 #include "json_error_place.h"
 #include "password_text.h"
+#include "paths.h"
 #include "secret_text.h"
 
 namespace lx::cli {
@@ -89,8 +92,22 @@ void EachCandidate(std::string_view path, size_t relativeStart, const Visit& vis
   visit(kDefaultKey, false);
 }
 
-// The path as given ends with the path relative to its INPUT.
-size_t RelativeStart(const BatchFile& file, std::string_view path) { return path.size() - file.relative.size(); }
+// The path as this system compares paths, and where in it the part relative
+// to the INPUT starts (the given path ends with that part).
+struct ComparedPath {
+  std::string text;
+  size_t relativeStart;
+};
+ComparedPath Compared(std::string_view path, size_t relativeStart) {
+  ComparedPath compared{ComparedPathText(std::string(path)), 0};
+  const std::string relative = ComparedPathText(std::string(path.substr(relativeStart)));
+  compared.relativeStart =
+      compared.text.ends_with(relative) ? compared.text.size() - relative.size() : compared.text.size();
+  return compared;
+}
+ComparedPath Compared(const BatchFile& file, std::string_view path) {
+  return Compared(path, path.size() - file.relative.size());
+}
 
 }  // namespace
 
@@ -171,7 +188,7 @@ bool PasswordBook::LoadText(std::string& text, const std::string& name, std::str
     const std::optional<size_t> size = MakePasswordBytes(password.data(), password.size(), PasswordForm::kText, problem);
     const bool fits = size && *size <= SecretText::kMaxBytes;
     if (fits) {
-      entries_.push_back({item.key(), secrets_.size(), *size});
+      entries_.push_back({item.key(), ComparedPathText(item.key()), secrets_.size(), *size});
       secrets_.insert(secrets_.end(), password.begin(), password.begin() + static_cast<std::ptrdiff_t>(*size));
     }
     SecureWipe(password.data(), password.size());
@@ -182,19 +199,30 @@ bool PasswordBook::LoadText(std::string& text, const std::string& name, std::str
     }
   }
   WipeDocument(document);
-  std::sort(entries_.begin(), entries_.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  std::sort(entries_.begin(), entries_.end(),
+            [](const Entry& a, const Entry& b) { return std::tie(a.compared, a.key) < std::tie(b.compared, b.key); });
+  // Two keys that name one path as this system compares names ("a\\" and
+  // "A/" on Windows) would leave the choice of password to chance.
+  const auto same = std::adjacent_find(entries_.begin(), entries_.end(),
+                                       [](const Entry& a, const Entry& b) { return a.compared == b.compared; });
+  if (same != entries_.end()) {
+    error = "the passwords file " + name + " gives passwords for both " + Json(same->key).dump() + " and " +
+            Json(std::next(same)->key).dump() + ", which name the same path; keep one of them";
+    return false;
+  }
   return true;
 }
 
 const PasswordBook::Entry* PasswordBook::Lookup(std::string_view key) const {
   const auto found = std::lower_bound(entries_.begin(), entries_.end(), key,
-                                      [](const Entry& entry, std::string_view k) { return entry.key < k; });
-  return found != entries_.end() && found->key == key ? &*found : nullptr;
+                                      [](const Entry& entry, std::string_view k) { return entry.compared < k; });
+  return found != entries_.end() && found->compared == key ? &*found : nullptr;
 }
 
 std::optional<PasswordBook::Match> PasswordBook::Find(std::string_view path, size_t relativeStart) const {
   std::optional<Match> match;
-  EachCandidate(path, relativeStart, [&](std::string_view key, bool whole) {
+  const ComparedPath compared = Compared(path, relativeStart);
+  EachCandidate(compared.text, compared.relativeStart, [&](std::string_view key, bool whole) {
     const Entry* entry = Lookup(key);
     if (entry == nullptr) return false;
     match = Match{std::string_view(secrets_.data() + entry->offset, entry->size), entry->key, !whole};
@@ -205,15 +233,15 @@ std::optional<PasswordBook::Match> PasswordBook::Find(std::string_view path, siz
 
 std::optional<PasswordBook::Match> PasswordBook::Find(const BatchTree& tree, const BatchFile& file) const {
   const std::string path = tree.PathOf(file);
-  return Find(path, RelativeStart(file, path));
+  return Find(path, path.size() - file.relative.size());
 }
 
 std::vector<std::string> PasswordBook::Unmatched(const BatchTree& tree) const {
   std::vector<bool> used(entries_.size(), false);
   for (const BatchFile& file : tree.files) {
     if (!file.isReturn()) continue;
-    const std::string path = tree.PathOf(file);
-    EachCandidate(path, RelativeStart(file, path), [&](std::string_view key, bool) {
+    const ComparedPath compared = Compared(file, tree.PathOf(file));
+    EachCandidate(compared.text, compared.relativeStart, [&](std::string_view key, bool) {
       if (const Entry* entry = Lookup(key)) used[static_cast<size_t>(entry - entries_.data())] = true;
       return false;
     });

@@ -4,7 +4,9 @@
 // returns, by their path relative to their INPUT or by their path as given
 // (the INPUT first), or folders of them, ending in "/", and whose values are
 // the passwords. A return takes the entry that names it most closely: its own
-// path, else its deepest folder, else the default "*". The passwords are held
+// path, else its deepest folder, else the default "*". Keys compare with
+// paths as the system compares them: on Windows "\\" is a separator too
+// and case does not count. The passwords are held
 // as the Windows-1252 bytes the host passes (password_text.h), in one buffer
 // that never reallocates and is wiped when the book goes away; the file's
 // text and the parsed copies are wiped as soon as they are read. The file
@@ -51,7 +53,8 @@ class PasswordBook {
 
  private:
   struct Entry {
-    std::string key;
+    std::string key;       // as the file writes it
+    std::string compared;  // as this system compares paths (ComparedPathText)
     size_t offset;  // of the password in secrets_
     size_t size;
   };

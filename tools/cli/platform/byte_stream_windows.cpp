@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-
+#include "paths.h"
 #include "wide_text_windows.h"
 
 namespace lx::cli {
@@ -17,7 +17,7 @@ ByteStream ByteStream::StandardInput() {
 }
 
 ByteStream ByteStream::OpenForReading(const std::string& path, std::string& error) {
-  const HANDLE file = CreateFileW(WideFromUtf8(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+  const HANDLE file = CreateFileW(ToNativePath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                   nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     error = SystemMessage(GetLastError());

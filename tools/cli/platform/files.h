@@ -201,6 +201,14 @@ std::optional<uint64_t> FreeSpace(const std::string& folder);
 // Removes a file, or a link; false when nothing was removed.
 bool RemoveFile(const std::string& path);
 
+// Makes the folder and every folder on the way to it that is missing; true
+// when it is a folder now, else false with the reason.
+bool MakeFolders(const std::string& path, std::string& reason);
+
+// Gives a file another name on the same volume, replacing what has that name
+// (whoever calls this has decided that it may); false with the reason.
+bool MoveFileTo(const std::string& from, const std::string& to, std::string& reason);
+
 // A lock on a file, held from Take until this is destroyed or the process
 // ends, however it ends; another process's attempt sees it held.
 class FileLock {

@@ -328,6 +328,45 @@ std::optional<uint64_t> FreeSpace(const std::string& folder) {
 
 bool RemoveFile(const std::string& path) { return ::unlink(ToNativePath(path).c_str()) == 0; }
 
+namespace {
+
+// Makes the folder: true when it is one now, else the errno that says why.
+bool MakeFolder(const std::string& path, int& failure) {
+  if (::mkdir(path.c_str(), 0777) == 0) return true;
+  failure = errno;
+  if (failure != EEXIST) return false;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) return true;
+  failure = ENOTDIR;
+  return false;
+}
+
+}  // namespace
+
+bool MakeFolders(const std::string& path, std::string& reason) {
+  int failure = 0;
+  if (MakeFolder(path, failure)) return true;
+  // Only a folder missing on the way is made, each once.
+  const std::string normal = NormalPathText(path);
+  const size_t leaf = LeafStart(normal);
+  if (failure == ENOENT && leaf > 0) {
+    const std::string parent = NormalPathText(normal.substr(0, leaf));
+    if (parent.size() < normal.size() && MakeFolders(parent, reason)) {
+      if (MakeFolder(path, failure)) return true;
+    } else if (!reason.empty()) {
+      return false;
+    }
+  }
+  reason = std::strerror(failure);
+  return false;
+}
+
+bool MoveFileTo(const std::string& from, const std::string& to, std::string& reason) {
+  if (::rename(from.c_str(), to.c_str()) == 0) return true;
+  reason = Reason();
+  return false;
+}
+
 FileLock::~FileLock() {
   if (file_ != kNoFile) ::close(Descriptor(file_));
 }

@@ -196,7 +196,7 @@ ReplacementFile::~ReplacementFile() {
 bool ReplacementFile::Create(const std::string& target, std::string& reason) {
   target_ = ToNativePath(target);
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::wstring temp = FolderOf(target_) + L"\\.tmp-" + UniqueSuffix();
+    std::wstring temp = ToNativePath(Utf8FromWide(FolderOf(WideFromUtf8(target)) + L"\\.tmp-" + UniqueSuffix()));
     const OwnerOnlyDescriptor owner(false);
     SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), owner.get(), FALSE};
     if (ownerOnlyOutputs && owner.get() == nullptr) {
@@ -532,7 +532,7 @@ bool MayRead(const std::string& path) {
 bool MayWriteInto(const std::string& folder) {
   // Windows says nothing reliable about a folder's rights short of trying:
   // a file made there and gone again when closed.
-  const std::wstring probe = ToNativePath(folder) + L"\\.lximport-probe-" + UniqueSuffix();
+  const std::wstring probe = ToNativePath(folder + "\\.lximport-probe-" + Utf8FromWide(UniqueSuffix()));
   const HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
@@ -579,6 +579,47 @@ std::optional<uint64_t> FreeSpace(const std::string& folder) {
 }
 
 bool RemoveFile(const std::string& path) { return DeleteFileW(ToNativePath(path).c_str()) != 0; }
+
+namespace {
+
+// Makes the folder: true when it is one now, else the error that says why.
+bool MakeFolder(const std::wstring& path, DWORD& failure) {
+  if (CreateDirectoryW(path.c_str(), nullptr)) return true;
+  failure = GetLastError();
+  if (failure != ERROR_ALREADY_EXISTS && failure != ERROR_ACCESS_DENIED) return false;
+  // A root or a folder already there; access denied is also what a drive's root answers.
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return true;
+  if (failure == ERROR_ALREADY_EXISTS) failure = ERROR_DIRECTORY;
+  return false;
+}
+
+}  // namespace
+
+bool MakeFolders(const std::string& path, std::string& reason) {
+  const std::wstring native = ToNativePath(path);
+  DWORD failure = ERROR_SUCCESS;
+  if (MakeFolder(native, failure)) return true;
+  // Only a folder missing on the way is made, each once.
+  const std::string normal = NormalPathText(path);
+  const size_t leaf = LeafStart(normal);
+  if ((failure == ERROR_PATH_NOT_FOUND || failure == ERROR_FILE_NOT_FOUND) && leaf > 0) {
+    const std::string parent = NormalPathText(normal.substr(0, leaf));
+    if (parent.size() < normal.size() && MakeFolders(parent, reason)) {
+      if (MakeFolder(native, failure)) return true;
+    } else if (!reason.empty()) {
+      return false;
+    }
+  }
+  reason = SystemMessage(failure);
+  return false;
+}
+
+bool MoveFileTo(const std::string& from, const std::string& to, std::string& reason) {
+  if (MoveFileExW(ToNativePath(from).c_str(), ToNativePath(to).c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  reason = Reason();
+  return false;
+}
 
 FileLock::~FileLock() {
   if (file_ != kNoFile) CloseHandle(HandleOf(file_));
@@ -685,9 +726,9 @@ std::string MakeFreshFolder(const std::string& start, std::string& reason) {
   SECURITY_ATTRIBUTES attributes{sizeof(SECURITY_ATTRIBUTES), owner.get(), FALSE};
   std::string made;
   for (int attempt = 0; attempt < 100 && made.empty(); ++attempt) {
-    const std::wstring path = ToNativePath(start) + UniqueSuffix();
-    if (CreateDirectoryW(path.c_str(), &attributes)) {
-      made = FromNativePath(path);
+    const std::string path = start + Utf8FromWide(UniqueSuffix());
+    if (CreateDirectoryW(ToNativePath(path).c_str(), &attributes)) {
+      made = path;
     } else if (GetLastError() != ERROR_ALREADY_EXISTS) {
       reason = Reason();
       break;

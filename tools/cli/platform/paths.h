@@ -34,6 +34,11 @@ std::string GenericPathText(const std::filesystem::path& path);
 // "A.JSON" name one file.
 std::string NameKey(const std::string& name);
 
+// A path's text as this system compares paths: on Windows with "/" for
+// every backslash and in NameKey's case; its bytes on POSIX. Unlike
+// NormalPathText it keeps every part and a separator at the end.
+std::string ComparedPathText(const std::string& path);
+
 // The path as text in one spelling, so that two spellings of one path
 // compare equal as text: "/" between the parts (on Windows a backslash
 // too), no empty or "." parts, no separator at the end; its root kept ("/";

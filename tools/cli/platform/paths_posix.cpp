@@ -17,6 +17,7 @@ std::string PathText(const std::filesystem::path& path) { return path.string(); 
 std::string GenericPathText(const std::filesystem::path& path) { return path.generic_string(); }
 
 std::string NameKey(const std::string& name) { return name; }
+std::string ComparedPathText(const std::string& path) { return path; }
 
 std::string NormalPathText(const std::string& path) {
   const bool rooted = !path.empty() && path[0] == '/';

@@ -12,7 +12,37 @@
 
 namespace lx::cli {
 
-NativePath ToNativePath(const std::string& path) { return WideFromUtf8(path); }
+namespace {
+
+// Past this many characters a path is given to the system in its "\\?\"
+// form, which no length limit applies to: MAX_PATH less the 12 characters
+// that a folder's name must leave for an 8.3 file name within it.
+constexpr size_t kLongPath = MAX_PATH - 12;
+
+bool IsWideSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+}  // namespace
+
+// A path as given reaches every file up to MAX_PATH characters, and only
+// those (where long paths are not enabled for the program): a longer one is
+// made whole and given in the "\\?\" form, which the system takes as it
+// stands, so that its separators must be backslashes and its "." and ".."
+// parts must be gone, both of which GetFullPathNameW sees to.
+NativePath ToNativePath(const std::string& path) {
+  std::wstring wide = WideFromUtf8(path);
+  const bool systemForm = wide.size() >= 4 && IsWideSeparator(wide[0]) && IsWideSeparator(wide[1]) &&
+                          (wide[2] == L'?' || wide[2] == L'.') && IsWideSeparator(wide[3]);
+  if (wide.empty() || systemForm) return wide;
+  const DWORD size = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (size == 0 || size - 1 < kLongPath) return wide;
+  std::wstring full(size, L'\0');
+  const DWORD written = GetFullPathNameW(wide.c_str(), size, full.data(), nullptr);
+  if (written == 0 || written >= size) return wide;
+  full.resize(written);
+  if (full.size() >= 2 && full[0] == L'\\' && full[1] == L'\\') return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
+
 std::string FromNativePath(const NativePath& path) { return Utf8FromWide(path); }
 std::filesystem::path FileSystemPath(const std::string& path) { return WideFromUtf8(path); }
 std::string PathText(const std::filesystem::path& path) { return Utf8FromWide(path.native()); }
@@ -56,6 +86,8 @@ std::string Slashed(std::string text) {
 }
 
 }  // namespace
+
+std::string ComparedPathText(const std::string& path) { return NameKey(Slashed(path)); }
 
 std::string NormalPathText(const std::string& path) {
   const std::string slashed = Slashed(path);

@@ -1,8 +1,5 @@
 #include "atomic_file.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "paths.h"
 
 namespace lx::cli {
@@ -71,10 +68,9 @@ bool PutFileInPlace(const std::string& from, const std::string& target, OutputRu
     return false;
   }
   if (!EntryExists(decision.place)) {
-    std::error_code moved;
-    std::filesystem::rename(FileSystemPath(from), FileSystemPath(decision.place), moved);
-    if (!moved) return true;
-    error = "cannot move it into " + target + ": " + moved.message();
+    std::string reason;
+    if (MoveFileTo(from, decision.place, reason)) return true;
+    error = "cannot move it into " + target + ": " + reason;
     return false;
   }
   // No bound but the file system's: the file is this tool's own output.
