@@ -3,7 +3,8 @@
 // without an error and fetches nothing; its counts are the results file's;
 // the returns that need a person are exactly the failed, partial, crashed and
 // timed-out ones; every link leads to a file or folder that exists; the list
-// filters and sorts; hostile names stay text; axe finds no WCAG 2.1 A or AA
+// filters and sorts; hostile names stay text; no table header breaks inside
+// a word, wide or on a phone; axe finds no WCAG 2.1 A or AA
 // violation; with script off it still reads.
 //
 //   node overview_page_test.mjs BATCH_DIR CHROMIUM
@@ -141,6 +142,34 @@ await check('overview: nothing is cut off at 390 px', async () => {
   assert.ok(fits);
   await page.close();
 });
+
+// The words of the tables' headers, each split over more than one line
+// ("What happene/d" at 1400 px was one).
+const brokenHeaderWords = (page) => page.evaluate(() => {
+  const broken = [];
+  for (const header of document.querySelectorAll('th')) {
+    const texts = document.createTreeWalker(header, NodeFilter.SHOW_TEXT);
+    for (let text = texts.nextNode(); text; text = texts.nextNode()) {
+      for (const word of text.data.matchAll(/\S+/g)) {
+        const range = document.createRange();
+        range.setStart(text, word.index);
+        range.setEnd(text, word.index + word[0].length);
+        const lines = new Set(Array.from(range.getClientRects(), (box) => Math.round(box.top)));
+        if (lines.size > 1) broken.push(`${header.textContent.trim()}: ${word[0]}`);
+      }
+    }
+  }
+  return broken;
+});
+
+for (const width of [1400, 390]) {
+  await check(`overview: no table header breaks inside a word at ${width} px`, async () => {
+    const { page } = await open({ width });
+    assert.ok(await page.$$eval('th', (headers) => headers.length) > 0);
+    assert.deepEqual(await brokenHeaderWords(page), []);
+    await page.close();
+  });
+}
 
 await check('overview: axe finds no WCAG 2.1 A or AA violation, with script on and with the script removed', async () => {
   const { page } = await open();

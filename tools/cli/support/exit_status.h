@@ -66,8 +66,8 @@ inline constexpr ExitStatusMeaning kExitStatuses[] = {
      "damaged; the output is kept"},
     {ExitStatus::kUnknownResult, "the library returned a code it does not document"},
     {ExitStatus::kBatchFailures,
-     "some return failed, was converted in part, crashed or timed out, or a file named like a return was "
-     "unreadable"},
+     "some return failed, was converted in part, crashed or timed out, or a file named like a return "
+     "(.ret, or the extension of another return of the batch) cannot be read as one"},
     {ExitStatus::kBatchRefused,
      "refused before the start: colliding or existing outputs, OUTDIR inside an INPUT, the "
      "passwords file, an earlier batch's results, a file lximport did not write, a live batch on the "
