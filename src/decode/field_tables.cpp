@@ -73,6 +73,28 @@ bool UnpackTriples(const uint8_t* entry, uint32_t n, uint32_t flagsAt, int32_t* 
   return any;
 }
 
+// A name's 8 bytes as one word, and the tag its lookups compare first.
+uint64_t NameWord(const uint8_t* at) {
+  uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+uint8_t NameTag(uint64_t word) { return static_cast<uint8_t>(word * 0x9E3779B97F4A7C15u >> 56); }
+
+// One bit for each of the kTagGroup tags from `tags` on that equals `tag`.
+[[gnu::always_inline]] inline uint32_t TagHits(const uint8_t* tags, uint8_t tag) {
+  static_assert(FieldTables::kTagGroup == 16, "one vector of sixteen tags");
+#if defined(__SSE2__)
+  const __m128i equal = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(tags)),
+                                       _mm_set1_epi8(static_cast<char>(tag)));
+  return static_cast<uint32_t>(_mm_movemask_epi8(equal));
+#else
+  uint32_t hits = 0;
+  for (uint32_t k = 0; k < FieldTables::kTagGroup; ++k) hits |= uint32_t{tags[k] == tag} << k;
+  return hits;
+#endif
+}
+
 }  // namespace
 
 bool ValueTriple::Answers(uint32_t field, int32_t wantedCopy, bool anyFlag) const {
@@ -176,7 +198,7 @@ void FieldTables::LoadTexts(const SourceForm& form) {
 bool FieldTables::LoadNames(const ByteBuffer& names) {
   // The copy is made in a block kept from selection to selection, which the
   // name table then reads.
-  nameTable_.Release();
+  ReleaseNames();
   try {
     nameBytes_.assign(names.data(), names.data() + names.capacity());
   } catch (const std::bad_alloc&) {
@@ -193,7 +215,26 @@ bool FieldTables::LoadNames(const ByteBuffer& names) {
   }
   nameTable_ = ByteBuffer::Borrowing(nameBytes_.data(), names.capacity());
   namesLoaded_ = true;
+  TagNames();
   return true;
+}
+
+void FieldTables::ReleaseNames() {
+  nameTable_.Release();
+  taggedNames_ = 0;
+}
+
+void FieldTables::TagNames() {
+  const uint32_t entries = nameTable_.capacity() / kNameEntrySize;
+  if (entries < kTaggedNamesFrom) return;
+  try {
+    nameTags_.resize((entries + kTagGroup - 1) / kTagGroup * kTagGroup);
+  } catch (const std::bad_alloc&) {
+    return;  // the table is scanned whole instead
+  }
+  const uint8_t* bytes = nameBytes_.data();  // what the copy reads
+  for (uint32_t e = 0; e < entries; ++e) nameTags_[e] = NameTag(NameWord(bytes + e * kNameEntrySize));
+  taggedNames_ = entries;
 }
 
 bool FieldTables::LoadFormTables(const SourceForm& form) { return LoadFormTables(form, true); }
@@ -214,7 +255,7 @@ bool FieldTables::LoadFormTables(const SourceForm& form, bool listTexts) {
   }
   const ByteBuffer* names = form.nameTables.Newest();
   if (names != nullptr) {
-    nameTable_.Release();
+    ReleaseNames();
     if (names->capacity() != 0 && !LoadNames(*names)) return false;
   }
   return true;
@@ -241,7 +282,7 @@ void FieldTables::DropTexts() {
 void FieldTables::ReleaseAll() {
   ReleaseTriples();
   DropTexts();
-  nameTable_.Release();
+  ReleaseNames();
 }
 
 void FieldTables::MarkLoaded(bool values, bool texts, bool names) {
@@ -251,7 +292,24 @@ void FieldTables::MarkLoaded(bool values, bool texts, bool names) {
 }
 
 uint32_t FieldTables::FieldNumberOf(std::string_view name) const {
-  return NameTableField(nameTable_, name, false);
+  if (taggedNames_ == 0 || name.size() != kFieldNameSize) return NameTableField(nameTable_, name, false);
+  // The entries whose tag is the name's, kTagGroup tags at a time, and of
+  // those the first whose name is the name: the scan's answer.
+  const uint64_t wanted = NameWord(reinterpret_cast<const uint8_t*>(name.data()));
+  const uint8_t tag = NameTag(wanted);
+  const uint8_t* bytes = nameTable_.data();
+  for (uint32_t group = 0; group < taggedNames_; group += kTagGroup) {
+    uint32_t hits = TagHits(nameTags_.data() + group, tag);
+    while (hits != 0) {
+      const uint32_t e = group + static_cast<uint32_t>(std::countr_zero(hits));
+      hits &= hits - 1;
+      if (e >= taggedNames_) return kNoField;  // a tag past the last entry
+      if (NameWord(bytes + e * kNameEntrySize) == wanted) {
+        return TableWord(nameTable_, e * kNameEntrySize + kNameNumber, false);
+      }
+    }
+  }
+  return kNoField;
 }
 
 std::optional<uint32_t> FieldTables::FindSlot(uint32_t field, int32_t copy, bool anyFlag) const {

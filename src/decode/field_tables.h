@@ -115,6 +115,9 @@ class FieldTables {
   // triple), so that a lookup scans one word a slot; kKeyGroup at once.
   static constexpr uint32_t SlotKey(uint32_t field) { return field | 1u << 16; }
   static constexpr uint32_t kKeyGroup = 8;
+  // The name tags a lookup compares at once, and the name tables tagged.
+  static constexpr uint32_t kTagGroup = 16;
+  static constexpr uint32_t kTaggedNamesFrom = 32;
 
  private:
   bool LoadFormTables(const SourceForm& form, bool listTexts);
@@ -134,7 +137,18 @@ class FieldTables {
   // Strings of texts no longer listed, reused for the next ones: every
   // selection lists its form's texts anew. Never more than the list held.
   std::vector<std::string> spareTexts_;
+  // Releases the name table copy and its tags.
+  void ReleaseNames();
+  // Tags the entries of a name table copy of kTaggedNamesFrom entries or more.
+  void TagNames();
+
   ByteBuffer nameTable_;  // field numbers in host order; reads nameBytes_
+  // A byte for each entry of a long name table copy (taggedNames_ of them,
+  // 0 for none), taken from its name, so that a lookup compares a group of
+  // tags at once and only the names whose tag is the wanted one's. A short
+  // table is scanned as it is: tagging it would cost more than it saves.
+  std::vector<uint8_t> nameTags_;
+  uint32_t taggedNames_ = 0;
   std::vector<uint8_t> nameBytes_;
   bool valuesLoaded_ = false;
   bool textsLoaded_ = false;

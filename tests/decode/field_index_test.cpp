@@ -2,6 +2,7 @@
 // parser, under every flag combination where byte orders matter.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,6 +195,31 @@ TEST(FieldIndexTest, NamesMustBeEightCharacters) {
   EXPECT_EQ(index.FieldNumberOf("L7     "), kNoField);
   EXPECT_EQ(index.FieldNumberOf("L7       "), kNoField);
   EXPECT_EQ(index.FieldNumberOf("L8      "), kNoField);
+}
+
+TEST(FieldIndexTest, LongNameTablesAnswerAsAScanWould) {
+  // Tables short and long enough for their names to be tagged, filling their
+  // last group of tags in part or in full, each with a name given twice (the
+  // first entry counts), and names absent or of another length.
+  for (const int entries : {5, 31, 32, 33, 47, 48, 64, 100}) {
+    std::vector<std::pair<std::string, uint16_t>> names;
+    for (int i = 0; i < entries; ++i) {
+      char name[9];
+      std::snprintf(name, sizeof name, "N%02d     ", i % 100);
+      names.emplace_back(name, static_cast<uint16_t>(i + 1));
+    }
+    names.emplace_back(names[entries / 2].first, 999);
+    Store s({MakeForm("FA", names, {{1, 0, 1, 1, true}})});
+    FieldIndex index(s.list, s.flags);
+    ASSERT_EQ(index.SelectForm("FA"), 1);
+    for (int i = 0; i < entries; ++i) {
+      EXPECT_EQ(index.FieldNumberOf(names[i].first), static_cast<uint32_t>(i + 1))
+          << names[i].first << " of " << entries;
+    }
+    EXPECT_EQ(index.FieldNumberOf("N99X    "), kNoField) << entries;
+    EXPECT_EQ(index.FieldNumberOf("N01"), kNoField) << entries;
+    EXPECT_EQ(index.FieldNumberOf("N01      "), kNoField) << entries;
+  }
 }
 
 TEST(FieldIndexTest, CopiesOfAValue) {
