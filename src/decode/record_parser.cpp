@@ -3,6 +3,7 @@
 // more and fails, and with it every record that encloses it.
 #include "decode/record_parser.h"
 
+#include <algorithm>
 #include <new>
 #include <optional>
 #include <string>
@@ -192,10 +193,12 @@ int RecordParser::ReadDirectory(size_t& first) {
 int RecordParser::ReadOffsets(uint32_t count) {
   const uint8_t* at = nullptr;
   if (!in_.Borrow(count * 4, at)) return 0;
-  const size_t first = offsets_.size();
-  offsets_.resize(first + count);
+  // Room first, then each offset as it is read: most directories name a
+  // few records, and growing by a zeroed run costs more than they do.
+  if (offsets_.capacity() - offsets_.size() < count)
+    offsets_.reserve(std::max(offsets_.size() + count, 2 * offsets_.capacity()));
   for (uint32_t i = 0; i < count; ++i)
-    offsets_[first + i] = static_cast<int32_t>(in_.LongAt(at + 4 * i));
+    offsets_.push_back(static_cast<int32_t>(in_.LongAt(at + 4 * i)));
   return 1;
 }
 
