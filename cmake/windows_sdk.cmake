@@ -42,9 +42,16 @@ add_custom_target(lx_import_libraries ALL DEPENDS ${lx_import_libraries})
 # Debug information of our own code too, not only of the runtime's start-up
 # files, so that the symbols zip can name our functions in a crash's stack;
 # source paths in it are relative to the source tree, not this machine's.
-foreach(target lximport lxform lximport_core lximport_writer lximport_cli lx_cli_platform lx_cli_support
+foreach(target lximport lxform lximport_writer lximport_cli lx_cli_platform lx_cli_support
                lx_cli_describe lx_cli_review lx_cli_conversion lx_cli_batch lx_cli_commands)
   target_compile_options(${target} PRIVATE -g -fdebug-prefix-map=${PROJECT_SOURCE_DIR}/=)
+endforeach()
+# The core's folders include each other's headers through the links of their
+# include roots in the build tree (src/CMakeLists.txt): named as the sources.
+target_compile_options(lx_core_options INTERFACE -g -fdebug-prefix-map=${PROJECT_SOURCE_DIR}/=)
+foreach(folder ${LX_CORE_LAYERS})
+  target_compile_options(lx_core_options INTERFACE
+    -fdebug-prefix-map=${PROJECT_BINARY_DIR}/src/layers/${folder}/=src/)
 endforeach()
 
 # Each binary's debug information goes to <file>.debug, laid out as the SDK is

@@ -1,3 +1,3 @@
-target_sources(lximport_core PRIVATE
+target_sources(lx_core_base PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/trace.cpp
   ${CMAKE_CURRENT_LIST_DIR}/secure_wipe.cpp)

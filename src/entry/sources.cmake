@@ -1,4 +1,4 @@
 # The entry point's steps; the exported functions themselves are compiled into
 # the shared library only (library.cmake).
-target_sources(lximport_core PRIVATE
+target_sources(lx_core_entry PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/conversion_entry.cpp)

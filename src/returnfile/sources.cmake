@@ -1,4 +1,4 @@
-target_sources(lximport_core PRIVATE
+target_sources(lx_core_returnfile PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/cipher.cpp
   ${CMAKE_CURRENT_LIST_DIR}/cipher_tables.cpp
   ${CMAKE_CURRENT_LIST_DIR}/container_info.cpp

@@ -1,1 +1,1 @@
-target_sources(lximport_core PRIVATE ${CMAKE_CURRENT_LIST_DIR}/target_binding.cpp)
+target_sources(lx_core_target PRIVATE ${CMAKE_CURRENT_LIST_DIR}/target_binding.cpp)
