@@ -143,7 +143,7 @@ TEST(OverviewTest, ReasonsAreSentencesWithoutTheCommandLinesMarks) {
 
 TEST(OverviewTest, ThePagePolicyAllowsItsOwnScript) {
   EXPECT_EQ(std::string(kOverviewScriptHash), "sha256-" + Sha256Base64(kOverviewScript))
-      << "put the script's new hash in overview_page_assets.h";
+      << "the build's hash of the script is not the script's";
 }
 
 TEST(OverviewTest, WritesThePageForTheBrowserTest) {

@@ -314,11 +314,11 @@ TEST(ReviewPage, NothingToEnterIsAZeroOrAnUnusedField) {
   for (const auto& [value, nothing] : cases) EXPECT_EQ(NothingToEnter(json::parse(value)), nothing) << value;
 }
 
-// The page allows its script by hash: a script changed without its hash
-// would be refused by every browser.
+// The page allows its script by the hash the build computes from it: a hash
+// that is not the script's would have every browser refuse the script.
 TEST(ReviewPage, PolicyNamesTheHashOfThePagesScript) {
   const std::string expected = "sha256-" + Sha256Base64(kReviewScript);
-  EXPECT_EQ(std::string(kReviewScriptHash), expected) << "put the script's new hash in review_page_assets.h";
+  EXPECT_EQ(std::string(kReviewScriptHash), expected) << "the build's hash of the script is not the script's";
   const std::string page = RenderReviewHtml(json::object());
   // Checked without printing the whole page on failure.
   EXPECT_NE(page.find("script-src '" + expected + "'"), std::string::npos);

@@ -4,6 +4,7 @@
 # Chromium (tests/browser).
 if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli_support)
   find_package(OpenSSL REQUIRED)
+  include(${PROJECT_SOURCE_DIR}/cmake/page_assets.cmake)
   set(lx_review_pages ${CMAKE_BINARY_DIR}/review-pages)
 
   lx_add_test(review_html_test ${CMAKE_CURRENT_LIST_DIR}/review_html_test.cpp)
@@ -12,6 +13,18 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli_support)
     LX_REVIEW_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures"
     LX_REVIEW_PAGES="${lx_review_pages}")
   set_tests_properties(review_html_test PROPERTIES FIXTURES_SETUP review_pages)
+
+  lx_add_test(page_kit_test ${CMAKE_CURRENT_LIST_DIR}/page_kit_test.cpp)
+  target_link_libraries(page_kit_test PRIVATE lximport_cli_support OpenSSL::Crypto)
+  lx_page_assets(page_kit_test page_kit_test_assets.h kPageKitTest
+    ${CMAKE_CURRENT_LIST_DIR}/page_assets/assets_test.css ${CMAKE_CURRENT_LIST_DIR}/page_assets/assets_test.js)
+  # An asset that would end its own element is refused by the build.
+  add_test(NAME page_assets_refuse_an_end_tag
+    COMMAND ${Python3_EXECUTABLE} ${lx_embed_page_assets} ${CMAKE_CURRENT_BINARY_DIR}/refused/assets.h kRefused
+            ${CMAKE_CURRENT_LIST_DIR}/page_assets/assets_test.css
+            ${CMAKE_CURRENT_LIST_DIR}/page_assets/ends_its_element.js)
+  set_tests_properties(page_assets_refuse_an_end_tag PROPERTIES
+    PASS_REGULAR_EXPRESSION "an asset would end its own element")
 
   lx_add_test(overview_html_test ${CMAKE_CURRENT_LIST_DIR}/overview_html_test.cpp)
   target_link_libraries(overview_html_test PRIVATE lximport_cli_support OpenSSL::Crypto)

@@ -10,9 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "html_text.h"
 #include "overview_page_assets.h"
-#include "overview_page_mark.h"
+#include "page_writer.h"
 #include "path_checks.h"
 #include "path_json.h"
 #include "paths.h"
@@ -179,54 +178,12 @@ std::string Plain(std::string_view message) {
   return plain;
 }
 
-// The page's text, handed to the sink whenever a good piece of it is ready.
-class Page {
- public:
-  explicit Page(const PageSink& sink) : sink_(sink) {}
-  void Raw(std::string_view markup) { out_ += markup; }
-  void Text(std::string_view text) { AppendHtmlText(out_, text); }
-  void Attribute(std::string_view name, std::string_view value) {
-    out_ += ' ';
-    out_ += name;
-    out_ += "=\"";
-    AppendHtmlAttribute(out_, value);
-    out_ += '"';
-  }
-  void Link(const std::string& href, std::string_view text) {
-    Raw("<a");
-    Attribute("href", href);
-    Raw(">");
-    Text(text);
-    Raw("</a>");
-  }
-  // Hands what is ready to the sink once there is enough of it, or always.
-  void Flush(bool always = false) {
-    constexpr size_t kPiece = 64 * 1024;
-    if (!ok_ || (!always && out_.size() < kPiece)) return;
-    ok_ = sink_(out_);
-    out_.clear();
-  }
-  bool ok() const { return ok_; }
-
- private:
-  const PageSink& sink_;
-  std::string out_;
-  bool ok_ = true;
-};
-
-void WriteHead(Page& page, const OverviewMeta& meta) {
-  page.Raw("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
-  // What tells a later batch that this page is its to replace.
-  page.Raw(GeneratorMeta(meta.version));
-  // Nothing is fetched, no form is sent, and no script runs but the page's own.
-  page.Raw("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src 'none'; "
-           "style-src 'unsafe-inline'; script-src '");
-  page.Raw(kOverviewScriptHash);
-  page.Raw("'; base-uri 'none'; form-action 'none'\">\n");
-  page.Raw("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
-  page.Raw("<title>Migration overview</title>\n<style>");
-  page.Raw(kOverviewStyle);
-  page.Raw("</style>\n</head>\n<body>\n");
+void WriteHead(PageWriter& page, const OverviewMeta& meta) {
+  // The generator mark tells a later batch that this page is its to replace.
+  const std::string generator = "lximport " + meta.version;
+  BeginPage(page, {.generator = generator, .title = "Migration overview", .style = kOverviewStyle,
+                   .scriptHash = kOverviewScriptHash});
+  EndHead(page);
 }
 
 struct Tally {
@@ -273,7 +230,7 @@ std::string EndSentence(const OverviewEnd& end, bool named) {
          "running); once it is over, run the same command with --resume to convert what is left";
 }
 
-void WriteHeader(Page& page, const std::vector<OverviewFile>& lines, const Tally& tally,
+void WriteHeader(PageWriter& page, const std::vector<OverviewFile>& lines, const Tally& tally,
                  const OverviewMeta& meta) {
   page.Raw("<header>\n<p class=\"kicker\">Migration overview</p>\n");
   for (size_t i = 0; i < meta.unfinished.size(); ++i) {
@@ -320,7 +277,7 @@ void WriteHeader(Page& page, const std::vector<OverviewFile>& lines, const Tally
 
 // The links go to the exact names, which the line keeps in base64 when they
 // are not text.
-void WriteLinks(Page& page, const OverviewFile& file, const OverviewMeta& meta) {
+void WriteLinks(PageWriter& page, const OverviewFile& file, const OverviewMeta& meta) {
   page.Link(Href(FolderOf(file.path), meta.folder), "folder");
   const std::string& review = file.report;
   if (review.ends_with(".html")) {
@@ -329,7 +286,7 @@ void WriteLinks(Page& page, const OverviewFile& file, const OverviewMeta& meta) 
   }
 }
 
-void WriteNeedsPerson(Page& page, const std::vector<OverviewFile>& lines, const Tally& tally,
+void WriteNeedsPerson(PageWriter& page, const std::vector<OverviewFile>& lines, const Tally& tally,
                       const OverviewMeta& meta) {
   page.Raw("<section id=\"attention\" aria-labelledby=\"attention-title\">\n"
            "<h2 id=\"attention-title\">Returns that need a person (");
@@ -361,7 +318,7 @@ void WriteNeedsPerson(Page& page, const std::vector<OverviewFile>& lines, const 
   page.Raw("</tbody>\n</table>\n</section>\n");
 }
 
-void WriteEveryFile(Page& page, const std::vector<OverviewFile>& lines, const OverviewMeta& meta) {
+void WriteEveryFile(PageWriter& page, const std::vector<OverviewFile>& lines, const OverviewMeta& meta) {
   page.Raw("<section id=\"every\" aria-labelledby=\"every-title\">\n<h2 id=\"every-title\">Every file (");
   page.Text(std::to_string(lines.size()));
   page.Raw(")</h2>\n<div id=\"controls\" hidden>\n<label for=\"show\">Show</label> "
@@ -439,16 +396,15 @@ bool OverviewFiles::Add(const json& line, const std::string& folder) {
 }
 
 bool RenderOverview(const std::vector<OverviewFile>& files, const OverviewMeta& meta, const PageSink& out) {
-  Page page(out);
+  PageWriter page(out);
   const Tally tally = TallyOf(files);
   WriteHead(page, meta);
   page.Raw("<main>\n");
   WriteHeader(page, files, tally, meta);
   WriteNeedsPerson(page, files, tally, meta);
   WriteEveryFile(page, files, meta);
-  page.Raw("</main>\n<script>");
-  page.Raw(kOverviewScript);
-  page.Raw("</script>\n</body>\n</html>\n");
+  page.Raw("</main>\n");
+  EndPage(page, kOverviewScript);
   page.Flush(true);
   return page.ok();
 }

@@ -8,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -18,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "batch_end.h"
+#include "page_writer.h"
 
 namespace lx::cli {
 
@@ -68,7 +68,6 @@ std::string ReasonSentence(std::string_view message);
 
 // Writes the page through out, a piece at a time (false from out stops it,
 // and the page then returns false).
-using PageSink = std::function<bool(std::string_view)>;
 bool RenderOverview(const std::vector<OverviewFile>& files, const OverviewMeta& meta, const PageSink& out);
 // The same page as one text.
 std::string RenderOverview(const std::vector<OverviewFile>& files, const OverviewMeta& meta);

@@ -37,10 +37,6 @@ bool FrameOf400(std::string_view head, std::string_view tail) {
 
 }  // namespace
 
-std::string GeneratorMeta(std::string_view version) {
-  return std::string(kMarkStart) + std::string(version) + "\">\n";
-}
-
 bool WrittenByLximport(std::string_view head, std::string_view tail) {
   return Marked(head) || FrameOf400(head, tail);
 }

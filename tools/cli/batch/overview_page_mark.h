@@ -12,9 +12,6 @@
 
 namespace lx::cli {
 
-// The head's mark, line end included.
-std::string GeneratorMeta(std::string_view version);
-
 // How much of a page's start and end WrittenByLximport needs to see.
 inline constexpr size_t kPageHeadBytes = 16 * 1024;
 inline constexpr size_t kPageTailBytes = 64;

@@ -1,109 +1,8 @@
-// The fixed parts of the review page: its style and its one script. The page
-// allows only this script to run, by its SHA-256 (kReviewScriptHash); after
-// changing the script, put the new hash here (the review page test prints
-// it), or the browser refuses to run the script.
-#pragma once
-
-namespace lx::cli {
-
-inline constexpr char kReviewStyle[] = R"css(
-[hidden] { display: none !important; }
-html { -webkit-text-size-adjust: 100%; }
-body { font: 15px/1.45 system-ui, sans-serif; margin: 1.2em 1.5em; color: #111; background: #fff;
-       overflow-wrap: anywhere; }
-h1 { font-size: 1.6em; margin: 0 0 .3em; }
-h1 .spouse { font-weight: normal; }
-h2 { font-size: 1.3em; margin: 1.4em 0 .5em; border-bottom: 2px solid #555; }
-h3 { font-size: 1.1em; margin: 1.2em 0 .3em; }
-h3.part { font-size: 1.15em; border-bottom: 1px solid #999; margin-top: 1.6em; }
-h4 { font-size: 1em; margin: 1em 0 .3em; }
-p { margin: .3em 0; }
-.kicker { text-transform: uppercase; letter-spacing: .06em; font-size: .8em; color: #444; margin: 0; }
-#identity { display: flex; flex-wrap: wrap; gap: .2em 2em; margin: .2em 0 .8em; }
-#identity div { display: flex; flex-wrap: wrap; gap: 0 .4em; }
-#identity dt { color: #444; flex: none; }
-#identity dt::after { content: ':'; }
-#identity dd { margin: 0; }
-table { border-collapse: collapse; margin: .2em 0 1em; }
-th, td { border: 1px solid #bbb; padding: .2em .5em; text-align: left; vertical-align: top;
-         unicode-bidi: isolate; }
-th { background: #eee; }
-td.num { text-align: right; font-variant-numeric: tabular-nums; }
-.text { white-space: pre-wrap; font-family: monospace; }
-.text::before, .text::after { content: '"'; color: #555; }
-.number { font-variant-numeric: tabular-nums; }
-small.code { font: .78em monospace; color: #444; }
-.ctl { font: .75em monospace; border: 1px solid #888; border-radius: 3px; padding: 0 .2em; color: #444; }
-.note, .line, .cents { color: #444; }
-.line { font: .9em system-ui, sans-serif; }
-#result { padding: .5em .8em; margin: .6em 0; border: 2px solid #555; }
-.headline { font-weight: bold; }
-#result .headline { font-size: 1.1em; }
-#result.done { border-color: #060; background: #eef8ee; }
-#result.failed { border-color: #b00; background: #fee; }
-#result.warn { border-color: #b60; background: #fff4e0; }
-#result .support { font-size: .85em; color: #444; }
-.warn { border: 2px solid #b60; background: #fff4e0; padding: .4em .6em; }
-.totals { display: flex; flex-wrap: wrap; gap: .2em 1.5em; list-style: none; padding: 0; margin: .4em 0; }
-.totals .count { font-weight: bold; }
-table.work td.tick { text-align: center; }
-table.work input[type=checkbox] { width: 1.25em; height: 1.25em; margin: 0; }
-table.work label { font-family: monospace; font-weight: bold; cursor: pointer; }
-table.work tr.done td { background: #f2f2f2; color: #444; }
-table.work tr.done label::after { content: ' (done)'; font-family: system-ui, sans-serif; font-weight: normal; }
-.tools { margin: .6em 0; }
-button { font: inherit; padding: .15em .7em; }
-details#nothing-to-enter { margin: 1.2em 0; }
-details#nothing-to-enter summary { cursor: pointer; font-weight: bold; }
-.status small.code { display: block; }
-.st-notRead .status { color: #a00; font-weight: bold; }
-.st-written .status { color: #060; }
-.badge { font-size: .8em; border: 1px solid currentColor; border-radius: 3px; padding: 0 .3em;
-         white-space: nowrap; }
-.badge.other { color: #6b3a00; font-weight: bold; background: #ffe58a; }
-tr.other-instance td { background: #fff2b3; }
-tr.other-instance td:first-child { border-left: 4px solid #c80; }
-tr:target td, section:target > h4 { background: #dbeaff; }
-/* The sticky filter bar never covers the row a link leads to. */
-[id] { scroll-margin-top: 4.5em; }
-#filter-bar { position: sticky; top: 0; z-index: 1; background: #fff; padding: .4em 0;
-              border-bottom: 1px solid #ccc; display: flex; align-items: center; gap: .5em;
-              flex-wrap: nowrap; }
-#filter-bar label { flex: none; }
-#filter { flex: 0 1 22em; min-width: 4em; font: inherit; }
-#shown { font-size: .85em; color: #444; white-space: nowrap; flex: none; }
-/* Narrow screens: each row of a table becomes a block of labelled lines. */
-@media (max-width: 40em) {
-  body { margin: .8em; }
-  table, thead, tbody, tr, th, td { display: block; }
-  table { border: none; }
-  thead { position: absolute; width: 1px; height: 1px; overflow: hidden; clip-path: inset(50%); }
-  tr { border: 1px solid #bbb; margin: 0 0 .5em; }
-  td { border: none; border-top: 1px solid #e4e4e4; display: flex; gap: .6em; }
-  td:first-child { border-top: none; }
-  td:empty { display: none; }
-  td::before { content: attr(data-label); flex: 0 0 6.5em; color: #444; font-size: .85em; }
-  td.num { text-align: left; }
-  table.work td.tick { text-align: left; }
-  #shown .lines { display: none; }
-}
-@media print {
-  #filter-bar, .tools { display: none !important; }
-  body:not(:has(#print-all:checked)) #details { display: none; }
-  body { margin: 0; font-size: 9.5pt; }
-  a { color: inherit; text-decoration: none; }
-  tr { break-inside: avoid; }
-  thead { display: table-header-group; }
-  h2, h3, h4 { break-after: avoid; }
-  tr:target td { background: none; }
-  #result { break-inside: avoid; }
-}
-)css";
-
-// Reads nothing but the rows' data attributes, the filter box and the tick
-// boxes, and writes only hidden flags, classes, counts and the ticks kept in
-// the browser's storage: no markup is ever built from the page's data.
-inline constexpr char kReviewScript[] = R"js(
+// The review page's one script: the filter box and the ticks. It reads
+// nothing but the rows' data attributes, the filter box and the tick boxes,
+// and writes only hidden flags, classes, counts and the ticks kept in the
+// browser's storage: no markup is ever built from the page's data. The page
+// allows it by its hash, which the build computes.
 (function () {
   'use strict';
   function all(selector, root) {
@@ -258,8 +157,3 @@ inline constexpr char kReviewScript[] = R"js(
   clear.hidden = ticks.length === 0;
   recount();
 })();
-)js";
-
-inline constexpr char kReviewScriptHash[] = "sha256-fZuIe+y1uvNkU2Nh7PrbLohDcGEQYdBXxDw/c4iMjl8=";
-
-}  // namespace lx::cli

@@ -1,0 +1,2 @@
+// An asset that would close its own element.
+(function () { document.write("</SCRIPT>"); })();
