@@ -382,6 +382,25 @@ TEST_F(ReportTest, AFirstPartThatStopsEarlyIsSaidPlainly) {
   EXPECT_TRUE(std::filesystem::exists(Path("stops.out.json")));  // the output is kept
 }
 
+// The forms the skipped rows would have taken are listed by their index, so
+// that a reader (the page among them) need not know the schedule: those of a
+// converter's row and of a selection's, not those of the second part or of
+// no row at all.
+TEST_F(ReportTest, TheReportListsTheFormsTheSkippedRowsWouldHaveTaken) {
+  const std::string file = Pack("stops-before", R"({"order": false, "layout": false, "swapped": false, "forms": [
+    {"code": "FW2", "names": null, "values": null, "texts": null},
+    {"code": "F1099I", "fields": [{"name": "PAYER", "text": "Bank"}]},
+    {"code": "FNEVER", "fields": [{"name": "X", "number": 1}]},
+    {"code": "F1099I", "fields": [{"name": "PAYER", "text": "Other bank"}]},
+    {"code": "FTAXHIST", "fields": [{"name": "X", "number": 2}]},
+    {"code": "F5329T", "fields": [{"name": "X", "number": 3}]}]})");
+  const Json report = Report(file, 16);
+  const Json& schedule = report.at("schedule");
+  ASSERT_EQ(schedule.at("stoppedAt").at("row"), 12);
+  EXPECT_EQ(schedule.at("skippedForms"), Json({1, 3, 4}));
+  EXPECT_EQ(Report(sample_).at("schedule").at("skippedForms"), Json::array());
+}
+
 // A conversion that did not run names its cause, from which the page says
 // what to do: a wrong password and a key block damaged in the file cannot be
 // told apart, and share one.

@@ -266,12 +266,14 @@ TEST(ReviewPage, AConversionThatDidNotRunSaysWhyAndWhatToDo) {
 }
 
 // A partial conversion opens on what is missing, counted, and the steps; the
-// forms that could not be read, the forms skipped and the damage the report
-// names each have their line.
+// forms that could not be read, the forms skipped (those the report lists by
+// index: a text, or an index no form has, names none) and the damage the
+// report names each have their line.
 TEST(ReviewPage, APartialConversionOpensOnWhatIsMissing) {
   json cut = json::parse(R"({"result": {"code": 0, "partial": true},
     "schedule": {"stoppedAt": {"row": 1, "code": null, "why": "the return's data could not be parsed"},
-                 "skipped": [2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13], "failedAt": null},
+                 "skipped": [2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13], "skippedForms": [0, 1, "2", 7],
+                 "failedAt": null},
     "sources": [{"index": 0, "code": "FW2", "instance": 1, "values": []},
                 {"index": 1, "code": "FW2", "instance": 2, "values": []},
                 {"index": 2, "code": "FNEVER", "instance": 1, "values": []}]})");

@@ -1,5 +1,8 @@
 #include "conversion_summary.h"
 
+#include <algorithm>
+#include <span>
+
 #include "convert/schedule.h"
 #include "forms/form_schedule.h"
 
@@ -23,6 +26,14 @@ CodeUse UseOf(const std::string& code) {
     use = CodeUse::kSelectedOnly;
   }
   return use;
+}
+
+bool RowsTake(const std::vector<int32_t>& rows, const std::string& code) {
+  const std::span<const ScheduleRow> schedule = FormSchedule();
+  return std::any_of(rows.begin(), rows.end(), [&](int32_t row) {
+    return row >= 1 && static_cast<size_t>(row) <= schedule.size() &&
+           RowTakes(schedule[static_cast<size_t>(row - 1)], code);
+  });
 }
 
 }  // namespace lx::cli

@@ -60,4 +60,8 @@ struct ConversionSummary {
 // How the schedule uses a code.
 CodeUse UseOf(const std::string& code);
 
+// Whether one of these rows of the schedule (counting from 1) takes forms of
+// the code, as a converter or a selection.
+bool RowsTake(const std::vector<int32_t>& rows, const std::string& code);
+
 }  // namespace lx::cli

@@ -1,14 +1,10 @@
 #include "review_header.h"
 
-#include <algorithm>
 #include <optional>
 #include <set>
-#include <span>
 #include <string>
 #include <vector>
 
-#include "convert/schedule.h"
-#include "forms/form_schedule.h"
 #include "review_page_assets.h"
 #include "schedule_stop.h"
 
@@ -130,22 +126,18 @@ struct SkippedForms {
   size_t forms = 0;                // the return's forms of those codes
 };
 
-// The return's forms that the skipped rows would have taken.
+// The return's forms that the skipped rows would have taken, as the report
+// lists them.
 SkippedForms SkippedFormsOf(const json& report) {
-  const std::span<const ScheduleRow> rows = FormSchedule();
-  std::vector<const ScheduleRow*> skipped;
-  for (const json& row : Items(Member(report, "schedule"), "skipped")) {
-    const std::optional<int64_t> number = Integer(row);
-    if (number && *number >= 1 && static_cast<size_t>(*number) <= rows.size())
-      skipped.push_back(&rows[static_cast<size_t>(*number - 1)]);
-  }
+  std::set<int64_t> skipped;
+  for (const json& index : Items(Member(report, "schedule"), "skippedForms"))
+    if (const std::optional<int64_t> number = Integer(index)) skipped.insert(*number);
   SkippedForms found;
   std::set<std::string> seen;
   for (const json& source : Items(report, "sources")) {
+    const std::optional<int64_t> index = Integer(Member(source, "index"));
+    if (!index || !skipped.contains(*index)) continue;
     const std::string code = Shown(Member(source, "code"));
-    const bool taken = std::any_of(skipped.begin(), skipped.end(),
-                                   [&](const ScheduleRow* row) { return RowTakes(*row, code); });
-    if (!taken) continue;
     ++found.forms;
     if (seen.insert(code).second) found.codes.push_back(code);
   }

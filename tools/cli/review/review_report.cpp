@@ -122,14 +122,20 @@ json RowCode(int32_t row) {
 }
 
 json ScheduleJson(const ReviewRecorder& recorder) {
-  json schedule = {{"stoppedAt", nullptr}, {"skipped", json::array()}, {"failedAt", nullptr}};
+  json schedule = {
+      {"stoppedAt", nullptr}, {"skipped", json::array()}, {"skippedForms", json::array()}, {"failedAt", nullptr}};
   if (const std::optional<int32_t> row = recorder.stoppedAt()) {
     const bool load = FormSchedule()[static_cast<size_t>(*row - 1)].kind == StepKind::kLoad;
     schedule["stoppedAt"] = {
         {"row", *row},
         {"code", RowCode(*row)},
         {"why", load ? "the return's data could not be parsed" : "a converter failed"}};
-    schedule["skipped"] = recorder.SkippedRows();
+    const std::vector<int32_t> skipped = recorder.SkippedRows();
+    schedule["skipped"] = skipped;
+    // The forms those rows would have taken, so that a reader need not know
+    // the schedule to tell what is missing.
+    for (size_t s = 0; s < recorder.sources().size(); ++s)
+      if (RowsTake(skipped, recorder.sources()[s].code)) schedule["skippedForms"].push_back(s);
   }
   if (const std::optional<int32_t> row = recorder.failedAt()) {
     schedule["failedAt"] = {{"row", *row}, {"code", RowCode(*row)}};
