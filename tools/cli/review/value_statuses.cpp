@@ -41,15 +41,21 @@ class NothingToEnterIn {
     const bool maybeUnused = std::find(maybeUnused_.begin(), maybeUnused_.end(), field) != maybeUnused_.end();
     const std::optional<std::string> name =
         maybeUnused ? FieldNameOf(form_, field, flags_.order) : std::optional<std::string>();
-    if (triple.value == 0 && !zeroNamesText_) zeroNamesText_ = NamedTextOf(form_, 0, flags_).has_value();
-    return NothingToEnter(name, triple.value, triple.value == 0 && *zeroNamesText_);
+    return NothingToEnter(name, triple.value, triple.value == 0 && ZeroNamesText());
   }
 
  private:
+  bool ZeroNamesText() {
+    if (!zeroLooked_) zeroNamesText_ = NamedTextOf(form_, 0, flags_).has_value();
+    zeroLooked_ = true;
+    return zeroNamesText_;
+  }
+
   const SourceForm& form_;
   DataFlags flags_;
   std::vector<uint32_t> maybeUnused_;
-  std::optional<bool> zeroNamesText_;
+  bool zeroLooked_ = false;
+  bool zeroNamesText_ = false;  // whether a stored 0 names a text of the pool
 };
 
 }  // namespace
