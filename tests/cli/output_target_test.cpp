@@ -147,6 +147,13 @@ TEST_F(OutputTargetTest, EachKindOfTargetIsDecidedAndNothingRefusedIsChanged) {
        {}, OutputVerdict::kFolder, "is a folder; name a file in it", ""},
       {"a missing folder", [&] { return Path("no/such/out.json"); }, {}, OutputVerdict::kNoFolder,
        "the output's folder " + Path("no/such") + " does not exist", ""},
+      // Root may write into anything it may search, a file too.
+      {"a file where its folder should be",
+       [&] {
+         Regular("not-a-folder");
+         return Path("not-a-folder/out.json");
+       },
+       {}, OutputVerdict::kNoFolder, "the output's folder " + Path("not-a-folder") + " does not exist", ""},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -200,6 +207,72 @@ TEST_F(OutputTargetTest, RootKeepsTheReplacedFilesOwnerAndGroup) {
     EXPECT_EQ(ReadBytes(target), "replaced");
   }
   EXPECT_TRUE(fs::is_symlink(Path("via-link.json")));
+}
+
+// A batch's finished output is moved, not copied, onto whatever it may
+// replace: the link stays and its target is replaced, a read-only file goes
+// only with --force, the moved file keeps the mode it was finished with, and
+// root gives a replaced file back to its owner.
+TEST_F(OutputTargetTest, AFinishedFileIsMovedOverWhatItReplaces) {
+  const bool root = ::geteuid() == 0;
+  constexpr uid_t kUser = 65534;
+  constexpr gid_t kGroup = 65534;
+  if (root) fs::permissions(folder_.PathOf(""), fs::perms::all);
+  struct Row {
+    const char* what;
+    std::function<std::string()> make;  // the target's path
+    OutputRules rules;
+    std::string place;  // the file replaced, when not the path itself
+  };
+  const std::vector<Row> rows = {
+      {"nothing there", [&] { return Path("new.json"); }, {}, ""},
+      {"an earlier output", [&] { return Regular("earlier.json"); }, {}, ""},
+      {"a link to a file",
+       [&] {
+         Regular("linked.json");
+         fs::create_symlink("linked.json", Path("link.json"));
+         return Path("link.json");
+       },
+       {}, Path("linked.json")},
+      {"a read-only file with --force",
+       [&] {
+         const std::string path = Regular("forced.json");
+         fs::permissions(path, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         return path;
+       },
+       {true}, ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const std::string target = row.make();
+    const std::string place = row.place.empty() ? target : row.place;
+    const bool replacing = fs::exists(place);
+    if (root && replacing) {
+      ASSERT_EQ(::chown(place.c_str(), kUser, kGroup), 0);
+    }
+    const std::string staged = Regular("staged.json", row.what);
+    fs::permissions(staged, fs::perms::owner_read | fs::perms::owner_write);
+    const ino_t finished = SnapshotOf(staged).inode;
+
+    std::string error;
+    ASSERT_TRUE(PutFileInPlace(staged, target, row.rules, error)) << error;
+    EXPECT_FALSE(fs::exists(staged));
+    const Snapshot placed = SnapshotOf(place);
+    EXPECT_EQ(placed.inode, finished) << "moved, not copied";
+    EXPECT_EQ(placed.bytes, row.what);
+    EXPECT_EQ(placed.mode & 0777, 0600u) << std::oct << placed.mode;
+    if (!row.place.empty()) {
+      EXPECT_TRUE(fs::is_symlink(target)) << "the link stays a link";
+    }
+    struct stat info {};
+    ASSERT_EQ(::stat(place.c_str(), &info), 0);
+    if (root && replacing) {
+      EXPECT_EQ(info.st_uid, kUser);
+      EXPECT_EQ(info.st_gid, kGroup);
+    } else {
+      EXPECT_EQ(info.st_uid, ::geteuid());
+    }
+  }
 }
 
 // Only what the user may change is removed for an output a batch did not

@@ -183,8 +183,18 @@ bool EntryExists(const std::string& path);
 
 // Whether this process may open the file for reading.
 bool MayRead(const std::string& path);
-// Whether this process may make and remove files in the folder.
+// Whether the path is a folder in which this process may make and remove
+// files (false for a missing one, or a file).
 bool MayWriteInto(const std::string& folder);
+
+// Moves a finished file onto target, replacing what is there, in one step:
+// target is then either what it was or the whole file. Run as root over an
+// existing file, the moved file takes that file's owner and group, as a
+// replacement made beside it would. kOtherVolume: the two are on different
+// file systems (a link that leads off the volume), which a move cannot
+// cross; nothing was changed.
+enum class MoveOutcome : uint8_t { kMoved, kOtherVolume, kFailed };
+MoveOutcome MoveOnto(const std::string& from, const std::string& target, std::string& reason);
 
 // Who but its owner may use a file, through symbolic links.
 struct FilePermissions {

@@ -306,7 +306,25 @@ bool EntryExists(const std::string& path) {
 bool MayRead(const std::string& path) { return ::access(ToNativePath(path).c_str(), R_OK) == 0; }
 
 bool MayWriteInto(const std::string& folder) {
-  return ::access(ToNativePath(folder).c_str(), W_OK | X_OK) == 0;
+  const NativePath native = ToNativePath(folder);
+  struct stat info {};
+  return ::stat(native.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && ::access(native.c_str(), W_OK | X_OK) == 0;
+}
+
+MoveOutcome MoveOnto(const std::string& from, const std::string& target, std::string& reason) {
+  const NativePath source = ToNativePath(from);
+  const NativePath place = ToNativePath(target);
+  // Root replacing a user's file gives it back to that user (ReplacementFile).
+  struct stat existing {};
+  if (::geteuid() == 0 && ::stat(place.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+      ::chown(source.c_str(), existing.st_uid, existing.st_gid) != 0) {
+    reason = Reason();
+    return MoveOutcome::kFailed;
+  }
+  if (::rename(source.c_str(), place.c_str()) == 0) return MoveOutcome::kMoved;
+  const bool otherVolume = errno == EXDEV;
+  reason = Reason();
+  return otherVolume ? MoveOutcome::kOtherVolume : MoveOutcome::kFailed;
 }
 
 std::optional<FilePermissions> PermissionsOf(const std::string& path, std::string& reason) {

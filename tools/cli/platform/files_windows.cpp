@@ -540,6 +540,17 @@ bool MayWriteInto(const std::string& folder) {
   return true;
 }
 
+MoveOutcome MoveOnto(const std::string& from, const std::string& target, std::string& reason) {
+  // No copy allowed: a move across volumes is the caller's copy to make.
+  if (MoveFileExW(ToNativePath(from).c_str(), ToNativePath(target).c_str(),
+                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return MoveOutcome::kMoved;
+  }
+  const DWORD failure = GetLastError();
+  reason = SystemMessage(failure);
+  return failure == ERROR_NOT_SAME_DEVICE ? MoveOutcome::kOtherVolume : MoveOutcome::kFailed;
+}
+
 std::optional<FilePermissions> PermissionsOf(const std::string& path, std::string& reason) {
   const std::wstring native = ToNativePath(path);
   PACL acl = nullptr;

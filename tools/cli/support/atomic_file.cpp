@@ -1,7 +1,5 @@
 #include "atomic_file.h"
 
-#include "paths.h"
-
 namespace lx::cli {
 
 bool AtomicFileWriter::Open(const std::string& path, std::string& error, OutputRules rules) {
@@ -67,17 +65,28 @@ bool PutFileInPlace(const std::string& from, const std::string& target, OutputRu
     error = decision.words;
     return false;
   }
-  if (!EntryExists(decision.place)) {
-    std::string reason;
-    if (MoveFileTo(from, decision.place, reason)) return true;
-    error = "cannot move it into " + target + ": " + reason;
+  // The finished file is whole already: it is moved over what is there,
+  // which keeps a link (the place is where it leads) and, as root, the
+  // replaced file's owner, and lets no one read it who could not read it
+  // where it was finished.
+  std::string reason;
+  if (decision.readOnly && !AllowReplacing(decision.place, reason)) {
+    error = "cannot replace the read-only " + target + ": " + reason;
     return false;
+  }
+  switch (MoveOnto(from, decision.place, reason)) {
+    case MoveOutcome::kMoved:
+      return true;
+    case MoveOutcome::kFailed:
+      error = "cannot move it into " + target + ": " + reason;
+      return false;
+    case MoveOutcome::kOtherVolume:
+      break;  // a link to another file system: copied there instead
   }
   // No bound but the file system's: the file is this tool's own output.
   constexpr uint64_t kAnySize = uint64_t{1} << 40;
   std::string bytes;
   if (!ReadWholeFile(from, kAnySize, bytes, error)) return false;
-  std::string reason;
   const std::optional<FilePermissions> permissions = PermissionsOf(from, reason);
   const NewFileAccess access(permissions && !permissions->othersMay ? NewFileAccess::Rule::kOwnerOnly
                                                                     : NewFileAccess::Rule::kNoWiderThanSource,

@@ -41,10 +41,11 @@ bool WriteFileAtomically(const std::string& path, std::string_view text, std::st
                          OutputRules rules = {});
 
 // Puts a finished file (made by another process, in a folder of the same
-// file system) at target, as DecideOutput allows: moved there when nothing
-// is there yet, else copied over what is there through a replacement in its
-// folder, which follows a link, keeps a file's owner when run as root, and
-// lets no one read the copy whom the finished file did not let read it.
+// file system) at target, as DecideOutput allows: moved there, over what is
+// there, following a link, with a replaced file's owner kept when run as
+// root; where a link leads to another file system, copied there through a
+// replacement in its folder that lets no one read the copy whom the
+// finished file did not let read it.
 // False with the reason in error; from is left for the caller to remove.
 // knownFolder as DecideOutput takes it.
 bool PutFileInPlace(const std::string& from, const std::string& target, OutputRules rules,

@@ -107,12 +107,15 @@ OutputDecision DecideOutput(const std::string& path, OutputRules rules, std::str
       if (entry.readOnly && !rules.replaceReadOnly) {
         return refuse(OutputVerdict::kReadOnly, path + " is read-only; remove it or make it writable first");
       }
+      decision.readOnly = entry.readOnly;
       break;
   }
   // The new file is made beside the file it replaces.
   const std::string folder = Split(entry.place).first;
   if (!knownFolder.empty() && folder == knownFolder) return decision;
-  if (LookAt(folder).kind != FileKind::kFolder) {
+  // The folder of an existing file is there: whether it takes new files is
+  // all there is to ask (on Windows each look at it opens it once more).
+  if (entry.kind != EntryKind::kRegular && LookAt(folder).kind != FileKind::kFolder) {
     return refuse(OutputVerdict::kNoFolder, "the " + named + "'s folder " + folder + " does not exist; make it first");
   }
   if (!MayWriteInto(folder)) {

@@ -50,6 +50,7 @@ struct OutputDecision {
   std::string words;   // why not, with the path; empty when writable
   std::string place;   // the file to replace: the path, or the end of its links
   bool reservedName = false;  // refused for its name alone (Windows' device names)
+  bool readOnly = false;      // place is a read-only file that the rules let be replaced
 
   bool writable() const { return verdict == OutputVerdict::kWritable; }
 };
