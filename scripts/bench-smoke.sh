@@ -2,7 +2,8 @@
 # Builds the benchmarks (native trees with LX_BUILD_BENCH=ON: x86-64 in
 # build/bench-smoke, i686 with the DLL's code generation in
 # build/bench-smoke-i686) and runs every one of them once, briefly, on small
-# returns through bench/report --smoke, then the batch's soak through
+# returns through bench/report --smoke (with lximport.exe's batch under Wine
+# when the mingw tree is built), then the batch's soak through
 # bench/soak.py --smoke. Fails when a benchmark cannot be built, fails, or
 # finds its output differing from the reference library's (each benchmark
 # checks that before timing), or when a check of the soak fails. The figures
@@ -37,7 +38,13 @@ cli=()
 if [[ -x "$root/build/native/tools/cli/lximport" ]]; then
   cli=(--lximport "$root/build/native/tools/cli/lximport")
 fi
-python3 "$root/bench/report" --smoke --build-dir "$root/build/bench-smoke" "${cli[@]}"
+# The Windows batch under Wine: the mingw build's lximport.exe and the Wine
+# prefix its tests made, when the test command has built them.
+exe=()
+if [[ -f "$root/build/mingw/tools/cli/lximport.exe" && -d "$root/build/mingw/wineprefix" ]]; then
+  exe=(--lximport-exe "$root/build/mingw/tools/cli/lximport.exe" --wine-prefix "$root/build/mingw/wineprefix")
+fi
+python3 "$root/bench/report" --smoke --build-dir "$root/build/bench-smoke" "${cli[@]}" "${exe[@]}"
 
 # The batch's soak on 2,000 returns (a few seconds), with its trap host built
 # in the same tree: every check but the parent's growth a file, which takes
