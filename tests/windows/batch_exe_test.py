@@ -694,7 +694,7 @@ def one_file_once():
 
 def windows_names():
     """Windows' own names: a return at 291 characters of path, folders named as Windows programs cannot
-    open, and a passwords key with backslashes. Wine sets no limit of 260 characters, so this shows that
+    open, a passwords key with backslashes, and an overview's links to a share. Wine sets no limit of 260 characters, so this shows that
     the long forms the tool makes work, not that the limit is lifted."""
     check(b"<ws2:longPathAware>true</ws2:longPathAware>" in read(EXE), "lximport.exe is not longPathAware")
     # Z: and the case's folder, then the folders, to a return whose path is 291 characters.
@@ -732,6 +732,15 @@ def windows_names():
     twice = passwords_file({"Jos\u00e9 Ni\u00f1o\\": PASSWORD, "jos\u00e9 ni\u00f1o/": "other"}, name="twice.json")
     status, _, err = exe(["batch", "in", "-o", "out-twice", "--passwords", twice])
     check(status == 21 and "which name the same path" in err and PASSWORD not in err, "%d: %s" % (status, err))
+    # A results file of a batch run on a share: every link of its overview names the share, never a drive.
+    write("share.jsonl", json.dumps({"batch": {"folder": "//fileserver/office", "end": "finished",
+                                               "notConverted": 0}}) + "\n" +
+          json.dumps({"input": "clients/A/2005.ret", "output": "converted/A/2005.json", "status": "partial",
+                      "code": 0, "hex": "0x0000", "message": "converted in part"}) + "\n")
+    status, _, err = exe(["overview", "share.jsonl", "-o", "share.html"])
+    check(status == 0, "overview over a share: %d\n%s" % (status, err))
+    links = re.findall(r'href="([^"#]+)"', read("share.html").decode("utf-8"))
+    check(links and all(link.startswith("file://fileserver/office/") for link in links), "links: %r" % links)
     # Again with --resume: the long path is found in the results file and not converted again.
     status, _, err = exe(["batch", "in", "-o", "out", "--results", "results.jsonl", "--passwords", passwords,
                           "--resume"])
