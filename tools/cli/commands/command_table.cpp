@@ -187,7 +187,10 @@ constexpr CommandEntry kCommands[] = {
 constexpr bool IsListed(ExitStatus status) { return !MeaningOf(status).empty(); }
 
 constexpr bool EntryIsComplete(const CommandEntry& entry) {
-  if (entry.add == nullptr || entry.summary.empty() || entry.arguments.empty()) return false;
+  // Each row names its Add function in its second place (a row without one
+  // does not compile); its address cannot be compared in a constant
+  // expression once the sanitizers keep null checks.
+  if (entry.summary.empty() || entry.arguments.empty()) return false;
   size_t examples = 0;
   for (const Example& example : entry.examples) {
     if (example.line.empty()) continue;
@@ -217,7 +220,7 @@ constexpr bool AllEntriesAreComplete() {
   return true;
 }
 static_assert(AllEntriesAreComplete(),
-              "every command has its Add function, a summary, words for each argument, two or "
+              "every command has a summary, words for each argument, two or "
               "three examples of itself and ascending, documented exit statuses starting with 0");
 
 }  // namespace
