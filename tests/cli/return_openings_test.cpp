@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/cli_runner.h"
@@ -21,6 +22,25 @@ extern char** environ;
 namespace lx::clitest {
 namespace {
 
+// This process's environment for a traced program. LeakSanitizer cannot run
+// under a tracer and fails the program at its exit, so in the sanitizer build
+// the traced tool checks all but leaks (every other test checks those).
+std::vector<std::string> TracedEnvironment() {
+  constexpr std::string_view kAsanOptions = "ASAN_OPTIONS=";
+  std::vector<std::string> variables;
+  std::string asan = std::string(kAsanOptions) + "detect_leaks=0";
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const std::string_view text(*variable);
+    if (text.starts_with(kAsanOptions)) {
+      asan = std::string(text) + ":detect_leaks=0";
+    } else {
+      variables.emplace_back(text);
+    }
+  }
+  variables.push_back(asan);
+  return variables;
+}
+
 // Runs the program with strace following every process and recording the
 // files it opens into tracePath; the program's exit status, or -1.
 int Traced(const std::string& tracePath, const std::vector<std::string>& command) {
@@ -30,13 +50,17 @@ int Traced(const std::string& tracePath, const std::vector<std::string>& command
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
   argv.push_back(nullptr);
+  std::vector<std::string> environment = TracedEnvironment();
+  std::vector<char*> envp;
+  for (std::string& variable : environment) envp.push_back(variable.data());
+  envp.push_back(nullptr);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t child = 0;
-  const int spawned = posix_spawnp(&child, "strace", &actions, nullptr, argv.data(), environ);
+  const int spawned = posix_spawnp(&child, "strace", &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   if (spawned != 0) return -1;
   int status = 0;
