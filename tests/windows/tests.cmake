@@ -114,6 +114,11 @@ if(TARGET lximport_cli_support)
   lx_add_test(long_paths_windows_test ${CMAKE_CURRENT_LIST_DIR}/long_paths_windows_test.cpp)
   target_include_directories(long_paths_windows_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
   target_link_libraries(long_paths_windows_test PRIVATE lx_cli_platform)
+
+  # The path a review page names its return by: a share's path stays one.
+  lx_add_test(review_place_windows_test ${CMAKE_CURRENT_LIST_DIR}/review_place_windows_test.cpp)
+  target_include_directories(review_place_windows_test PRIVATE ${CMAKE_CURRENT_LIST_DIR}/..)
+  target_link_libraries(review_place_windows_test PRIVATE lx_cli_review)
 endif()
 
 # lximport.exe as people run it, against the Linux tool the native tree built

@@ -5,11 +5,9 @@
 // it goes into the user's reviews folder.
 #include <CLI/CLI.hpp>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <system_error>
 
 #include "command_support.h"
 #include "commands.h"
@@ -55,13 +53,7 @@ bool PlaceOpenedReview(ReportOptions& options) {
     Complain(kCommand, reason);
     return false;
   }
-  std::error_code failed;
-  const std::filesystem::path absolute = std::filesystem::absolute(FileSystemPath(options.returnPath), failed);
-  if (failed) {
-    Complain(kCommand, "cannot tell where " + options.returnPath + " is: " + failed.message());
-    return false;
-  }
-  options.returnPath = PathText(absolute.lexically_normal());
+  options.returnPath = FullPathText(options.returnPath);
   options.output = ReviewPagePlace(folder, options.returnPath, reason);
   if (options.output.empty()) {
     Complain(kCommand, reason);
@@ -73,11 +65,9 @@ bool PlaceOpenedReview(ReportOptions& options) {
 int Concluded(const ReportOptions& options, const ReviewRun& run, const ConversionOutcome& outcome);
 
 int OpenPage(const std::string& page, int status, bool& opened) {
-  std::error_code failed;
-  const std::filesystem::path absolute = std::filesystem::absolute(FileSystemPath(page), failed);
   std::string reason;
-  if (failed || !OpenInBrowser(PathText(absolute), reason)) {
-    Complain(kCommand, "wrote " + page + ", but cannot open it: " + (failed ? failed.message() : reason));
+  if (!OpenInBrowser(ShownPath(AbsolutePathText(page)), reason)) {
+    Complain(kCommand, "wrote " + page + ", but cannot open it: " + reason);
     return StatusCode(ExitStatus::kFailed);
   }
   opened = true;

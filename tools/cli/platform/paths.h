@@ -59,6 +59,11 @@ bool IsRelativePath(const std::string& path);
 // the current folder.
 std::string AbsolutePathText(const std::string& path);
 
+// The path from a root with its "." and ".." parts taken away by their text,
+// in this system's spelling (on Windows with backslashes): how a review page
+// names its return. A path on a share keeps its server and share.
+std::string FullPathText(const std::string& path);
+
 // The path as this system's own messages show it: on Windows with
 // backslashes.
 std::string ShownPath(const std::string& path);

@@ -34,6 +34,10 @@ std::string AbsolutePathText(const std::string& path) {
   return NormalPathText(std::string(here.data()) + "/" + path);
 }
 
+std::string FullPathText(const std::string& path) {
+  return FileSystemPath(AbsolutePathText(path)).lexically_normal().string();
+}
+
 std::string ShownPath(const std::string& path) { return path; }
 
 // Every name but "." and ".." that a folder holds opens.

@@ -118,6 +118,10 @@ std::string AbsolutePathText(const std::string& path) {
   return NormalPathText(Utf8FromWide(full));
 }
 
+// GetFullPathNameW takes the "." and ".." parts away; std::filesystem's
+// lexically_normal would also merge a share's leading separators.
+std::string FullPathText(const std::string& path) { return ShownPath(AbsolutePathText(path)); }
+
 std::string ShownPath(const std::string& path) {
   std::string shown = path;
   std::replace(shown.begin(), shown.end(), '/', '\\');
