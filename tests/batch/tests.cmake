@@ -22,7 +22,7 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
       LX_SAMPLE_JSON="${PROJECT_SOURCE_DIR}/examples/sample-return.json"
       LX_SAMPLE_PASSWORD="${PROJECT_SOURCE_DIR}/examples/sample-password.txt"
       LX_TRAP_HOST_PATH="$<TARGET_FILE:lxtraphost>"
-      LX_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/../shared/golden"
+      LX_GOLDEN_DIR="${LX_GOLDEN_DIR}"
       LX_BATCH_FIXTURES="${CMAKE_CURRENT_LIST_DIR}/fixtures")
     add_dependencies(${test} lximport_cli lxform lxtraphost)
   endforeach()

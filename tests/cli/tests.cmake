@@ -7,7 +7,7 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
     LX_SAMPLE_JSON="${PROJECT_SOURCE_DIR}/examples/sample-return.json"
     LX_SAMPLE_PASSWORD="${PROJECT_SOURCE_DIR}/examples/sample-password.txt"
     LX_LIBRARY_PATH="$<TARGET_FILE:lximport>"
-    LX_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/../shared/golden"
+    LX_GOLDEN_DIR="${LX_GOLDEN_DIR}"
     LX_CLI_DOC="${PROJECT_SOURCE_DIR}/docs/cli.md")
 
   # With the bounds tests' counting operator new, for the parser's heap.

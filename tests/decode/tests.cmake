@@ -17,7 +17,6 @@ if(NOT CMAKE_CROSSCOMPILING)
     lx_add_test(decode_golden_test ${CMAKE_CURRENT_LIST_DIR}/golden_decode_test.cpp
                 ${CMAKE_CURRENT_LIST_DIR}/description_fixtures.cpp)
     target_link_libraries(decode_golden_test PRIVATE nlohmann_json::nlohmann_json)
-    target_compile_definitions(decode_golden_test PRIVATE
-      LX_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/../shared/golden")
+    lx_reads_golden(decode_golden_test)
   endif()
 endif()

@@ -21,8 +21,7 @@ if(lx_json_found AND TARGET lximport)
   else()
     target_link_libraries(golden_test PRIVATE nlohmann_json::nlohmann_json)
   endif()
-  target_compile_definitions(golden_test PRIVATE
-    LX_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/../shared/golden"
-    LX_LIBRARY_PATH="$<TARGET_FILE:lximport>")
+  target_compile_definitions(golden_test PRIVATE LX_LIBRARY_PATH="$<TARGET_FILE:lximport>")
+  lx_reads_golden(golden_test)
   add_dependencies(golden_test lximport)
 endif()

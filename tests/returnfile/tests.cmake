@@ -21,7 +21,6 @@ if(NOT CMAKE_CROSSCOMPILING)
   if(nlohmann_json_FOUND)
     lx_add_test(returnfile_golden_test ${CMAKE_CURRENT_LIST_DIR}/golden_open_test.cpp)
     target_link_libraries(returnfile_golden_test PRIVATE nlohmann_json::nlohmann_json)
-    target_compile_definitions(returnfile_golden_test PRIVATE
-      LX_GOLDEN_DIR="${PROJECT_SOURCE_DIR}/../shared/golden")
+    lx_reads_golden(returnfile_golden_test)
   endif()
 endif()

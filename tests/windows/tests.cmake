@@ -135,7 +135,7 @@ if(TARGET lximport_cli)
     add_test(NAME cli_exe_${mode}
       COMMAND python3 ${CMAKE_CURRENT_LIST_DIR}/cli_exe_compare.py ${mode} ${LX_NATIVE_CLI}
               $<TARGET_FILE:lximport_cli> $<TARGET_FILE:lximport> ${PROJECT_SOURCE_DIR}/examples
-              ${CMAKE_CURRENT_BINARY_DIR}/cli_exe_${mode} ${PROJECT_SOURCE_DIR}/../shared/golden)
+              ${CMAKE_CURRENT_BINARY_DIR}/cli_exe_${mode} ${LX_GOLDEN_DIR})
     set_tests_properties(cli_exe_${mode} PROPERTIES
       ENVIRONMENT "${lx_cli_exe_env}" FIXTURES_REQUIRED wine_prefix SKIP_RETURN_CODE 77 TIMEOUT 900)
   endforeach()
