@@ -68,6 +68,26 @@ TEST(OverviewTest, EachFileCountsOnceByItsLatestLine) {
   EXPECT_THAT(page, Not(HasSubstr("the password is wrong")));  // a.ret was converted since
 }
 
+TEST(OverviewTest, ValuesNotCarriedSayHowManyAreToRetypeWhereTheLinesSay) {
+  json b = Line("in/b.ret", "converted", "converted in/b.ret", 95);
+  b["totals"]["nothingToEnter"] = 26;
+  json c = Line("in/c.ret", "partial", "converted in part", 300);
+  c["totals"]["nothingToEnter"] = 0;
+  const OverviewMeta meta{"made", "4.0.0", "r.jsonl", "/x"};
+  const std::string page = RenderOverview(Latest({b, c}), meta);
+  EXPECT_THAT(page, HasSubstr("<span class=\"count\">395</span> values not carried in all: 369 to retype, 26 "
+                              "with nothing to enter</li>"));
+  EXPECT_THAT(page, HasSubstr("class=\"num\">95 (69 to retype)</td>"));
+  EXPECT_THAT(page, HasSubstr("class=\"num\">300 (300 to retype)</td>"));
+
+  // A line of an older version's results does not say: its file shows the
+  // count alone, and the page's total is not split.
+  const std::string mixed = RenderOverview(Latest({b, Line("in/old.ret", "converted", "converted", 40)}), meta);
+  EXPECT_THAT(mixed, HasSubstr("<span class=\"count\">135</span> values not carried in all</li>"));
+  EXPECT_THAT(mixed, HasSubstr("class=\"num\">40</td>"));
+  EXPECT_THAT(mixed, HasSubstr("class=\"num\">95 (69 to retype)</td>"));
+}
+
 TEST(OverviewTest, HostileNamesStayTextAndLinksStayRelative) {
   // Relative input paths are relative to where the command runs.
   const std::string here = std::filesystem::current_path().string();

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "conversion_summary.h"
 #include "overview_page_assets.h"
 #include "page_writer.h"
 #include "path_checks.h"
@@ -51,13 +52,23 @@ std::string Text(const json& line, const char* key) {
   return at != line.end() && at->is_string() ? at->get<std::string>() : std::string();
 }
 
-// The values not carried, when the line counts them.
-std::optional<int64_t> NotCarried(const json& line) {
+// One of the line's value totals ("notRead": the values not carried), when
+// the line counts it.
+std::optional<int64_t> Total(const json& line, const char* key) {
   const auto totals = line.find("totals");
   if (totals == line.end() || !totals->is_object()) return std::nullopt;
-  const auto notRead = totals->find("notRead");
-  if (notRead == totals->end() || !notRead->is_number_integer()) return std::nullopt;
-  return notRead->get<int64_t>();
+  const auto count = totals->find(key);
+  if (count == totals->end() || !count->is_number_integer()) return std::nullopt;
+  return count->get<int64_t>();
+}
+
+// A file's values not carried, and how many of them are to retype where the
+// line says which have nothing to enter: "95 (80 to retype)".
+std::string NotCarriedCell(const OverviewFile& file) {
+  if (!file.notCarried) return {};
+  std::string cell = std::to_string(*file.notCarried);
+  if (file.nothingToEnter) cell += " (" + std::to_string(*file.notCarried - *file.nothingToEnter) + " to retype)";
+  return cell;
 }
 
 // The parts of an absolute path (AbsolutePathText's form), its root the
@@ -191,6 +202,8 @@ struct Tally {
   size_t needsPerson = 0;
   int64_t notCarried = 0;
   size_t counted = 0;  // lines that count their values
+  int64_t nothingToEnter = 0;
+  size_t split = 0;  // of those, lines that say which have nothing to enter
 };
 
 Tally TallyOf(const std::vector<OverviewFile>& files) {
@@ -203,6 +216,10 @@ Tally TallyOf(const std::vector<OverviewFile>& files) {
     if (file.notCarried) {
       tally.notCarried += *file.notCarried;
       ++tally.counted;
+      if (file.nothingToEnter) {
+        tally.nothingToEnter += *file.nothingToEnter;
+        ++tally.split;
+      }
     }
   }
   return tally;
@@ -272,7 +289,13 @@ void WriteHeader(PageWriter& page, const std::vector<OverviewFile>& lines, const
   }
   page.Raw("<li><span class=\"count\">");
   page.Text(tally.counted == 0 ? "not counted" : std::to_string(tally.notCarried));
-  page.Raw("</span> values not carried in all</li>\n</ul>\n</header>\n");
+  page.Raw("</span> values not carried in all");
+  // Results of an older version do not say which values have nothing to
+  // enter; the split is given only where every counted line says.
+  if (tally.counted > 0 && tally.split == tally.counted) {
+    page.Text(": " + RetypeWords(tally.notCarried, tally.nothingToEnter));
+  }
+  page.Raw("</li>\n</ul>\n</header>\n");
 }
 
 // The links go to the exact names, which the line keeps in base64 when they
@@ -354,7 +377,7 @@ void WriteEveryFile(PageWriter& page, const std::vector<OverviewFile>& lines, co
     page.Raw("</td><td data-label=\"Status\">");
     page.Text(status != nullptr ? status->words : name);
     page.Raw("</td><td data-label=\"Values not carried\" class=\"num\">");
-    page.Text(notCarried ? std::to_string(*notCarried) : "");
+    page.Text(NotCarriedCell(line));
     page.Raw("</td><td data-label=\"Open\">");
     WriteLinks(page, line, meta);
     page.Raw("</td></tr>\n");
@@ -381,7 +404,8 @@ bool OverviewFiles::Add(const json& line, const std::string& folder) {
   std::optional<std::string> path = GetPath(line, "input");
   std::optional<std::string> report = GetPath(line, "report");
   OverviewFile file{Text(line, "input"), path ? PathFromRecord(*path, folder) : "", Text(line, "status"),
-                    Text(line, "message"), report ? PathFromRecord(*report, folder) : "", NotCarried(line)};
+                    Text(line, "message"), report ? PathFromRecord(*report, folder) : "", Total(line, "notRead"),
+                    Total(line, "nothingToEnter")};
   const StatusWords* status = StatusOf(file.status);
   if (file.path.empty() || status == nullptr) return false;
   // Only the returns that need a person show their message.

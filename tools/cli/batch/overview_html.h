@@ -30,6 +30,7 @@ struct OverviewFile {
   std::string message;  // only for a return that needs a person
   std::string report;  // the review report's exact path; empty: none
   std::optional<int64_t> notCarried;
+  std::optional<int64_t> nothingToEnter;  // of those, where the line says
 };
 
 // The files of one or more results files, each by its latest line: a later

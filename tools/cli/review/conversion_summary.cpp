@@ -14,8 +14,12 @@ bool NothingToEnter(const std::optional<std::string>& name, std::optional<int64_
 }
 
 std::string NotCarriedWords(int64_t notCarried, int64_t nothingToEnter) {
-  return std::to_string(notCarried) + " not carried: " + std::to_string(notCarried - nothingToEnter) +
-         " to retype, " + std::to_string(nothingToEnter) + " with nothing to enter";
+  return std::to_string(notCarried) + " not carried: " + RetypeWords(notCarried, nothingToEnter);
+}
+
+std::string RetypeWords(int64_t notCarried, int64_t nothingToEnter) {
+  return std::to_string(notCarried - nothingToEnter) + " to retype, " + std::to_string(nothingToEnter) +
+         " with nothing to enter";
 }
 
 CodeUse UseOf(const std::string& code) {

@@ -36,6 +36,8 @@ bool NothingToEnter(const std::optional<std::string>& name, std::optional<int64_
 // The one count of what was not carried, as every command and page says it:
 // "95 not carried: 69 to retype, 26 with nothing to enter".
 std::string NotCarriedWords(int64_t notCarried, int64_t nothingToEnter);
+// Its second half: "69 to retype, 26 with nothing to enter".
+std::string RetypeWords(int64_t notCarried, int64_t nothingToEnter);
 
 struct CodeSummary {
   std::string code;
