@@ -75,8 +75,7 @@ inline constexpr ExitStatusMeaning kExitStatuses[] = {
 #ifdef _WIN32
     {ExitStatus::kInterrupted, "interrupted by Ctrl+C, Ctrl+Break or the console closing"},
 #else
-    {ExitStatus::kInterrupted,
-     "interrupted by SIGINT or SIGTERM (on Windows, Ctrl+C, Ctrl+Break or the console closing)"},
+    {ExitStatus::kInterrupted, "interrupted by SIGINT or SIGTERM"},
 #endif
 };
 
