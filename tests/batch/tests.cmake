@@ -36,3 +36,14 @@ if(NOT CMAKE_CROSSCOMPILING AND TARGET lximport_cli)
     target_link_libraries(${test} PRIVATE lximport_cli_support)
   endforeach()
 endif()
+
+# On both systems: the batch's wait for its workers' replies, with stand-in
+# workers that reply as each case needs.
+if(TARGET lx_cli_platform)
+  add_executable(reply_writer ${CMAKE_CURRENT_LIST_DIR}/reply_writer.cpp)
+  target_link_libraries(reply_writer PRIVATE lx_cli_platform lx_warnings)
+  lx_add_test(cli_worker_wait_test ${CMAKE_CURRENT_LIST_DIR}/worker_wait_test.cpp)
+  target_link_libraries(cli_worker_wait_test PRIVATE lx_cli_platform)
+  target_compile_definitions(cli_worker_wait_test PRIVATE LX_REPLY_WRITER="$<TARGET_FILE:reply_writer>")
+  add_dependencies(cli_worker_wait_test reply_writer)
+endif()

@@ -10,6 +10,7 @@ ByteStream& ByteStream::operator=(ByteStream&& other) noexcept {
     Close();
     native_ = std::exchange(other.native_, kNone);
     owned_ = other.owned_;
+    ahead_ = std::exchange(other.ahead_, nullptr);
   }
   return *this;
 }

@@ -8,11 +8,19 @@
 // worker, the standard input and output, a password file.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace lx::cli {
+
+// What a wait read ahead of a Waitable stream's reads, where the system
+// cannot wait for a pipe without reading it (Windows); none elsewhere.
+struct PipeReadAhead;
 
 class ByteStream {
  public:
@@ -25,13 +33,19 @@ class ByteStream {
   static ByteStream Borrowed(Native native) { return ByteStream(native, false); }
   // Takes native: closed with this stream.
   static ByteStream Owned(Native native) { return ByteStream(native, true); }
+  // Takes the reading end of a pipe that WaitReadable may wait on. On
+  // Windows it must be a handle opened for overlapped reads: a wait reads
+  // ahead into the stream, and its reads hand out those bytes first. An
+  // invalid stream when the system cannot give it what a wait needs.
+  static ByteStream Waitable(Native native);
   static ByteStream StandardInput();
   // A file opened for reading, or an invalid stream with the reason in error.
   static ByteStream OpenForReading(const std::string& path, std::string& error);
 
-  ByteStream(ByteStream&& other) noexcept : native_(other.native_), owned_(other.owned_) {
-    other.native_ = kNone;
-  }
+  ByteStream(ByteStream&& other) noexcept
+      : native_(std::exchange(other.native_, kNone)),
+        owned_(other.owned_),
+        ahead_(std::exchange(other.ahead_, nullptr)) {}
   ByteStream& operator=(ByteStream&& other) noexcept;
   ByteStream(const ByteStream&) = delete;
   ByteStream& operator=(const ByteStream&) = delete;
@@ -53,6 +67,17 @@ class ByteStream {
   ByteStream(Native native, bool owned) : native_(native), owned_(owned) {}
   Native native_ = kNone;
   bool owned_ = false;
+  PipeReadAhead* ahead_ = nullptr;  // owned
+
+  friend bool WaitReadable(std::span<const ByteStream* const> streams, std::chrono::milliseconds timeout,
+                           std::vector<bool>& ready);
 };
+
+// Waits up to timeout until one of these Waitable streams has bytes to read
+// or has come to its end (its writer closed it, by ending or dying), and
+// marks those in ready. False when none did in time. The streams are one
+// thread's: on Windows their reads ahead complete in the thread that waits.
+bool WaitReadable(std::span<const ByteStream* const> streams, std::chrono::milliseconds timeout,
+                  std::vector<bool>& ready);
 
 }  // namespace lx::cli

@@ -1,6 +1,7 @@
 #include "byte_stream.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -9,6 +10,8 @@
 namespace lx::cli {
 
 ByteStream ByteStream::StandardInput() { return Borrowed(STDIN_FILENO); }
+
+ByteStream ByteStream::Waitable(Native native) { return Owned(native); }
 
 ByteStream ByteStream::OpenForReading(const std::string& path, std::string& error) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
@@ -43,6 +46,18 @@ bool ByteStream::WriteAll(const void* data, size_t size) const {
     at += n;
     size -= static_cast<size_t>(n);
   }
+  return true;
+}
+
+bool WaitReadable(std::span<const ByteStream* const> streams, std::chrono::milliseconds timeout,
+                  std::vector<bool>& ready) {
+  ready.assign(streams.size(), false);
+  std::vector<pollfd> polled;
+  polled.reserve(streams.size());
+  for (const ByteStream* stream : streams) polled.push_back({static_cast<int>(stream->native()), POLLIN, 0});
+  const int count = ::poll(polled.data(), polled.size(), static_cast<int>(timeout.count()));
+  if (count <= 0) return false;
+  for (size_t i = 0; i < polled.size(); ++i) ready[i] = polled[i].revents != 0;
   return true;
 }
 

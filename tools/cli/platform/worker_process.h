@@ -4,11 +4,9 @@
 // reaches the batch alone. And, in the worker, what ties it to its parent.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
 
 #include "byte_stream.h"
 
@@ -36,7 +34,7 @@ class WorkerProcess {
   // with the reason when it cannot.
   bool Start(const std::string& executable, std::span<const std::string> arguments, std::string& error);
   bool running() const { return id_ != kNoProcess; }
-  // Its standard input, and its standard output.
+  // Its standard input, and its standard output (Waitable).
   const ByteStream& input() const { return input_; }
   const ByteStream& output() const { return output_; }
   // Kills it first when kill (else closing its input is its sign to end),
@@ -49,12 +47,6 @@ class WorkerProcess {
   ByteStream input_;
   ByteStream output_;
 };
-
-// Waits up to timeout until one of these streams has bytes to read or has
-// come to its end (its worker closed it, by ending or dying), and marks
-// those in ready. False when none did in time.
-bool WaitReadable(std::span<const ByteStream* const> streams, std::chrono::milliseconds timeout,
-                  std::vector<bool>& ready);
 
 // The path that starts this program again, for its workers: on Linux the
 // same file even when a newer one has replaced it meanwhile.

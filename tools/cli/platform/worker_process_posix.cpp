@@ -1,7 +1,6 @@
 #include "worker_process.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -12,6 +11,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <vector>
 
 #include "paths.h"
 
@@ -71,7 +71,7 @@ bool WorkerProcess::Start(const std::string& executable, std::span<const std::st
   }
   id_ = pid;
   input_ = ByteStream::Owned(requests[1]);
-  output_ = ByteStream::Owned(replies[0]);
+  output_ = ByteStream::Waitable(replies[0]);
   return true;
 }
 
@@ -97,18 +97,6 @@ ProcessEnd WorkerProcess::End(bool kill) {
     end.number = WEXITSTATUS(status);
   }
   return end;
-}
-
-bool WaitReadable(std::span<const ByteStream* const> streams, std::chrono::milliseconds timeout,
-                  std::vector<bool>& ready) {
-  ready.assign(streams.size(), false);
-  std::vector<pollfd> polled;
-  polled.reserve(streams.size());
-  for (const ByteStream* stream : streams) polled.push_back({static_cast<int>(stream->native()), POLLIN, 0});
-  const int count = ::poll(polled.data(), polled.size(), static_cast<int>(timeout.count()));
-  if (count <= 0) return false;
-  for (size_t i = 0; i < polled.size(); ++i) ready[i] = polled[i].revents != 0;
-  return true;
 }
 
 std::string ThisProgram() {

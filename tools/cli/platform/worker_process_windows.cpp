@@ -1,3 +1,5 @@
+// rand_s, for the replies pipe's name.
+#define _CRT_RAND_S
 #include "worker_process.h"
 
 #include <windows.h>
@@ -5,6 +7,8 @@
 #include <io.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "paths.h"
 #include "wide_text_windows.h"
@@ -84,6 +88,44 @@ ProcessEnd EndOf(DWORD code) {
 // What a worker killed by us exits with.
 constexpr UINT kKilledCode = 0xC000013Au;
 
+// The pipe of a worker's replies. The batch waits for replies on all its
+// workers at once, which takes overlapped reads, and an anonymous pipe has
+// none: so it is a named pipe, overlapped at the batch's end and a plain
+// handle at the worker's, which its C runtime uses as any standard output.
+// Its name is new (this process, a count, and random bits); it is the first
+// and only instance, for this machine's processes alone, and the worker's
+// end connects to it at once: another process that got there first makes
+// the worker's end fail to open, and the start with it.
+bool MakeRepliesPipe(SECURITY_ATTRIBUTES& inheritable, HANDLE& batchEnd, HANDLE& workerEnd) {
+  static unsigned long made = 0;
+  unsigned int random[2] = {};
+  if (rand_s(&random[0]) != 0 || rand_s(&random[1]) != 0) {
+    SetLastError(ERROR_GEN_FAILURE);
+    return false;
+  }
+  const std::wstring name = L"\\\\.\\pipe\\lximport-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+                           std::to_wstring(++made) + L"-" + std::to_wstring(random[0]) + L"-" +
+                           std::to_wstring(random[1]);
+  // Not inheritable: the worker inherits its own end alone.
+  batchEnd = CreateNamedPipeW(name.c_str(),
+                              PIPE_ACCESS_INBOUND | FILE_FLAG_OVERLAPPED | FILE_FLAG_FIRST_PIPE_INSTANCE,
+                              PIPE_TYPE_BYTE | PIPE_READMODE_BYTE | PIPE_WAIT | PIPE_REJECT_REMOTE_CLIENTS, 1, 0,
+                              64 * 1024, 0, nullptr);
+  if (batchEnd == INVALID_HANDLE_VALUE) {
+    batchEnd = nullptr;
+    return false;
+  }
+  workerEnd = CreateFileW(name.c_str(), GENERIC_WRITE, 0, &inheritable, OPEN_EXISTING, 0, nullptr);
+  if (workerEnd == INVALID_HANDLE_VALUE) {
+    const DWORD failure = GetLastError();
+    CloseHandle(batchEnd);
+    batchEnd = workerEnd = nullptr;
+    SetLastError(failure);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool WorkerProcess::Start(const std::string& executable, std::span<const std::string> arguments,
@@ -98,14 +140,13 @@ bool WorkerProcess::Start(const std::string& executable, std::span<const std::st
     error = "cannot make a pipe for a worker: " + SystemMessage(GetLastError());
     return false;
   }
-  if (!CreatePipe(&repliesRead, &repliesWrite, &inheritable, 0)) {
+  if (!MakeRepliesPipe(inheritable, repliesRead, repliesWrite)) {
     error = "cannot make a pipe for a worker: " + SystemMessage(GetLastError());
     CloseHandle(requestsRead);
     CloseHandle(requestsWrite);
     return false;
   }
   SetHandleInformation(requestsWrite, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(repliesRead, HANDLE_FLAG_INHERIT, 0);
   const HANDLE nowhere = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                      OPEN_EXISTING, 0, nullptr);
   auto closeAll = [&] {
@@ -175,7 +216,12 @@ bool WorkerProcess::Start(const std::string& executable, std::span<const std::st
   CloseHandle(process.hThread);
   id_ = reinterpret_cast<intptr_t>(process.hProcess);
   input_ = ByteStream::Owned(reinterpret_cast<ByteStream::Native>(requestsWrite));
-  output_ = ByteStream::Owned(reinterpret_cast<ByteStream::Native>(repliesRead));
+  output_ = ByteStream::Waitable(reinterpret_cast<ByteStream::Native>(repliesRead));
+  if (!output_.valid()) {
+    End(true);
+    error = "cannot make a pipe for a worker: " + SystemMessage(ERROR_NOT_ENOUGH_MEMORY);
+    return false;
+  }
   return true;
 }
 
@@ -199,27 +245,6 @@ ProcessEnd WorkerProcess::End(bool kill) {
     return end;
   }
   return EndOf(code);
-}
-
-bool WaitReadable(std::span<const ByteStream* const> streams, std::chrono::milliseconds timeout,
-                  std::vector<bool>& ready) {
-  // Anonymous pipes cannot be waited on: they are looked at a few times a
-  // millisecond's tick until one has bytes or has broken.
-  ready.assign(streams.size(), false);
-  const ULONGLONG until = GetTickCount64() + static_cast<ULONGLONG>(timeout.count());
-  for (;;) {
-    bool any = false;
-    for (size_t i = 0; i < streams.size(); ++i) {
-      DWORD available = 0;
-      const BOOL peeked =
-          PeekNamedPipe(reinterpret_cast<HANDLE>(streams[i]->native()), nullptr, 0, nullptr, &available, nullptr);
-      ready[i] = !peeked || available > 0;
-      any = any || ready[i];
-    }
-    if (any) return true;
-    if (GetTickCount64() >= until) return false;
-    Sleep(1);
-  }
 }
 
 std::string ThisProgram() { return RunningExecutablePath(); }
