@@ -42,19 +42,22 @@ bool IsDeviceName(const std::string& path) {
 bool ResolveTarget(const char* path, std::string& place) {
   place = path;
   if (IsDeviceName(place)) return false;
+  // The attributes are the path's own, a link's too: none at all is nothing
+  // there, a new file, told without opening anything.
+  const DWORD attributes = GetFileAttributesA(path);
+  const DWORD unseen = attributes == INVALID_FILE_ATTRIBUTES ? GetLastError() : ERROR_SUCCESS;
+  if (unseen == ERROR_FILE_NOT_FOUND || unseen == ERROR_PATH_NOT_FOUND) return true;
   const HANDLE file = CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     // Nothing there: a new file. A link that leads nowhere is not replaced.
     const DWORD failure = GetLastError();
-    const DWORD attributes = GetFileAttributesA(path);
     return (failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND) &&
            (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0);
   }
   BY_HANDLE_FILE_INFORMATION info{};
   bool regular = GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &info) &&
                  (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
-  const DWORD attributes = GetFileAttributesA(path);
   if (regular && attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
     char final[MAX_PATH + 8];
     const DWORD length = GetFinalPathNameByHandleA(file, final, sizeof final, FILE_NAME_NORMALIZED);

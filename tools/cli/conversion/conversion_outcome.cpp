@@ -26,6 +26,8 @@ struct FileStamp {
 };
 
 FileStamp StampOf(const std::string& path) {
+  // Mostly nothing is there yet, which a look by name tells for less.
+  if (LookAtWithoutIdentity(path).kind == FileKind::kNone) return {};
   const FileFacts facts = LookAt(path);
   if (facts.kind == FileKind::kNone) return {};
   return {true, facts.identity, facts.modified};
@@ -166,7 +168,14 @@ ConversionOutcome ConvertThroughHost(const ConversionJob& job, ReviewRun* review
   // The reference library writes the output at lxClose, whose result the
   // conversion does not read: a file that was not replaced was not written.
   if (job.referenceHost) {
-    const FileStamp after = StampOf(written);
+    // Where nothing stood before, a file there now was written, whichever
+    // file it is.
+    FileStamp after;
+    if (before.exists) {
+      after = StampOf(written);
+    } else {
+      after.exists = LookAtWithoutIdentity(written).kind != FileKind::kNone;
+    }
     if (!after.exists || after == before) {
       outcome.status = ExitStatus::kOutputFailed;
       outcome.message = "the conversion ran, but the form-writing library could not write " +

@@ -107,6 +107,11 @@ struct FileFacts {
   int64_t modified = 0;  // nanoseconds since 1970
 };
 FileFacts LookAt(const std::string& path);
+// The same but which file it is (its identity stays unknown), for the looks
+// that never compare files: on Windows by the path's attributes where they
+// tell it all, without opening the file or asking its volume for its serial
+// number, which under Wine is a request to the mount manager at every look.
+FileFacts LookAtWithoutIdentity(const std::string& path);
 
 // What stands where an output is to go, its last link not followed: what an
 // output would replace there, and whether it may.

@@ -203,6 +203,13 @@ FileFacts LookAt(const std::string& path) {
   return facts;
 }
 
+// One stat tells everything here.
+FileFacts LookAtWithoutIdentity(const std::string& path) {
+  FileFacts facts = LookAt(path);
+  facts.identity = {};
+  return facts;
+}
+
 OutputEntry LookAtOutput(const std::string& path) {
   OutputEntry entry;
   entry.place = path;

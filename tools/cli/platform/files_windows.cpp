@@ -360,6 +360,32 @@ FileFacts LookAt(const std::string& path) {
   return facts;
 }
 
+FileFacts LookAtWithoutIdentity(const std::string& path) {
+  // A link's attributes are its own, not its file's, a device has none to
+  // tell, and only an opening says what else went wrong: those are looked
+  // at as LookAt looks.
+  const size_t leaf = path.find_last_of("/\\");
+  const bool device = path.starts_with("\\\\.\\") || path.starts_with("//./") ||
+                      IsReservedDeviceName(path.substr(leaf == std::string::npos ? 0 : leaf + 1));
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  const bool told = !device && GetFileAttributesExW(ToNativePath(path).c_str(), GetFileExInfoStandard, &data);
+  FileFacts facts;
+  if (!told && !device) {
+    const DWORD failure = GetLastError();
+    facts.missing = failure == ERROR_FILE_NOT_FOUND || failure == ERROR_PATH_NOT_FOUND;
+    if (facts.missing) return facts;
+  }
+  if (!told || (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    facts = LookAt(path);
+    facts.identity = {};
+    return facts;
+  }
+  facts.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? FileKind::kFolder : FileKind::kRegular;
+  facts.size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  facts.modified = NanosecondsSince1970(data.ftLastWriteTime);
+  return facts;
+}
+
 bool IsReservedDeviceName(const std::string& name) {
   // The part before any extension, without the spaces Windows drops.
   std::string base = name.substr(0, name.find('.'));

@@ -17,7 +17,8 @@ struct FileCloser {
 ReturnFacts LookAtReturn(const std::string& path) {
   ReturnFacts facts;
   facts.path = path;
-  facts.file = LookAt(path);
+  // Which file it is is never asked of a return's facts.
+  facts.file = LookAtWithoutIdentity(path);
   // Opened as the library opens it, by the system's own name, which on
   // Windows reaches any file whatever the code page.
   const NativePath native = ToNativePath(path);
