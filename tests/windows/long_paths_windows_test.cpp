@@ -5,7 +5,9 @@
 // made and work, not that a limit of the system is lifted.
 #include <windows.h>
 
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -105,6 +107,37 @@ TEST(LongPathsWindows, EveryFileOperationOfABatchReachesALongPath) {
   ASSERT_FALSE(fresh.empty()) << reason;
   EXPECT_TRUE(fresh.starts_with(deep)) << "the tool's own spelling, not the system's form: " << fresh;
   EXPECT_EQ(LookAt(fresh).kind, FileKind::kFolder);
+}
+
+TEST(LongPathsWindows, ALookByAttributesTellsWhatAnOpeningTells) {
+  // The look that leaves out which file it is reads the attributes by name,
+  // and opens only what they cannot tell: it must tell the rest the same,
+  // on a short path as on a long one.
+  const test::TempFolder folder;
+  const std::string base = NormalPathText(folder.PathOf("."));
+  for (const std::string& at : {base, LongFolder(base, 300)}) {
+    std::string reason;
+    ASSERT_TRUE(MakeFolders(at + "/sub", reason)) << reason;
+    for (const auto& [name, bytes] : {std::pair<const char*, const char*>{"return.ret", "abc"}, {"empty.ret", ""}}) {
+      ReplacementFile file;
+      ASSERT_TRUE(file.Create(at + "/" + name, reason) && file.Write(bytes, std::strlen(bytes), reason) &&
+                  file.Finish(reason) && file.PutInPlace(reason))
+          << reason;
+    }
+    for (const std::string& path : {at + "/return.ret", at + "/empty.ret", at + "/sub", at + "/missing.ret",
+                                    at + "/gone/missing.ret", at + "/NUL", std::string("NUL")}) {
+      SCOPED_TRACE(path);
+      const FileFacts opened = LookAt(path);
+      const FileFacts looked = LookAtWithoutIdentity(path);
+      EXPECT_EQ(looked.kind, opened.kind);
+      EXPECT_EQ(looked.missing, opened.missing);
+      EXPECT_EQ(looked.size, opened.size);
+      EXPECT_EQ(looked.modified, opened.modified);
+      EXPECT_FALSE(looked.identity.known());
+    }
+    EXPECT_EQ(LookAtWithoutIdentity(at + "/return.ret").size, 3u);
+    EXPECT_TRUE(LookAtWithoutIdentity(at + "/missing.ret").missing);
+  }
 }
 
 }  // namespace
