@@ -123,8 +123,11 @@ def measure(lximport, sample_json, work, sizes, runs):
     finally:
         shutil.rmtree(work, ignore_errors=True)
         shutil.rmtree(memory_out, ignore_errors=True)
-        if os.path.exists(memory_out + ".jsonl"):
-            os.remove(memory_out + ".jsonl")
+        # The results file and the overview page the batch writes beside its
+        # output folder.
+        for beside in (".jsonl", ".html"):
+            if os.path.exists(memory_out + beside):
+                os.remove(memory_out + beside)
     return figures
 
 
