@@ -83,7 +83,7 @@ class Side:
             text = text.replace(words, "{system words}")
         # Each system names its own interrupt in the exit statuses (Ctrl+C on
         # Windows, the signals on Linux), wrapped where the help wraps it.
-        text = re.sub(r"interrupted by (?:SIGINT or SIGTERM \(on Windows, )?Ctrl\+C, Ctrl\+Break or the\s+console closing\)?",
+        text = re.sub(r"interrupted by (?:SIGINT or SIGTERM|Ctrl\+C, Ctrl\+Break or the\s+console closing)",
                       "{interrupted words}", text)
         return text
 
